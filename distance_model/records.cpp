@@ -1,0 +1,1 @@
+// Shared records of the distance-model programs.

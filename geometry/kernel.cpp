@@ -1,0 +1,182 @@
+#include "geometry/kernel.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace geometry {
+
+namespace {
+constexpr float kDegenerate = 1.0E-6f;
+constexpr float kAngleReplacement = 1.0E-8f;
+constexpr float kRadToDeg = 57.29578f;
+constexpr float kDegToRad = 0.017453292f;
+}  // namespace
+
+void DISTIJ(float xi, float xj, float yi, float yj, float zi, float zj, float& d) {
+    const float dx = xi - xj, dy = yi - yj, dz = zi - zj;
+    d = std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void UNIVEC(float u[3], const float v[3], float replacement) {
+    float s = v[1] * v[1] + v[0] * v[0] + v[2] * v[2];
+    if (s < kDegenerate) s = replacement;
+    const float r = std::sqrt(s);
+    const float a = v[0], b = v[1], c = v[2];
+    u[0] = a / r;
+    u[1] = b / r;
+    u[2] = c / r;
+}
+
+void VECPRD(float c[3], const float a[3], const float b[3]) {
+    c[0] = a[1] * b[2] - a[2] * b[1];
+    c[1] = a[2] * b[0] - a[0] * b[2];
+    c[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+void ANGLE(float xa, float ya, float za, float xb, float yb, float zb, float xc, float yc,
+           float zc, float& theta) {
+    const float ux = xa - xb, uy = ya - yb, uz = za - zb;
+    const float vx = xc - xb, vy = yc - yb, vz = zc - zb;
+    float su = ux * ux + uy * uy + uz * uz;
+    float sv = vx * vx + vy * vy + vz * vz;
+    if (su < kDegenerate) su = kAngleReplacement;
+    if (sv < kDegenerate) sv = kAngleReplacement;
+    float c = (ux * vx + uy * vy + uz * vz) / (std::sqrt(sv) * std::sqrt(su));
+    if (c >= 0.999999f && c <= 1.000001f) {
+        theta = 0.0f;
+        return;
+    }
+    // Rounding can carry a straight angle just past -1, and a replaced degenerate
+    // length can carry c past 1: callers expect an angle in 0..180.
+    if (c > 1.0f) c = 1.0f;
+    if (c < -1.0f) c = -1.0f;
+    theta = std::acos(c) * kRadToDeg;
+}
+
+void CONFOR(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3,
+            float z3, float x4, float y4, float z4, float& tau) {
+    static const float pi = std::acos(-1.0f);
+    const float twopi = pi + pi;
+    const float A[3] = {x1 - x2, y1 - y2, z1 - z2};
+    const float m[3] = {x2 - x3, y2 - y3, z2 - z3};
+    const float C[3] = {x3 - x4, y3 - y4, z3 - z4};
+    float mm = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+    // Coinciding P2 and P3 leave the middle bond without a direction: the same
+    // guard as for the other vectors keeps the result finite.
+    if (mm < kDegenerate) mm = kAngleReplacement;
+    const float ml = std::sqrt(mm);
+    const float b[3] = {m[0] / ml, m[1] / ml, m[2] / ml};
+
+    const float a = b[0] * A[0] + b[1] * A[1] + b[2] * A[2];
+    float sA = A[0] * A[0] + A[1] * A[1] + A[2] * A[2] - a * a;
+    if (sA < kDegenerate) sA = kAngleReplacement;
+    const float rA = std::sqrt(sA);
+    const float U[3] = {(A[0] - a * b[0]) / rA, (A[1] - a * b[1]) / rA, (A[2] - a * b[2]) / rA};
+
+    const float e = b[0] * C[0] + b[1] * C[1] + b[2] * C[2];
+    float sC = C[0] * C[0] + C[1] * C[1] + C[2] * C[2] - e * e;
+    if (sC < kDegenerate) sC = kAngleReplacement;
+    const float rC = std::sqrt(sC);
+    const float W[3] = {(C[0] - e * b[0]) / rC, (C[1] - e * b[1]) / rC, (C[2] - e * b[2]) / rC};
+
+    float bw[3];
+    VECPRD(bw, b, W);
+    const float S = U[0] * bw[0] + U[1] * bw[1] + U[2] * bw[2];
+    float c = U[0] * W[0] + U[1] * W[1] + U[2] * W[2];
+    if (c > 1.0f) c = 1.0f;
+    if (c < -1.0f) c = -1.0f;
+    float phi = std::acos(c);
+    if (S < 0.0f) phi = twopi - phi;
+    tau = phi * (180.0f / pi) - 180.0f;
+}
+
+Frame::Frame(const KernelSettings& s)
+    : settings(s),
+      FRMAT1(s.frame_capacity),
+      FRMAT2(s.frame_capacity),
+      FRMAT3(s.frame_capacity),
+      FRMBL(s.frame_capacity),
+      FRMBA(s.frame_capacity),
+      FRMTOR(s.frame_capacity),
+      FRMXYZ(3, s.frame_capacity),
+      FRMNAM(s.frame_capacity),
+      FRMSEG(s.frame_capacity) {}
+
+void Frame::set_xyz(int p, float x, float y, float z) {
+    FRMXYZ(1, p) = x;
+    FRMXYZ(2, p) = y;
+    FRMXYZ(3, p) = z;
+}
+
+void Frame::RELVEC(float v[3], int i, int j) const {
+    const float* xi = &FRMXYZ(1, i);
+    const float* xj = &FRMXYZ(1, j);
+    v[0] = xi[0] - xj[0];
+    v[1] = xi[1] - xj[1];
+    v[2] = xi[2] - xj[2];
+}
+
+void Frame::COORD(int n1, int n2) {
+    if (n2 < n1) return;
+    FRMXYZ(1, n1);  // checks both ends of the range
+    FRMXYZ(1, n2);
+    const float repl = settings.degenerate_replacement;
+    float* X = &FRMXYZ(1, 1);
+    const int cap = settings.frame_capacity;
+    for (int i = n1; i <= n2; ++i) {
+        const int a = FRMAT1.raw()[i - 1], b = FRMAT2.raw()[i - 1], c = FRMAT3.raw()[i - 1];
+        if (a < 1 || a > cap || b < 1 || b > cap || c < 1 || c > cap) rt::bounds_error();
+        const float beta = FRMBA.raw()[i - 1] * kDegToRad;
+        const float t = FRMTOR.raw()[i - 1] * kDegToRad;
+        const float* xa = X + 3 * (a - 1);
+        const float* xb = X + 3 * (b - 1);
+        const float* xc = X + 3 * (c - 1);
+        float v[3] = {xb[0] - xc[0], xb[1] - xc[1], xb[2] - xc[2]};
+        float u1[3], u2[3];
+        UNIVEC(u1, v, repl);
+        v[0] = xa[0] - xb[0];
+        v[1] = xa[1] - xb[1];
+        v[2] = xa[2] - xb[2];
+        UNIVEC(u2, v, repl);
+        float np[3];
+        VECPRD(np, u1, u2);
+        const float dot = u1[0] * u2[0] + u1[1] * u2[1] + u1[2] * u2[2];
+        float s = 1.0f - dot * dot;
+        if (s < kDegenerate) s = repl;
+        const float rs = std::sqrt(s);
+        const float n[3] = {np[0] / rs, np[1] / rs, np[2] / rs};
+        float m[3];
+        VECPRD(m, n, u2);
+        const float bl = FRMBL.raw()[i - 1];
+        const float cb = std::cos(beta), sb = std::sin(beta);
+        const float ct = std::cos(t), st = std::sin(t);
+        float* xi = X + 3 * (i - 1);
+        for (int k = 0; k < 3; ++k)
+            xi[k] = xa[k] + bl * (-cb * u2[k] + sb * ct * m[k] + sb * st * n[k]);
+    }
+}
+
+namespace {
+const std::array<std::string, 1000>& numstr_table() {
+    static const std::array<std::string, 1000> table = [] {
+        std::array<std::string, 1000> t;
+        for (int k = 1; k <= 999; ++k) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "%03d", k);
+            t[k] = buf;
+        }
+        return t;
+    }();
+    return table;
+}
+}  // namespace
+
+const std::string& NUMSTR(int k) {
+    if (k < 1 || k > 999) rt::bounds_error();
+    return numstr_table()[k];
+}
+
+int FILNUM() { return 0; }
+
+}  // namespace geometry

@@ -1,0 +1,66 @@
+// The geometry kernel shared by every program: distances, difference and unit
+// vectors, cross products, bond angles, torsions, the internal-coordinate frame
+// and the placement of its atoms, and the numbered file-name table.
+// Lengths in angstrom, angles in degrees, single precision.
+#pragma once
+
+#include <string>
+
+#include "runtime/table.h"
+
+namespace geometry {
+
+// The two values that differ between the programs linking the kernel.
+struct KernelSettings {
+    int frame_capacity;
+    float degenerate_replacement;  // for a squared length below 1.0E-6 in UNIVEC and COORD
+};
+inline constexpr KernelSettings kModellingSettings{500000, 1.0E-8f};
+inline constexpr KernelSettings kDistanceModelSettings{150000, 1.0E-6f};
+
+// Distance from point i to point j; note the argument order: both x, both y, both z.
+void DISTIJ(float xi, float xj, float yi, float yj, float zi, float zj, float& d);
+// u = v scaled to length 1; a squared length below 1.0E-6 is replaced by `replacement`.
+void UNIVEC(float u[3], const float v[3], float replacement);
+// c = a x b (c must not share storage with a or b).
+void VECPRD(float c[3], const float a[3], const float b[3]);
+// Bond angle at B between A and C, 0 to 180 degrees.
+void ANGLE(float xa, float ya, float za, float xb, float yb, float zb, float xc, float yc,
+           float zc, float& theta);
+// Torsion P1-P2-P3-P4, -180 to 180 degrees.
+void CONFOR(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3,
+            float z3, float x4, float y4, float z4, float& tau);
+
+// The internal-coordinate work table (positions 1..capacity). Positions 1-3 hold
+// reference points; templates start their atoms at position 4.
+struct Frame {
+    explicit Frame(const KernelSettings& settings);
+
+    KernelSettings settings;
+    rt::Table<int> FRMAT1;  // bond partner
+    rt::Table<int> FRMAT2;  // angle partner
+    rt::Table<int> FRMAT3;  // torsion partner
+    rt::Table<float> FRMBL;
+    rt::Table<float> FRMBA;
+    rt::Table<float> FRMTOR;
+    rt::Table2<float> FRMXYZ;  // (coordinate 1..3, position): x, y, z of one position adjacent
+    rt::Table<rt::Text4> FRMNAM;
+    rt::Table<rt::Text4> FRMSEG;
+
+    int capacity() const { return settings.frame_capacity; }
+    // Coordinate k (1..3) of position p.
+    float& xyz(int p, int k) { return FRMXYZ(k, p); }
+    float xyz(int p, int k) const { return FRMXYZ(k, p); }
+    void set_xyz(int p, float x, float y, float z);
+    // v = coordinates of position i minus those of position j.
+    void RELVEC(float v[3], int i, int j) const;
+    // Places positions n1..n2 in ascending order from their rows.
+    void COORD(int n1, int n2);
+};
+
+// The numbered-name table: entry k (1..999) is k with three digits, "001".."999".
+const std::string& NUMSTR(int k);
+// Called once at the start of tembril; changes nothing.
+int FILNUM();
+
+}  // namespace geometry

@@ -1,0 +1,14 @@
+// tembril: builds nucleic-acid structures and models their backbones from "data.in".
+#include <memory>
+
+#include "modelling/run.h"
+#include "runtime/fatal.h"
+
+namespace {
+int body() {
+    auto state = std::make_unique<nucleotide::ModellingState>();
+    return modelling::TEMBRIL(*state);
+}
+}  // namespace
+
+int main() { return rt::run_program(body); }

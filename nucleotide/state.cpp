@@ -1,0 +1,1 @@
+#include "nucleotide/state.h"

@@ -1,0 +1,267 @@
+// tembril's program-wide tables, held in one object that every routine takes by
+// reference. Capacities are limits: storage comes as zero pages on first touch.
+// Indices are 1-based and checked; a text field starts as four zero bytes.
+#pragma once
+
+#include <string>
+
+#include "geometry/kernel.h"
+#include "runtime/table.h"
+
+namespace nucleotide {
+
+using rt::Table;
+using rt::Table2;
+using rt::Table3;
+using rt::Text4;
+using Text1 = rt::Text<1>;
+using Text3 = rt::Text<3>;
+using Text35 = rt::Text<35>;
+
+// Capacities (design constants).
+inline constexpr int kMaxAtoms = 500000;
+inline constexpr int kMaxResidues = 999;
+inline constexpr int kMaxLetters = 10000;
+inline constexpr int kMaxStrands = 100;
+inline constexpr int kMaxStructures = 1000;
+inline constexpr int kMaxPdbFiles = 1000;
+inline constexpr int kMaxSeriesPairs = 99;
+inline constexpr int kMaxRampSegments = 10;
+inline constexpr int kParamsPerPair = 18;
+inline constexpr int kMaxAxes = 10;
+inline constexpr int kMaxPairingRows = 100;
+inline constexpr int kMaxSolutions = 20000;
+inline constexpr int kMaxCandidates = 505000;
+inline constexpr int kMaxLibrary = 10000000;
+inline constexpr int kMaxSugarList = 50000;
+inline constexpr int kMaxLigands = 100;
+inline constexpr int kMaxLigandNames = 100000;
+inline constexpr int kMaxConformerVariables = 10;
+inline constexpr int kMaxDependentTorsions = 500;
+inline constexpr int kMaxPdbResidues = 5000;
+inline constexpr int kMaxPdbBackboneAtoms = 10000;
+inline constexpr int kMaxKeptChains = 2000;
+inline constexpr int kMaxTracts = 305;
+
+// Channels (fixed numbers).
+inline constexpr int LUDATA = 1;  // "data.in"
+inline constexpr int LUSTR = 2;   // structure and model files
+inline constexpr int LUSOL = 3;   // solution, sugar solution, connection and library files
+inline constexpr int LURPDB = 3;  // PDB input files
+inline constexpr int LULST = 4;   // "data.add"
+inline constexpr int LUMOL = 7;   // ligand files and "mol.in"
+
+// The model written as a PDB file.
+struct StructureAtoms {
+    Table2<float> STRXYZ{kMaxAtoms, 3};  // (atom, coordinate)
+    Table<Text4> STRNAM{kMaxAtoms};
+    Table<Text4> STRRES{kMaxAtoms};
+    Table<int> ATMRES{kMaxAtoms};
+    Table<int> ATMLIG{kMaxAtoms};
+    int NATOM = 0;
+    int NATOMSEQ = 0;
+    Table<int> RESFST{kMaxResidues};
+    Table<int> RESLST{kMaxResidues};
+    int NRES = 0;
+    Table<int> STRLEN{kMaxStrands};
+    int NSTRND = 0;
+};
+
+struct Sequence {
+    Table<Text1> SEQLET{kMaxLetters};
+    Table<int> NSBATM{kMaxLetters};
+    Table<Text1> SAVSEQ{kMaxLetters};
+    Table<Text1> BBCHEM{kMaxResidues};
+    Table<int> BASKND{kMaxResidues};
+    Table<int> STDBB{kMaxResidues};
+};
+
+// Saved builder state.
+struct BuilderState {
+    Table2<float> REFFRM{3, 3};  // (point, coordinate)
+    Table2<float> SAV7XY{7, 3};  // (atom, coordinate)
+    Table2<float> SAVXYZ{6, 3};  // frame copy buffer
+    Table<float> GLYVEC{3};
+};
+
+// Ligand atoms and the atoms of "mol.in".
+struct AddedMolecules {
+    Table2<float> MOLXYZ{kMaxAtoms, 3};
+    Table<Text4> MOLNAM{kMaxAtoms};
+    Table<Text4> MOLRES{kMaxAtoms};
+    Table<int> MOLRNO{kMaxAtoms};
+    Table<int> MOLLIG{kMaxAtoms};
+    int NMOL = 0;
+    int NLIGAT = 0;
+    Table<Text4> LIGNAM{kMaxLigandNames};
+    Table<int> LIGSIZ{kMaxLigands};
+    int NLIGND = 0;
+};
+
+// Sugar and backbone atoms of a PDB input file.
+struct InputBackbone {
+    Table<float> INPX{kMaxPdbBackboneAtoms};
+    Table<float> INPY{kMaxPdbBackboneAtoms};
+    Table<float> INPZ{kMaxPdbBackboneAtoms};
+    Table<Text4> INPNAM{kMaxPdbBackboneAtoms};
+    Table<Text4> INPRES{kMaxPdbBackboneAtoms};
+    Table<int> INPRNO{kMaxPdbBackboneAtoms};
+    int NINP = 0;
+    Table<int> RESRNA{kMaxPdbResidues};
+};
+
+// Backbone solutions of every residue and the candidates of the current one.
+struct Solutions {
+    Table2<int> SOLSUG{kMaxResidues, kMaxSolutions};
+    Table2<int> SOLV2{kMaxResidues, kMaxSolutions};
+    Table2<int> SOLLIB{kMaxResidues, kMaxSolutions};
+    Table2<int> SOLLNK{kMaxResidues, kMaxSolutions};
+    Table2<float> SOLSCR{kMaxResidues, kMaxSolutions};
+    Table<int> SOLCNT{kMaxResidues};
+    Table<int> CURSUG{kMaxCandidates};
+    Table<int> CURV2{kMaxCandidates};
+    Table<int> CURBB{kMaxCandidates};
+    Table<int> ALTV2{kMaxCandidates};
+    Table<int> ALTBB{kMaxCandidates};
+    Table<int> CNDLNK{kMaxCandidates};
+    Table<int> CNDAUX{kMaxCandidates};
+    Table<int> CNDUSE{kMaxCandidates};
+    Table<float> CNDSCR{kMaxCandidates};
+    Table<float> CNDSC2{kMaxCandidates};
+    Table2<int> SGMAP1{1296, 36};
+    Table2<int> SGMAP2{1296, 36};
+};
+
+struct BackboneLibrary {
+    Table<int> LIBBL7{kMaxLibrary};
+    Table<int> LIBBA7{kMaxLibrary};
+    Table<int> LIBTO7{kMaxLibrary};
+    int NLIBT = 0;
+};
+
+// Settings of the backbone stage.
+struct BackboneSettings {
+    Table<int> GRDSTP{8};
+    Table<int> GRDOFF{5};
+    int N5 = 0, N6 = 0, N56 = 0, N7 = 0, NBLK = 0, NPER = 0;
+    Table<float> TOLSUG{6};
+    Table<float> TOLBB{6};
+    float CLD = 0.0f;
+    Text3 BBLIB{};
+    int NOUT = 0, MINSG = 0, MINBB = 0, NKEEP = 0, MINTRL = 0;
+    int FLADJ = 0, FLKIND = 0, FLMOL = 0, FLCLSH = 0, FLGIVN = 0, FLCHEM = 0;
+};
+
+// The six values of one parameter role per pair (P1..P6 of a group) as six tables.
+struct SixTables {
+    Table2<float> v{kMaxResidues, 6};  // (pair, value 1..6)
+    float& operator()(int j, int k) { return v(j, k); }
+    float operator()(int j, int k) const { return v(j, k); }
+};
+
+// One parameter's ramps: a set of four (pair, segment) tables.
+struct Ramp {
+    Table2<float> RMPSTA{kMaxResidues, kMaxSeriesPairs};
+    Table2<float> RMPNXT{kMaxResidues, kMaxSeriesPairs};
+    Table2<int> RMPEND{kMaxResidues, kMaxSeriesPairs};
+    Table2<float> RMPSTP{kMaxResidues, kMaxSeriesPairs};
+};
+
+// Base-pair parameters, pairing table, axis tables and ramps.
+struct PairParameters {
+    SixTables PRMSTP;  // P1..P6 step values
+    SixTables PRMBS1;  // P7..P12 first base
+    SixTables PRMBS2;  // P13..P18 second base
+    Table2<int> PAIRTB{kMaxResidues, kMaxPairingRows};
+    Table2<int> TRPINT{kMaxResidues, 3};    // third-base integer values (TRPPAR)
+    Table2<float> TRPREA{kMaxResidues, 3};  // third-base real values (TRPPAR)
+    Table<int> PAXMOD{kMaxResidues};
+    Table<int> PAXCHG{kMaxResidues};
+    SixTables PAXVEC;
+    Table<int> PAXUNI{kMaxResidues};
+    Table2<float> PARSAV{kMaxResidues, 6};
+    Table2<int> PRMVAR{kMaxResidues, kParamsPerPair};
+    Ramp ramps[kParamsPerPair];  // one set per parameter, index 0..17 for P1..P18
+    Table2<int> RMPIDX{kMaxSeriesPairs, 20};
+    Table2<int> AXMODE{kMaxResidues, kMaxStructures};
+    Table2<int> AXNO{kMaxResidues, kMaxStructures};
+    Table2<float> AXV1{kMaxResidues, kMaxAxes};
+    Table2<float> AXV2{kMaxResidues, kMaxAxes};
+    Table2<float> AXV3{kMaxResidues, kMaxAxes};
+    Table2<float> AXV4{kMaxResidues, kMaxAxes};
+    int NBP = 0, NSTRUC = 0, NLIG = 0;
+    float TWACC = 0.0f, RISACC = 0.0f;
+
+    // Ramp set of parameter k (1..18).
+    Ramp& ramp(int k) {
+        if (k < 1 || k > kParamsPerPair) rt::bounds_error();
+        return ramps[k - 1];
+    }
+};
+
+// Ligand conformer variables.
+struct ConformerVariables {
+    Table<int> CNFATM{kMaxConformerVariables};
+    Table<int> CNFTYP{kMaxConformerVariables};
+    Table<int> CNFNDP{kMaxConformerVariables};
+    Table2<int> CNFDEP{kMaxConformerVariables, kMaxDependentTorsions};
+    Table2<int> CNFOFF{kMaxConformerVariables, kMaxDependentTorsions};
+};
+
+// Run and driver state.
+struct RunState {
+    int IPDB = 0, NPDB = 0;
+    Text35 PDBNAM{};
+    Table<Text35> PDBLST{kMaxPdbFiles};
+    int ISTRUC = 0, ICHAIN = 0, NMODEL = 0;
+    int FIRST = 0, LAST = 0;
+    int NSOLS = 0, NBBSOL = 0;
+    int FLPDB = 0, FLAXIS = 0, FLBB = 0, FLPAIR = 0, FLPREC = 0, FLWIN = 0;
+};
+
+// Repeat tracts and kept chains.
+struct TractsAndChains {
+    Table<int> TRKFST{kMaxResidues};
+    Table<int> TRKLST{kMaxResidues};
+    Table<int> TRKLEN{kMaxResidues};
+    Table<int> STRTRK{kMaxStrands};
+    Table<int> TRKSOL{kMaxResidues};
+    Table2<int> TRKCON{kMaxTracts, kMaxTracts};
+    Table2<float> CHNSCR{kMaxStrands, kMaxKeptChains};
+    Table<int> NSAVED{kMaxStrands};
+    Table3<int> CHNSOL{kMaxStrands, kMaxResidues, kMaxKeptChains};
+    Table2<float> TORTAB{kMaxResidues, 8};  // T(5)..T(12) of each base
+    Table<int> TORSOL{kMaxResidues};
+};
+
+// Model assembly buffer.
+struct AssemblyBuffer {
+    Table<float> ASMX{kMaxAtoms};
+    Table<float> ASMY{kMaxAtoms};
+    Table<float> ASMZ{kMaxAtoms};
+    Table<Text4> ASMNAM{kMaxAtoms};
+    Table<Text4> ASMRES{kMaxAtoms};
+};
+
+// All of tembril's tables.
+struct ModellingState {
+    geometry::Frame frame{geometry::kModellingSettings};
+    StructureAtoms atoms;
+    Sequence seq;
+    BuilderState builder;
+    AddedMolecules mol;
+    InputBackbone inp;
+    Solutions sol;
+    BackboneLibrary lib;
+    BackboneSettings bb;
+    PairParameters pp;
+    ConformerVariables cnf;
+    RunState run;
+    TractsAndChains trk;
+    AssemblyBuffer asmb;
+};
+
+// The 26 chain letters.
+inline constexpr const char* CHNLET = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+}  // namespace nucleotide

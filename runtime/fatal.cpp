@@ -1,0 +1,59 @@
+#include "runtime/fatal.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace rt {
+
+namespace {
+const char* message_format(int number) {
+    switch (number) {
+        case kOverwriteExisting: return "cannot overwrite existing file";
+        case kEndOfFile: return "end-of-file during read";
+        case kFileNotFound: return "file not found";
+        case kInputConversion: return "input conversion error";
+        default: return "input/output error";
+    }
+}
+}  // namespace
+
+FatalError::FatalError(int number, const std::string& text)
+    : std::runtime_error("severe (" + std::to_string(number) + "): " + text),
+      number_(number),
+      text_(text) {}
+
+std::string FatalError::line() const { return what(); }
+
+std::string full_path(const std::string& name) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(name, ec);
+    if (ec) return name;
+    return p.lexically_normal().string();
+}
+
+void file_error(int number, int unit, const std::string& path) {
+    throw FatalError(number, std::string(message_format(number)) + ", unit " +
+                                 std::to_string(unit) + ", file " + full_path(path));
+}
+
+void bounds_error() { throw FatalError(kBoundsExceeded, "Program Exception - array bounds exceeded"); }
+
+void math_domain_error() {
+    throw FatalError(kMathDomain, "Program Exception - square root or arc cosine argument out of domain");
+}
+
+int run_program(int (*body)()) {
+    int status = 0;
+    try {
+        status = body();
+    } catch (const FatalError& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", e.line().c_str());
+        std::fflush(stderr);
+        return e.number();
+    }
+    std::fflush(stdout);
+    return status;
+}
+
+}  // namespace rt

@@ -1,0 +1,95 @@
+#include "runtime/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "runtime/fatal.h"
+
+namespace rt {
+
+bool file_exists(const std::string& name) {
+    struct stat st;
+    return ::stat(name.c_str(), &st) == 0;
+}
+
+void InputFile::open(int unit, const std::string& name) {
+    close();
+    where_ = {unit, name};
+    name_ = name;
+    f_ = std::fopen(name.c_str(), "rb");
+    if (!f_) file_error(kFileNotFound, unit, name);
+}
+
+void InputFile::close() {
+    if (f_) std::fclose(f_);
+    f_ = nullptr;
+}
+
+void InputFile::rewind() {
+    if (f_) std::rewind(f_);
+}
+
+bool InputFile::try_next_line(std::string& line) {
+    line.clear();
+    if (!f_) return false;
+    int c = std::getc(f_);
+    if (c == EOF) return false;
+    while (c != EOF && c != '\n') {
+        line += static_cast<char>(c);
+        c = std::getc(f_);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+void OutputFile::open(int unit, const std::string& name, Mode mode) {
+    close();
+    unit_ = unit;
+    name_ = name;
+    if (mode == Mode::CreateNew) {
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) file_error(kOverwriteExisting, unit, name);
+        f_ = ::fdopen(fd, "wb");
+        if (!f_) {
+            ::close(fd);
+            file_error(kOverwriteExisting, unit, name);
+        }
+    } else if (mode == Mode::Replace) {
+        f_ = std::fopen(name.c_str(), "wb");
+        if (!f_) file_error(kFileNotFound, unit, name);
+    } else {
+        if (!file_exists(name)) file_error(kFileNotFound, unit, name);
+        f_ = std::fopen(name.c_str(), "ab");
+        if (!f_) file_error(kFileNotFound, unit, name);
+    }
+}
+
+void OutputFile::close() {
+    if (f_) std::fclose(f_);
+    f_ = nullptr;
+}
+
+void OutputFile::flush() {
+    if (f_) std::fflush(f_);
+}
+
+void OutputFile::line(const std::string& text) {
+    if (!f_) return;
+    size_t start = 0;
+    for (;;) {
+        size_t nl = text.find('\n', start);
+        std::fwrite(text.data() + start, 1, (nl == std::string::npos ? text.size() : nl) - start, f_);
+        std::fputs("\r\n", f_);
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+}
+
+void OutputFile::record(std::string_view format, const std::vector<Value>& values) {
+    for (const std::string& l : write_record(format, values)) line(l);
+}
+
+}  // namespace rt

@@ -1,0 +1,74 @@
+// Files on fixed channel numbers, opened in the state their role requires: an
+// input must exist (else error 29), an output must not exist yet and is created
+// exclusively (else error 10, and the existing file is never touched). Output
+// lines end with CR LF; input lines may end with CR LF or LF.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "runtime/records.h"
+
+namespace rt {
+
+class InputFile : public RecordSource {
+public:
+    InputFile() = default;
+    InputFile(int unit, const std::string& name) { open(unit, name); }
+    ~InputFile() override { close(); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Opens an existing file for reading; a missing file is error 29.
+    void open(int unit, const std::string& name);
+    void close();
+    bool is_open() const { return f_ != nullptr; }
+    // Starts again from the first line (for files read twice).
+    void rewind();
+    bool try_next_line(std::string& line) override;
+    const FieldOrigin& origin() const override { return where_; }
+    const std::string& name() const { return name_; }
+
+private:
+    std::FILE* f_ = nullptr;
+    FieldOrigin where_;
+    std::string name_;
+};
+
+class OutputFile {
+public:
+    enum class Mode { CreateNew, Replace, Append };
+    OutputFile() = default;
+    OutputFile(int unit, const std::string& name, Mode mode = Mode::CreateNew) {
+        open(unit, name, mode);
+    }
+    ~OutputFile() { close(); }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // CreateNew: the file must not exist (error 10). Replace: created or emptied.
+    // Append: the file must exist (error 29); lines go after its last line.
+    void open(int unit, const std::string& name, Mode mode = Mode::CreateNew);
+    void close();
+    bool is_open() const { return f_ != nullptr; }
+    void flush();
+    // Writes one line followed by CR LF. Embedded '\n' separate several lines.
+    void line(const std::string& text);
+    OutputFile& operator<<(const std::string& text) {
+        line(text);
+        return *this;
+    }
+    // Writes a record by a format (see write_record).
+    void record(std::string_view format, const std::vector<Value>& values);
+    int unit() const { return unit_; }
+    const std::string& name() const { return name_; }
+
+private:
+    std::FILE* f_ = nullptr;
+    int unit_ = 0;
+    std::string name_;
+};
+
+bool file_exists(const std::string& name);
+
+}  // namespace rt

@@ -1,0 +1,152 @@
+// Program-wide tables: 1-based, every index checked against the capacity (an
+// index outside it is the bounds error). The capacity is a limit, not an
+// allocation: storage is reserved as zero pages that the system supplies only
+// when first touched, so a small job stays small however large the capacity.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
+#include "runtime/fatal.h"
+
+namespace rt {
+
+// Zero-filled storage for n objects of T, committed page by page on first touch.
+class LazyZeroBlock {
+public:
+    LazyZeroBlock() = default;
+    explicit LazyZeroBlock(std::size_t bytes);
+    ~LazyZeroBlock();
+    LazyZeroBlock(LazyZeroBlock&& o) noexcept : p_(o.p_), bytes_(o.bytes_) {
+        o.p_ = nullptr;
+        o.bytes_ = 0;
+    }
+    LazyZeroBlock& operator=(LazyZeroBlock&& o) noexcept;
+    LazyZeroBlock(const LazyZeroBlock&) = delete;
+    LazyZeroBlock& operator=(const LazyZeroBlock&) = delete;
+    void* data() const { return p_; }
+    // Returns every page to the zero state.
+    void clear();
+
+private:
+    void* p_ = nullptr;
+    std::size_t bytes_ = 0;
+};
+
+// One-dimensional table T(1..cap).
+template <class T>
+class Table {
+    static_assert(std::is_trivially_copyable_v<T>, "tables hold plain values");
+
+public:
+    Table() = default;
+    explicit Table(int capacity)
+        : block_(static_cast<std::size_t>(capacity) * sizeof(T)),
+          p_(static_cast<T*>(block_.data())),
+          cap_(capacity) {}
+    T& operator()(int i) {
+        if (i < 1 || i > cap_) bounds_error();
+        return p_[i - 1];
+    }
+    const T& operator()(int i) const {
+        if (i < 1 || i > cap_) bounds_error();
+        return p_[i - 1];
+    }
+    int capacity() const { return cap_; }
+    // Unchecked base pointer for loops whose range was checked once.
+    T* raw() { return p_; }
+    const T* raw() const { return p_; }
+    void check_range(int first, int last) const {
+        if (first <= last && (first < 1 || last > cap_)) bounds_error();
+    }
+    void clear() { block_.clear(); }
+
+private:
+    LazyZeroBlock block_;
+    T* p_ = nullptr;
+    int cap_ = 0;
+};
+
+// Two-dimensional table T(1..n, 1..m), the first index varying fastest in storage.
+template <class T>
+class Table2 {
+    static_assert(std::is_trivially_copyable_v<T>, "tables hold plain values");
+
+public:
+    Table2() = default;
+    Table2(int n, int m)
+        : block_(static_cast<std::size_t>(n) * static_cast<std::size_t>(m) * sizeof(T)),
+          p_(static_cast<T*>(block_.data())),
+          n_(n),
+          m_(m) {}
+    T& operator()(int i, int j) {
+        if (i < 1 || i > n_ || j < 1 || j > m_) bounds_error();
+        return p_[static_cast<std::size_t>(j - 1) * n_ + (i - 1)];
+    }
+    const T& operator()(int i, int j) const {
+        if (i < 1 || i > n_ || j < 1 || j > m_) bounds_error();
+        return p_[static_cast<std::size_t>(j - 1) * n_ + (i - 1)];
+    }
+    int rows() const { return n_; }
+    int cols() const { return m_; }
+    void clear() { block_.clear(); }
+
+private:
+    LazyZeroBlock block_;
+    T* p_ = nullptr;
+    int n_ = 0, m_ = 0;
+};
+
+// Three-dimensional table T(1..n, 1..m, 1..l), first index fastest.
+template <class T>
+class Table3 {
+    static_assert(std::is_trivially_copyable_v<T>, "tables hold plain values");
+
+public:
+    Table3() = default;
+    Table3(int n, int m, int l)
+        : block_(static_cast<std::size_t>(n) * m * l * sizeof(T)),
+          p_(static_cast<T*>(block_.data())),
+          n_(n),
+          m_(m),
+          l_(l) {}
+    T& operator()(int i, int j, int k) {
+        if (i < 1 || i > n_ || j < 1 || j > m_ || k < 1 || k > l_) bounds_error();
+        return p_[(static_cast<std::size_t>(k - 1) * m_ + (j - 1)) * n_ + (i - 1)];
+    }
+    const T& operator()(int i, int j, int k) const {
+        if (i < 1 || i > n_ || j < 1 || j > m_ || k < 1 || k > l_) bounds_error();
+        return p_[(static_cast<std::size_t>(k - 1) * m_ + (j - 1)) * n_ + (i - 1)];
+    }
+    void clear() { block_.clear(); }
+
+private:
+    LazyZeroBlock block_;
+    T* p_ = nullptr;
+    int n_ = 0, m_ = 0, l_ = 0;
+};
+
+// A fixed-length text of N characters; its initial state is N zero bytes (a
+// text field that was never written), after writing it is blank-padded.
+template <int N>
+struct Text {
+    char c[N];
+    Text() = default;  // trivially default-constructible: zero in a fresh table
+    Text(const char* s) { assign(s); }
+    Text(const std::string& s) { assign(s.c_str(), s.size()); }
+    void assign(const char* s) { assign(s, std::strlen(s)); }
+    void assign(const char* s, std::size_t len) {
+        for (int i = 0; i < N; ++i) c[i] = static_cast<std::size_t>(i) < len ? s[i] : ' ';
+    }
+    std::string str() const { return std::string(c, N); }
+    char operator[](int i) const { return c[i]; }  // 0-based character access
+    char& operator[](int i) { return c[i]; }
+    bool operator==(const Text& o) const { return std::memcmp(c, o.c, N) == 0; }
+    bool operator==(const char* s) const {
+        return std::strlen(s) == static_cast<std::size_t>(N) && std::memcmp(c, s, N) == 0;
+    }
+};
+using Text4 = Text<4>;
+
+}  // namespace rt
