@@ -243,6 +243,28 @@ struct AssemblyBuffer {
     Table<Text4> ASMRES{kMaxAtoms};
 };
 
+// Pair assembly and molecule placement of a structure built from the description:
+// the working values of the pair builder, its step frames, and the ligand file
+// read by the placement.
+struct PairAssembly {
+    int ROWS = 2;  // pairing-table rows read per group (2 or 4)
+    int NGRP = 0;  // groups of 25 pairs in the pairing table
+    Table<float> STPVAL{6};                       // step values of the current pair
+    Table2<float> STPFRM{3, 3};                   // (point, coordinate): step frame of the last pair
+    Table2<float> AXFRM{3, 3};                    // (point, coordinate): current helix-axis frame
+    Table3<float> PAIRFR{kMaxResidues, 3, 3};     // (pair, point, coordinate): frame of each pair
+    float BASTRN = 0.0f;                          // in-plane turn of the last base or molecule, radians
+    int AXMODE_LETTER = 0;                        // axis mode last set by an axis-change letter
+    Table<float> PLCVAL{6};                       // placement values of a molecule entry
+    // The ligand file of the current molecule entry.
+    int NAT = 0;
+    Text4 MNAME{};
+    Text4 HDRNAM[3]{};
+    Table<Text4> LIGRNM{kMaxLigandNames};
+    Table<int> LIGRNO{kMaxLigandNames};
+    Table<int> LIGSLT{kMaxLigandNames};
+};
+
 // All of tembril's tables.
 struct ModellingState {
     geometry::Frame frame{geometry::kModellingSettings};
@@ -259,6 +281,7 @@ struct ModellingState {
     RunState run;
     TractsAndChains trk;
     AssemblyBuffer asmb;
+    PairAssembly bld;
 };
 
 // The 26 chain letters.
