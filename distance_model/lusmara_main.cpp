@@ -1,8 +1,7 @@
-// Program entry.
+// lusmara: cuts "stand.pdb" into the segment files of "strand.in".
+#include "distance_model/lusmara.h"
 #include "runtime/fatal.h"
 
-namespace {
-int body() { return 0; }
-}  // namespace
-
-int main() { return rt::run_program(body); }
+int main() {
+    return rt::run_program(distance_model::run_lusmara);
+}
