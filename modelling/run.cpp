@@ -28,16 +28,44 @@ void read_control_line(ModellingState& s, JobFiles& job) {
 
 namespace {
 
-// One structure of the structure loop. The phases of the input, building,
-// backbone and model stages hang on the steps below.
+// The run head: the residue layout starts afresh at every pass.
+void start_pass(ModellingState& s) {
+    s.atoms.RESFST(1) = 1;
+    s.atoms.NATOMSEQ = 0;
+    s.atoms.NRES = 0;
+    s.atoms.NATOM = 0;
+}
+
+// Structure input of one pass.
+void read_structure_input(ModellingState& s, JobFiles& job) {
+    (void)job;
+    if (s.run.FLPDB > 0) s.pp.NSTRUC = 1;
+}
+
+// Ligand entries and molecule placement: the structure holds its own atoms only.
+void place_molecules(ModellingState& s, JobFiles& job) {
+    (void)job;
+    s.atoms.NATOM = s.atoms.NATOMSEQ;
+    s.mol.NLIGAT = 0;
+}
+
+// The model stage of a structure with backbone modelling.
+void run_models(ModellingState& s, JobFiles& job) {
+    job.list("");
+    const int nout = s.bb.NOUT;
+    for (s.run.ICHAIN = 1; s.run.ICHAIN <= nout; ++s.run.ICHAIN) {
+        if (s.bb.FLGIVN != 1 && s.run.ICHAIN > s.run.NMODEL) continue;
+    }
+}
+
+// One structure of the structure loop.
 void run_structure(ModellingState& s, JobFiles& job) {
     if (s.run.FLPDB == 0) {
         job.list("");
         job.list("\"Data for Structure:\",I4", {s.run.ISTRUC});
     }
-    // Ligand entries and molecule placement start from the structure's own atoms.
-    s.atoms.NATOM = s.atoms.NATOMSEQ;
-    s.mol.NLIGAT = 0;
+    place_molecules(s, job);
+    if (s.run.FLBB == 1) run_models(s, job);
 }
 
 }  // namespace
@@ -47,12 +75,8 @@ int run_job(ModellingState& s, JobFiles& job) {
     read_control_line(s, job);
     s.run.IPDB = s.run.FLPDB > 0 ? 1 : 0;
     for (;;) {
-        // Run head.
-        s.atoms.RESFST(1) = 1;
-        s.atoms.NATOMSEQ = 0;
-        s.atoms.NRES = 0;
-        s.atoms.NATOM = 0;
-        if (s.run.FLPDB > 0) s.pp.NSTRUC = 1;
+        start_pass(s);
+        read_structure_input(s, job);
         const int nstruc = s.pp.NSTRUC;
         for (s.run.ISTRUC = 1; s.run.ISTRUC <= nstruc; ++s.run.ISTRUC) run_structure(s, job);
         // Run tail.
@@ -66,7 +90,11 @@ int TEMBRIL(ModellingState& s) {
     rt::InputFile data(nucleotide::LUDATA, "data.in");
     rt::OutputFile listing(nucleotide::LULST, "data.add");
     JobFiles job(data, listing);
-    return run_job(s, job);
+    try {
+        return run_job(s, job);
+    } catch (const RunStop&) {
+        return 0;
+    }
 }
 
 }  // namespace modelling
