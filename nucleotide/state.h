@@ -82,6 +82,10 @@ struct BuilderState {
     Table2<float> SAV7XY{7, 3};  // (atom, coordinate)
     Table2<float> SAVXYZ{6, 3};  // frame copy buffer
     Table<float> GLYVEC{3};
+    // Anchor torsion last stored in the purine and pyrimidine core templates by a
+    // base built in row 1 or 2 (9999.99 until then).
+    float PURTOR = 9999.99f;
+    float PYRTOR = 9999.99f;
 };
 
 // Ligand atoms and the atoms of "mol.in".
@@ -265,6 +269,23 @@ struct PairAssembly {
     Table<int> LIGSLT{kMaxLigandNames};
 };
 
+// The copy of the structure's own atoms 1..NATOMSEQ that stands apart from the
+// models of the model stage (coordinates, atom names, residue names).
+struct KeptStructure {
+    Table2<float> KPTXYZ{kMaxAtoms, 3};  // (atom, coordinate)
+    Table<Text4> KPTNAM{kMaxAtoms};
+    Table<Text4> KPTRES{kMaxAtoms};
+};
+
+// What the contact routines last gave each argument position: an element letter
+// they do not know takes the radius or atom type of the previous call again.
+struct ContactTyping {
+    float RADEL1 = 0.0f;  // radius of the first element argument
+    float RADEL2 = 0.0f;  // radius of the second element argument
+    int TYPLIG = 0;       // atom type of the ligand atom (0 = none yet)
+    int TYPSTR = 0;       // atom type of the structure atom (0 = none yet)
+};
+
 // All of tembril's tables.
 struct ModellingState {
     geometry::Frame frame{geometry::kModellingSettings};
@@ -282,6 +303,8 @@ struct ModellingState {
     TractsAndChains trk;
     AssemblyBuffer asmb;
     PairAssembly bld;
+    KeptStructure kept;
+    ContactTyping cvdw;
 };
 
 // The 26 chain letters.

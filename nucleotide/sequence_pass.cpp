@@ -1,0 +1,131 @@
+#include "nucleotide/sequence_pass.h"
+
+#include <cstring>
+
+#include "runtime/files.h"
+
+namespace nucleotide {
+namespace {
+
+// Residue names (three characters, blanks included) and their letters.
+struct NameLetter {
+    const char* names[11];
+    char letter;
+};
+
+constexpr NameLetter kResidueNames[] = {
+    {{" DA", "  A", " A ", "A  ", "RA3", "RA5", "RA ", "DA3", "DA5", "ADE", "DA "}, 'A'},
+    {{" DT", "  T", " T ", "T  ", "RT3", "RT5", "RT ", "DT3", "DT5", "THY", "DT "}, 'T'},
+    {{" DG", "  G", " G ", "G  ", "RG3", "RG5", "RG ", "DG3", "DG5", "GUA", "DG "}, 'G'},
+    {{" DC", "  C", " C ", "C  ", "RC3", "RC5", "RC ", "DC3", "DC5", "CYT", "DC "}, 'C'},
+    {{" DU", "  U", " U ", "U  ", "RU3", "RU5", "RU ", "DU3", "DU5", "URA", "DU "}, 'U'},
+    {{"5MC", "5CM"}, 'M'},
+};
+
+char letter_of(const std::string& name3) {
+    for (const NameLetter& row : kResidueNames) {
+        for (const char* n : row.names) {
+            if (n != nullptr && name3 == n) return row.letter;
+        }
+    }
+    return '-';
+}
+
+// Columns first..first+width-1 of a line (1-based), padded with blanks.
+std::string columns(const std::string& line, int first, int width) {
+    std::string out(width, ' ');
+    for (int i = 0; i < width; ++i) {
+        const std::size_t at = static_cast<std::size_t>(first - 1 + i);
+        if (at < line.size()) out[i] = line[at];
+    }
+    return out;
+}
+
+std::string trimmed_name(const std::string& name) {
+    std::size_t end = name.size();
+    while (end > 0 && (name[end - 1] == ' ' || name[end - 1] == '\0')) --end;
+    return name.substr(0, end);
+}
+
+}  // namespace
+
+bool is_backbone_atom(std::string_view n) {
+    char c[4] = {' ', ' ', ' ', ' '};
+    for (std::size_t i = 0; i < 4 && i < n.size(); ++i) c[i] = n[i];
+    const std::string_view name(c, 4);
+    for (const char* b :
+         {" OP2", " OP1", " O2P", " O1P", " OB ", " OA ", "P   ", " P  ", "  P ", "   P"}) {
+        if (name == b) return true;
+    }
+    const std::string_view tail = name.substr(1, 3);
+    if (tail == "H3T" || tail == "H5T") return true;
+    return c[2] == '\'' || c[2] == '*' || c[3] == '\'' || c[3] == '*';
+}
+
+void GTSQPD(ModellingState& s, const std::string& NAME, int) {
+    rt::InputFile pdb(LURPDB, trimmed_name(NAME));
+    int chain = 1;     // C
+    int in_chain = 0;  // NR
+    int residues = 0;  // R
+    std::string last_name = "   ";
+    std::string last_number = "    ";
+    int base_atoms = 0;
+
+    std::string line;
+    while (pdb.try_next_line(line)) {
+        const std::string record = columns(line, 1, 4);
+        if (record == "TER ") {
+            s.atoms.STRLEN(chain) = in_chain;
+            ++chain;
+            in_chain = 0;
+            continue;
+        }
+        if (record != "ATOM" && record != "HETA") continue;
+        const std::string atom = columns(line, 13, 4);
+        const std::string name = columns(line, 18, 3);
+        const std::string number = columns(line, 23, 4);
+        if (name != last_name || number != last_number) {
+            if (residues > 0 && s.seq.SEQLET(residues) == "-") s.seq.NSBATM(residues) = base_atoms;
+            ++residues;
+            ++in_chain;
+            const char letter = letter_of(name);
+            s.seq.SEQLET(residues) = Text1(std::string(1, letter));
+            if (letter == '-') base_atoms = 0;
+        }
+        if (s.seq.SEQLET(residues) == "-" && !is_backbone_atom(atom)) ++base_atoms;
+        last_name = name;
+        last_number = number;
+    }
+    // A file without residues leaves the tables as they are.
+    if (residues > 0 && s.seq.SEQLET(residues) == "-") s.seq.NSBATM(residues) = base_atoms;
+    if (in_chain > 1) {
+        s.atoms.STRLEN(chain) = in_chain;
+        s.atoms.NSTRND = chain;
+    }
+}
+
+void ATMTOT(ModellingState& s, int I, int FLPDB, int& NTOT) {
+    const char letter = s.seq.SEQLET(I)[0];
+    if (letter == '-') {
+        NTOT += s.seq.NSBATM(I);
+        return;
+    }
+    const bool built = FLPDB == 0 || FLPDB == 2;
+    struct Count {
+        char letter;
+        int built, read;  // with hydrogens; heavy atoms of PDB input (0: not given)
+    };
+    static constexpr Count kCounts[] = {
+        {'A', 14, 10}, {'G', 15, 11}, {'T', 14, 9}, {'C', 12, 8}, {'U', 11, 8}, {'M', 15, 9},
+        {'I', 13, 0},  {'a', 15, 0},  {'p', 14, 0}, {'g', 16, 0}, {'H', 13, 0}, {'B', 12, 0},
+        {'Z', 10, 0},  {'O', 13, 0},  {'o', 13, 0}, {'S', 11, 0},
+    };
+    for (const Count& c : kCounts) {
+        if (c.letter == letter) {
+            NTOT += built ? c.built : c.read;
+            return;
+        }
+    }
+}
+
+}  // namespace nucleotide
