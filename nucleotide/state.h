@@ -82,6 +82,11 @@ struct BuilderState {
     Table2<float> SAV7XY{7, 3};  // (atom, coordinate)
     Table2<float> SAVXYZ{6, 3};  // frame copy buffer
     Table<float> GLYVEC{3};
+    // Save area of HLDBAZ: bond length, bond angle and the three references of
+    // frame rows 7..12 (row 1..6 of the area).
+    Table<float> HLDBL{6};
+    Table<float> HLDBA{6};
+    Table2<int> HLDREF{6, 3};
     // Anchor torsion last stored in the purine and pyrimidine core templates by a
     // base built in row 1 or 2 (9999.99 until then).
     float PURTOR = 9999.99f;

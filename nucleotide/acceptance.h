@@ -1,0 +1,38 @@
+// Acceptance tests of built sugars and backbones, and the relaxation of their
+// tolerances. Acceptance records TOLSUG and TOLBB: (1) base bond tolerance,
+// (2) base angle tolerance, (3) current bond tolerance, (4) current angle
+// tolerance, (5) score limit, (6) last score. Windows are strict (a value on the
+// edge fails); score limits are inclusive. Verdicts: ok = 1 accepted / go on,
+// ok = 0 rejected / give up.
+#pragma once
+
+#include "nucleotide/state.h"
+
+namespace nucleotide {
+
+// Chirality at C1': torsion 12-4-3-2 less 120 against T5, window +-30 x multiplier.
+void C1CHIR(ModellingState& s, int multiplier, int& ok);
+// Chirality at C4': torsion 6-11-10-9 less 120 against T12.
+void C4CHIR(ModellingState& s, int multiplier, int& ok);
+// Chirality at C3': torsion 11-6-5-4 plus 120 against T7.
+void C3CHIR(ModellingState& s, int multiplier, int& ok);
+// Sugar ring closure on positions 4, 5, 6, 11, 12 with TOLSUG. The score is stored
+// in TOLSUG(6) whenever all five windows pass, also when it then exceeds the limit.
+void SUGTST(ModellingState& s, int& ok);
+// Backbone closure: frame position 7 as the ring oxygen of the nucleotide whose
+// C1' is structure atom J (glycosidic N in GLYVEC), with TOLBB.
+void BCKTST(ModellingState& s, int J, int& ok);
+// Elements 3-5 of both records from their base tolerances.
+void SETERR(ModellingState& s);
+// One relaxation step of the sugar record, the backbone record or both. step is
+// the driver's relaxation counter, cld the clash distance, mode FLADJ.
+// A reset (clash distance below 1.49 in mode 0, below 0.99 in mode 1) gives up
+// when a tolerance passes its ceiling or when it widens nothing. Any mode but 1
+// follows the mode 0 schedule.
+void ADJESG(ModellingState& s, int& ok, int& step, float& cld, int mode);
+void ADJEBB(ModellingState& s, int& ok, int& step, float& cld, int mode);
+void ADJESB(ModellingState& s, int& ok, int& step, float& cld, int mode);
+// Zeroes SGMAP1 and SGMAP2 over rows 1..R and columns 1..C, both counters := 0.
+void BLNKSG(ModellingState& s, int R, int C, int& first, int& second);
+
+}  // namespace nucleotide

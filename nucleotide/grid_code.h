@@ -1,0 +1,47 @@
+// Conformer codes on the torsion grids. A conformation is three integers:
+//   torsion-pair index L = (i - 1) N6 + j   (T5 = (i - 1) GRDSTP(1), T6 = (j - 1) GRDSTP(2)),
+//   angle-step index V                      (T7 = (V - 1) GRDSTP(3)),
+//   backbone code C = 1 + d1 W1 + d2 W2 + d3 W3 + d4 W4 + d5 with digits from 0
+//   (T8..T12 = GRDSTP(4..8) dk + GRDOFF(1..5); W1 = N9 N10 N11 N12, ..., W4 = N12).
+// Grid counts are 360 div the grid step.
+#pragma once
+
+#include "nucleotide/state.h"
+#include "runtime/records.h"
+
+namespace nucleotide {
+
+// 360 div step. A step outside 1..360 would leave no grid (or divide by zero): it
+// is refused with the read error of the file the step was read from.
+int grid_count(int step, const rt::FieldOrigin& where);
+// The count of grid step GRDSTP(k), k = 1..8; steps 1-2 come from "data.in", 3-8
+// from the backbone library header, and a bad step names that file.
+int grid_count_of(const ModellingState& s, int k);
+
+// T5, T6 from CURSUG(K) (N = 0) or SOLSUG(N, K) over the driver's N5 x N6 grid; an
+// index outside the grid leaves them as they were.
+void GT56TA(ModellingState& s, int N, int K);
+// T5, T6 from the torsion-pair index L by division (radix N6).
+void GT56TB(ModellingState& s, int L, int N5, int N6);
+// Split of L: A := i - 1, R := j.
+void GTI5I6(ModellingState& s, int L, int N5, int N6, int& A, int& R);
+// T7..T12 from CURV2(K), CURBB(K) (N = 0) or SOLV2(N, K), SOLLIB(N, K).
+void GT712T(ModellingState& s, int N, int K);
+// The five backbone grid counts and the five digits of code C; sets no torsion.
+void GTI812(ModellingState& s, int C, int& N8, int& N9, int& N10, int& N11, int& N12, int& d1,
+            int& d2, int& d3, int& d4, int& d5);
+// Decodes solution K of residue P - 2 into T7..T12 and counts those torsions that
+// lie on 0, 120 or 240 degrees (within 0.1, strictly).
+void CHKTRS(ModellingState& s, int P, int K, int& count);
+// found := 1 when solution K of residue P - 2 lies within one grid step,
+// cyclically, in every grid digit of the given conformation (L, V, C). The third
+// argument is not read. A, R, N8..N12 and d1..d5 receive the split and the digits
+// of the given code as far as the comparison got.
+void FNDNRP(ModellingState& s, int P, int K, int unused, int L, int V, int C, int N5, int N6,
+            int& A, int& R, int& N8, int& N9, int& N10, int& N11, int& N12, int& d1, int& d2,
+            int& d3, int& d4, int& d5, int& found);
+// mode 1: candidate K takes its alternate angle step and backbone code, the current
+// ones go to savedV, savedC; mode 2: savedV, savedC go back; other modes nothing.
+void N7N1SW(ModellingState& s, int mode, int K, int& savedV, int& savedC);
+
+}  // namespace nucleotide

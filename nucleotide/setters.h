@@ -1,0 +1,51 @@
+// Frame setters and frame coordinate helpers: the standard torsion sets, the C1'
+// bond angle, the O3' geometry of a backbone library entry, the torsions of the
+// extra atoms derived from the build torsions T5..T12, and the routines that move
+// coordinates between the structure, the frame and the save buffer.
+// Tn is the frame torsion FRMTOR(n).
+#pragma once
+
+#include "nucleotide/state.h"
+
+namespace nucleotide {
+
+// T5..T12 := the standard B-DNA torsions.
+void GTBDNA(ModellingState& s);
+// T5..T12 := the standard A-DNA torsions.
+void GTADNA(ModellingState& s);
+// FRMBA(4) by the purine/pyrimidine class of SEQLET(K) and the base kind BASKND(K);
+// a letter of neither class leaves it as it was.
+void GTANG4(ModellingState& s, int K);
+// O3' bond, angle and torsion of backbone library entry E (tenths), torsion offset DT.
+void GTLIB7(ModellingState& s, int E, float DT);
+// The template O3' bond and angle back into row 7.
+void BLANG7(ModellingState& s);
+// T13..T21 from the build torsions.
+void ADDHYD(ModellingState& s);
+// T7..T11 of the 3'-terminal rows from the measured torsion C4'-C3'-C2'-C1'.
+void BB3TOR(ModellingState& s, float P);
+// T22 (O1') := T5 + 120, T23 (C4') := T7 - 120.
+void T22T23(ModellingState& s);
+// T24 (C5') := P + 120, T26 (H4') := P - 120, P the measured C3'-C4'-O1'-C1'.
+void T24T26(ModellingState& s, float P);
+// The same two setters for the 5'-terminal rows loaded at first..first+7
+// (see load_5end_rows): rows first and first+1, rows first+2 and first+4.
+void set_5end_ring_torsions(ModellingState& s, int first);
+void set_5end_c5_torsions(ModellingState& s, float P, int first);
+// Frame coordinates 1..3 := residue K's base anchors (purine N7 or C7, C8, N9;
+// pyrimidine C5, C6, N1). A residue lacking an anchor ends the run with the
+// bounds error rather than anchoring on another residue's base.
+void GTBSAT(ModellingState& s, int K);
+// Frame coordinates 4 := structure atom J.
+void MKC1A4(ModellingState& s, int J);
+// GLYVEC := frame coordinates 3 (the glycosidic nitrogen).
+void GTGLYN(ModellingState& s);
+// Strided coordinate copies for i = I1, I1+S, ... ((I2 - I1 + S) div S values):
+// M = 1 frame i -> frame i+F, M = 2 frame i -> SAVXYZ row i+F, M = 3 SAVXYZ row i ->
+// frame i+F. A step of 0 or another mode copies nothing.
+void COOMOV(ModellingState& s, int I1, int I2, int S, int F, int M);
+// M = 1 saves, M = 2 restores the bond lengths, bond angles and references of frame
+// rows 7..12; other modes do nothing.
+void HLDBAZ(ModellingState& s, int M);
+
+}  // namespace nucleotide
