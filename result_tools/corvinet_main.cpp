@@ -1,8 +1,7 @@
-// Program entry.
+// corvinet: the models and scores of the solutions in "matlab.res".
+#include "result_tools/corvinet.h"
 #include "runtime/fatal.h"
 
-namespace {
-int body() { return 0; }
-}  // namespace
-
-int main() { return rt::run_program(body); }
+int main() {
+    return rt::run_program(result_tools::run_corvinet);
+}

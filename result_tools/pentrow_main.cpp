@@ -1,8 +1,7 @@
-// Program entry.
+// pentrow: new segment files from "matlab.res" and the arm files.
+#include "result_tools/pentrow.h"
 #include "runtime/fatal.h"
 
-namespace {
-int body() { return 0; }
-}  // namespace
-
-int main() { return rt::run_program(body); }
+int main() {
+    return rt::run_program(result_tools::run_pentrow);
+}
