@@ -1,0 +1,185 @@
+#include "nucleotide/setters.h"
+
+#include <string_view>
+
+namespace nucleotide {
+
+namespace {
+
+void set_build_torsions(ModellingState& s, const float (&t)[8]) {
+    for (int k = 0; k < 8; ++k) s.frame.FRMTOR(5 + k) = t[k];
+}
+
+// The base letter classes of the sequence.
+bool is_purine(char c) {
+    return c != '\0' && std::string_view("gapIAG").find(c) != std::string_view::npos;
+}
+bool is_pyrimidine(char c) {
+    return c != '\0' && std::string_view("SoOZUBHMCT").find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
+void GTBDNA(ModellingState& s) {
+    set_build_torsions(s, {322.5f, 144.5f, 84.4f, 41.6f, 264.9f, 313.2f, 214.0f, 279.1f});
+}
+
+void GTADNA(ModellingState& s) {
+    set_build_torsions(s, {266.5f, 94.0f, 158.0f, 65.2f, 310.9f, 276.1f, 207.9f, 288.7f});
+}
+
+void GTANG4(ModellingState& s, int K) {
+    const int kind = s.seq.BASKND(K);
+    const char letter = s.seq.SEQLET(K)[0];
+    const bool purine = is_purine(letter);
+    if (!purine && !is_pyrimidine(letter)) return;
+    float angle;
+    if (kind == 1)
+        angle = purine ? 128.3f : 121.0f;
+    else if (kind == 4)
+        angle = purine ? 128.8f : 120.7f;
+    else
+        angle = purine ? 127.5f : 119.41f;
+    s.frame.FRMBA(4) = angle;
+}
+
+void GTLIB7(ModellingState& s, int E, float DT) {
+    // The library holds tenths of an angstrom and of a degree.
+    s.frame.FRMBL(7) = static_cast<float>(s.lib.LIBBL7(E)) / 10.0f;
+    s.frame.FRMBA(7) = static_cast<float>(s.lib.LIBBA7(E)) / 10.0f;
+    s.frame.FRMTOR(7) = static_cast<float>(s.lib.LIBTO7(E)) / 10.0f + DT;
+}
+
+void BLANG7(ModellingState& s) {
+    s.frame.FRMBL(7) = 1.42f;
+    s.frame.FRMBA(7) = 109.2f;
+}
+
+void ADDHYD(ModellingState& s) {
+    Table<float>& T = s.frame.FRMTOR;
+    T(13) = T(5) - 120.0f;
+    T(14) = T(6) - 120.0f;
+    T(15) = T(6) + 120.0f;
+    T(16) = T(7) + 120.0f;
+    T(17) = T(9) + 120.0f;
+    T(18) = T(9) - 120.0f;
+    T(19) = T(11) + 120.0f;
+    T(20) = T(11) - 120.0f;
+    T(21) = T(12) - 120.0f;
+}
+
+void BB3TOR(ModellingState& s, float P) {
+    Table<float>& T = s.frame.FRMTOR;
+    T(7) = P + 120.0f;
+    T(8) = T(5) - 120.0f;
+    T(9) = T(6) - 120.0f;
+    T(10) = T(6) + 120.0f;
+    T(11) = P - 120.0f;
+}
+
+void T22T23(ModellingState& s) {
+    set_5end_ring_torsions(s, 22);
+}
+
+void T24T26(ModellingState& s, float P) {
+    set_5end_c5_torsions(s, P, 22);
+}
+
+void set_5end_ring_torsions(ModellingState& s, int first) {
+    Table<float>& T = s.frame.FRMTOR;
+    T(first) = T(5) + 120.0f;
+    T(first + 1) = T(7) - 120.0f;
+}
+
+void set_5end_c5_torsions(ModellingState& s, float P, int first) {
+    Table<float>& T = s.frame.FRMTOR;
+    T(first + 2) = P + 120.0f;
+    T(first + 4) = P - 120.0f;
+}
+
+void GTBSAT(ModellingState& s, int K) {
+    const StructureAtoms& a = s.atoms;
+    const char letter = s.seq.SEQLET(K)[0];
+    const bool purine = is_purine(letter);
+    const bool pyrimidine = is_pyrimidine(letter);
+    // An anchor not found stays 0, which the coordinate read below refuses.
+    int anchor[3] = {0, 0, 0};
+    const int first = a.RESFST(K), last = a.RESLST(K);
+    for (int i = first; i <= last; ++i) {
+        const Text4& name = a.STRNAM(i);
+        if (purine) {
+            if (name == " N7 " || name == " C7 ")
+                anchor[0] = i;
+            else if (name == " C8 ")
+                anchor[1] = i;
+            else if (name == " N9 ")
+                anchor[2] = i;
+        } else if (pyrimidine) {
+            if (name == " C5 ")
+                anchor[0] = i;
+            else if (name == " C6 ")
+                anchor[1] = i;
+            else if (name == " N1 ")
+                anchor[2] = i;
+        }
+    }
+    for (int p = 1; p <= 3; ++p) {
+        const int i = anchor[p - 1];
+        s.frame.set_xyz(p, a.STRXYZ(i, 1), a.STRXYZ(i, 2), a.STRXYZ(i, 3));
+    }
+}
+
+void MKC1A4(ModellingState& s, int J) {
+    const Table2<float>& x = s.atoms.STRXYZ;
+    s.frame.set_xyz(4, x(J, 1), x(J, 2), x(J, 3));
+}
+
+void GTGLYN(ModellingState& s) {
+    for (int k = 1; k <= 3; ++k) s.builder.GLYVEC(k) = s.frame.xyz(3, k);
+}
+
+void COOMOV(ModellingState& s, int I1, int I2, int S, int F, int M) {
+    if (S == 0 || M < 1 || M > 3) return;  // a step of 0 would never advance
+    const int n = (I2 - I1 + S) / S;
+    geometry::Frame& f = s.frame;
+    Table2<float>& save = s.builder.SAVXYZ;
+    int i = I1;
+    for (int c = 0; c < n; ++c, i += S) {
+        for (int k = 1; k <= 3; ++k) {
+            switch (M) {
+                case 1:
+                    f.xyz(i + F, k) = f.xyz(i, k);
+                    break;
+                case 2:
+                    save(i + F, k) = f.xyz(i, k);
+                    break;
+                default:
+                    f.xyz(i + F, k) = save(i, k);
+                    break;
+            }
+        }
+    }
+}
+
+void HLDBAZ(ModellingState& s, int M) {
+    geometry::Frame& f = s.frame;
+    BuilderState& b = s.builder;
+    for (int r = 1; r <= 6; ++r) {
+        const int p = r + 6;
+        if (M == 1) {
+            b.HLDBL(r) = f.FRMBL(p);
+            b.HLDBA(r) = f.FRMBA(p);
+            b.HLDREF(r, 1) = f.FRMAT1(p);
+            b.HLDREF(r, 2) = f.FRMAT2(p);
+            b.HLDREF(r, 3) = f.FRMAT3(p);
+        } else if (M == 2) {
+            f.FRMBL(p) = b.HLDBL(r);
+            f.FRMBA(p) = b.HLDBA(r);
+            f.FRMAT1(p) = b.HLDREF(r, 1);
+            f.FRMAT2(p) = b.HLDREF(r, 2);
+            f.FRMAT3(p) = b.HLDREF(r, 3);
+        }
+    }
+}
+
+}  // namespace nucleotide
