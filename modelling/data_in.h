@@ -13,7 +13,7 @@ namespace modelling {
 // The record source and the listing of one run. Phases read their records
 // through it; tests give it a StringSource and a listing file of their own.
 class JobFiles {
-public:
+  public:
     JobFiles(rt::RecordSource& data, rt::OutputFile& listing) : data_(data), listing_(listing) {}
     rt::RecordSource& data() { return data_; }
     rt::OutputFile& listing() { return listing_; }
@@ -30,7 +30,7 @@ public:
         listing_.record(format, values);
     }
 
-private:
+  private:
     rt::RecordSource& data_;
     rt::OutputFile& listing_;
 };

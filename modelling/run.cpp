@@ -1,6 +1,11 @@
 #include "modelling/run.h"
 
 #include "geometry/kernel.h"
+#include "modelling/assembly.h"
+#include "modelling/base_output.h"
+#include "modelling/pair_params.h"
+#include "modelling/placement.h"
+#include "modelling/sequence.h"
 #include "nucleotide/state.h"
 
 namespace modelling {
@@ -36,17 +41,15 @@ void start_pass(ModellingState& s) {
     s.atoms.NATOM = 0;
 }
 
-// Structure input of one pass.
+// Structure input of one pass: from the description, or (PDB input) a single
+// structure.
 void read_structure_input(ModellingState& s, JobFiles& job) {
-    (void)job;
+    if (s.run.FLPDB == 0) {
+        read_sequence_block(s, job);
+        read_pairing(s, job);
+        read_pair_parameters(s, job);
+    }
     if (s.run.FLPDB > 0) s.pp.NSTRUC = 1;
-}
-
-// Ligand entries and molecule placement: the structure holds its own atoms only.
-void place_molecules(ModellingState& s, JobFiles& job) {
-    (void)job;
-    s.atoms.NATOM = s.atoms.NATOMSEQ;
-    s.mol.NLIGAT = 0;
 }
 
 // The model stage of a structure with backbone modelling.
@@ -64,7 +67,16 @@ void run_structure(ModellingState& s, JobFiles& job) {
         job.list("");
         job.list("\"Data for Structure:\",I4", {s.run.ISTRUC});
     }
-    place_molecules(s, job);
+    for (;;) {
+        // Window re-entry point.
+        if (s.run.FLPDB == 0) {
+            if (s.run.FLWIN >= 1) set_up_window(s, job);
+            assemble_pairs(s, job);
+        }
+        place_molecules(s, job);
+        if (s.run.FLBB != 0) break;
+        if (!write_base_structure(s)) return;
+    }
     if (s.run.FLBB == 1) run_models(s, job);
 }
 

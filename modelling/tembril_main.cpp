@@ -11,4 +11,6 @@ int body() {
 }
 }  // namespace
 
-int main() { return rt::run_program(body); }
+int main() {
+    return rt::run_program(body);
+}
