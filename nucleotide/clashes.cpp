@@ -1,0 +1,221 @@
+#include "nucleotide/clashes.h"
+
+#include <cmath>
+
+namespace nucleotide {
+
+namespace {
+
+// Applies one contact to the flag; true when the flag is now 1 (stop testing).
+inline bool contact(int& flag, float D) {
+    if (D > 1.499f) {
+        flag = 1;
+    } else if (D < 1.499f) {
+        flag += 2;
+        if (flag >= 4) flag = 1;
+    }
+    return flag == 1;
+}
+
+// True when the distance between the two points is below the limit, with the
+// distance computed exactly as DISTIJ computes it. Pairs clearly farther than the
+// limit are rejected on the squared distance, which cannot change a verdict: the
+// margin keeps every pair near the limit for the exact comparison.
+struct Limit {
+    float value;
+    float reject_sq;  // squared distances above this are certainly no contact
+    explicit Limit(float v) : value(v) {
+        const float m = (v > 0.0f ? v : 0.0f) + 0.01f;
+        reject_sq = m * m;
+    }
+    bool below(float dx, float dy, float dz) const {
+        const float sq = dx * dx + dy * dy + dz * dz;
+        if (sq > reject_sq) return false;
+        return std::sqrt(sq) < value;
+    }
+};
+
+// Base of the frame coordinates (x, y, z of one position adjacent) after checking
+// that positions first..last lie in the frame.
+inline const float* frame_coordinates(const ModellingState& s, int first, int last) {
+    (void)s.frame.xyz(first, 1);
+    (void)s.frame.xyz(last, 3);
+    return &s.frame.FRMXYZ(1, 1);
+}
+
+// Column bases of an (atom, coordinate) table after checking atoms first..last.
+struct Columns {
+    const float* x;
+    const float* y;
+    const float* z;
+};
+inline Columns atom_columns(const Table2<float>& t, int first, int last) {
+    (void)t(first, 1);
+    (void)t(last, 3);
+    return {&t(1, 1), &t(1, 2), &t(1, 3)};
+}
+
+// One CLBBBB call of a fixed list.
+struct PairList {
+    int i1, i2, j1, j2, e1, e2, e3, e4;
+};
+
+// Inside one unit at 22..39 (atoms: 22 C1', 23 C2', 24 C3', 25 O3', 26 P, 27 O5',
+// 28 C5', 29 C4', 30 O1', 31 H1', 32 1H2', 33 2H2', 34 H3', 35 OA, 36 OB,
+// 37 1H5', 38 2H5', 39 H4'). Bonded pairs and pairs two bonds apart are left out.
+constexpr PairList kInternal[] = {
+    {22, 22, 25, 39, 31, 32, 33, 0},   // C1'
+    {23, 23, 26, 39, 31, 32, 33, 34},  // C2'
+    {24, 24, 27, 39, 32, 33, 34, 0},   // C3'
+    {25, 25, 28, 39, 34, 35, 36, 0},   // O3'
+    {26, 26, 29, 39, 35, 36, 0, 0},    // P
+    {27, 27, 30, 39, 35, 36, 37, 38},  // O5'
+    {28, 29, 31, 36, 0, 0, 0, 0},      // C5', C4'
+    {30, 30, 31, 38, 0, 0, 0, 0},      // O1'
+    {31, 31, 32, 39, 0, 0, 0, 0},      // H1'
+    {32, 33, 34, 39, 0, 0, 0, 0},      // H2' pair
+    {34, 34, 35, 39, 0, 0, 0, 0},      // H3'
+    {35, 36, 37, 39, 0, 0, 0, 0},      // OA, OB
+    {37, 38, 39, 39, 0, 0, 0, 0},      // H5' pair
+};
+
+// Mode 2: candidate unit at 22..39 against the unit of the residue before at
+// 4..21, whose positions 8..12 and 17..21 belong to the nucleotide of 22..25 and
+// 31..34 (bonds C4' 11 - C3' 24 and O1' 12 - C1' 22 join the blocks).
+constexpr PairList kUnitsRegular[] = {
+    {22, 39, 4, 20, 10, 11, 12, 0}, {10, 10, 22, 39, 24, 0, 0, 0},  // C5'
+    {11, 11, 26, 39, 34, 0, 0, 0},                                  // C4'
+    {12, 12, 25, 39, 31, 0, 0, 0},                                  // O1'
+    {21, 21, 22, 39, 24, 0, 0, 0},                                  // H4'
+};
+constexpr PairList kUnitsNear[] = {
+    {10, 10, 24, 24, 0, 0, 0, 0},   // C5' - C3'
+    {11, 11, 22, 25, 24, 0, 0, 0},  // C4' - C1', C2', O3'
+    {11, 11, 34, 34, 0, 0, 0, 0},   // C4' - H3'
+    {12, 12, 23, 24, 0, 0, 0, 0},   // O1' - C2', C3'
+    {12, 12, 31, 31, 0, 0, 0, 0},   // O1' - H1'
+    {21, 21, 24, 24, 0, 0, 0, 0},   // H4' - C3'
+};
+
+// Mode 1: the 3'-terminal sugar at 22..29 (C1', C2', C3', O3', H1', 1H2',
+// 2H2' or O2', H3') against the unit of the residue before at 4..21.
+constexpr PairList kThreeEndRegular[] = {
+    {22, 29, 4, 20, 10, 11, 12, 0}, {10, 10, 22, 29, 24, 0, 0, 0},  // C5'
+    {11, 11, 26, 28, 0, 0, 0, 0},                                   // C4'
+    {12, 12, 25, 29, 26, 0, 0, 0},                                  // O1'
+    {21, 21, 22, 29, 24, 0, 0, 0},                                  // H4'
+};
+constexpr PairList kThreeEndNear[] = {
+    {10, 10, 24, 24, 0, 0, 0, 0},   // C5' - C3'
+    {11, 11, 22, 25, 24, 0, 0, 0},  // C4' - C1', C2', O3'
+    {11, 11, 29, 29, 0, 0, 0, 0},   // C4' - H3'
+    {12, 12, 23, 24, 0, 0, 0, 0},   // O1' - C2', C3'
+    {12, 12, 26, 26, 0, 0, 0, 0},   // O1' - H1'
+    {21, 21, 24, 24, 0, 0, 0, 0},   // H4' - C3'
+};
+
+// Mode 3: the 5'-terminal atoms at 22..29 (O1', C4', C5', O5', H4', 1H5', 2H5',
+// H5T) against the unit at 4..21 of the same first nucleotide.
+constexpr PairList kFiveEndRegular[] = {
+    {4, 21, 24, 28, 26, 0, 0, 0},
+    {22, 22, 7, 21, 13, 0, 0, 0},  // O1'
+    {23, 23, 8, 21, 16, 0, 0, 0},  // C4'
+    {26, 26, 4, 21, 6, 0, 0, 0},   // H4'
+};
+constexpr PairList kFiveEndNear[] = {
+    {22, 22, 5, 6, 0, 0, 0, 0},    // O1' - C2', C3'
+    {22, 22, 13, 13, 0, 0, 0, 0},  // O1' - H1'
+    {23, 23, 4, 7, 6, 0, 0, 0},    // C4' - C1', C2', O3'
+    {23, 23, 16, 16, 0, 0, 0, 0},  // C4' - H3'
+    {26, 26, 6, 6, 0, 0, 0, 0},    // H4' - C3'
+};
+
+template <std::size_t N>
+inline void run_lists(ModellingState& s, const PairList (&lists)[N], int& flag, float D) {
+    for (const PairList& l : lists) {
+        if (flag == 1) return;
+        CLBBBB(s, l.i1, l.i2, l.j1, l.j2, l.e1, l.e2, l.e3, l.e4, flag, D);
+    }
+}
+
+}  // namespace
+
+void CLBBBB(ModellingState& s, int I1, int I2, int J1, int J2, int E1, int E2, int E3, int E4,
+            int& flag, float D) {
+    if (flag == 1 || I1 > I2 || J1 > J2) return;
+    (void)frame_coordinates(s, I1, I2);
+    const float* f = frame_coordinates(s, J1, J2);
+    const Limit limit(D);
+    for (int i = I1; i <= I2; ++i) {
+        const float* a = f + 3 * (i - 1);
+        const float xi = a[0], yi = a[1], zi = a[2];
+        for (int j = J1; j <= J2; ++j) {
+            if (j == E1 || j == E2 || j == E3 || j == E4) continue;
+            const float* b = f + 3 * (j - 1);
+            if (limit.below(xi - b[0], yi - b[1], zi - b[2]) && contact(flag, D)) return;
+        }
+    }
+}
+
+void CLBASE(ModellingState& s, int I1, int I2, int X1, int X2, int S1, int S2, int& flag, float D) {
+    if (flag == 1) return;
+    const StructureAtoms& a = s.atoms;
+    const int k1 = a.RESFST(1);
+    const int k2 = a.RESLST(a.NRES);
+    if (I1 > I2 || k1 > k2) return;
+    const float* f = frame_coordinates(s, I1, I2);
+    const Columns c = atom_columns(a.STRXYZ, k1, k2);
+    const Limit ordinary(D + 0.3f);
+    const Limit short_limit(D - 0.2f);
+    for (int i = I1; i <= I2; ++i) {
+        if (i == X1 || i == X2) continue;
+        const Limit& limit = (i == S1 || i == S2) ? short_limit : ordinary;
+        const float* p = f + 3 * (i - 1);
+        const float xi = p[0], yi = p[1], zi = p[2];
+        for (int k = k1 - 1; k < k2; ++k) {
+            if (limit.below(xi - c.x[k], yi - c.y[k], zi - c.z[k]) && contact(flag, D)) return;
+        }
+    }
+}
+
+void CLMOLS(ModellingState& s, int I1, int I2, int& flag, float D) {
+    if (flag == 1) return;
+    const int n = s.mol.NMOL;
+    if (I1 > I2 || n < 1) return;
+    const float* f = frame_coordinates(s, I1, I2);
+    const Columns c = atom_columns(s.mol.MOLXYZ, 1, n);
+    const Limit limit(D - 0.5f);
+    for (int i = I1; i <= I2; ++i) {
+        const float* p = f + 3 * (i - 1);
+        const float xi = p[0], yi = p[1], zi = p[2];
+        for (int m = 0; m < n; ++m) {
+            if (limit.below(xi - c.x[m], yi - c.y[m], zi - c.z[m]) && contact(flag, D)) return;
+        }
+    }
+}
+
+void CLBBIN(ModellingState& s, int& flag, float D) {
+    run_lists(s, kInternal, flag, D);
+}
+
+void CLSHES(ModellingState& s, int MODE, int NEAR, int& flag, float D) {
+    const float lowered = D - 0.5f;
+    switch (MODE) {
+        case 1:
+            run_lists(s, kThreeEndRegular, flag, D);
+            if (NEAR == 0) run_lists(s, kThreeEndNear, flag, lowered);
+            break;
+        case 2:
+            run_lists(s, kUnitsRegular, flag, D);
+            if (NEAR == 0) run_lists(s, kUnitsNear, flag, lowered);
+            break;
+        case 3:
+            run_lists(s, kFiveEndRegular, flag, D);
+            if (NEAR == 0) run_lists(s, kFiveEndNear, flag, lowered);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace nucleotide
