@@ -1,8 +1,7 @@
-// Program entry.
+// velmoth: writes the objective, constraint and driver scripts of a distance-model job.
+#include "optimisation_scripts/velmoth.h"
 #include "runtime/fatal.h"
 
-namespace {
-int body() { return 0; }
-}  // namespace
-
-int main() { return rt::run_program(body); }
+int main() {
+    return rt::run_program(optimisation_scripts::run_velmoth);
+}

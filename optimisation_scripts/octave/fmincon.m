@@ -1,0 +1,125 @@
+## -*- texinfo -*-
+## @deftypefn  {} {@var{x} =} fmincon (@var{fun}, @var{x0}, @var{A}, @var{b}, @var{Aeq}, @var{beq}, @var{lb}, @var{ub}, @var{nonlcon}, @var{options})
+## @deftypefnx {} {[@var{x}, @var{fval}, @var{exitflag}, @var{output}] =} fmincon (@dots{})
+## Minimise @var{fun} from @var{x0} subject to @code{c(x) <= 0} and
+## @code{ceq(x) == 0}, where @code{[c, ceq] = nonlcon (x)}.
+##
+## @var{fun} and @var{nonlcon} are function names or handles.  @var{lb} and
+## @var{ub} may bound the variables; the linear constraints @var{A}, @var{b},
+## @var{Aeq}, @var{beq} must be empty.  @var{options} comes from optimoptions.
+##
+## The work runs in two phases.  First, when the start violates a constraint,
+## a feasible point is sought by least squares on the violations (fsolve),
+## from the start moved by a small fixed pattern: starts that place several
+## points at one position give pair constraints no gradient at all.  Then sqp
+## minimises from that point.  @var{x} has the shape of @var{x0}.
+##
+## @var{exitflag}: 1 converged, 2 stopped on a small step, at a feasible point;
+## 0 iteration limit or failed update, at a feasible point; -2 no feasible
+## point found (@var{x} then violates a constraint by more than TolCon).
+## @end deftypefn
+
+function [x, fval, exitflag, output] = fmincon (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options)
+
+  if (nargin < 9)
+    error ("fmincon: call as fmincon (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon [, options])");
+  endif
+  if (nargin < 10)
+    options = optimoptions ("fmincon");
+  endif
+  if (! (isempty (A) && isempty (b) && isempty (Aeq) && isempty (beq)))
+    error ("fmincon: linear constraints are not supported here");
+  endif
+  if (ischar (fun))
+    fun = str2func (fun);
+  endif
+  if (ischar (nonlcon))
+    nonlcon = str2func (nonlcon);
+  endif
+
+  shape = size (x0);
+  n = numel (x0);
+  lb = lb(:);
+  ub = ub(:);
+  low = -Inf (n, 1);
+  high = Inf (n, 1);
+  if (! isempty (lb))
+    low = lb;
+  endif
+  if (! isempty (ub))
+    high = ub;
+  endif
+  clamp = @(v) min (max (v, low), high);
+  tolcon = options.TolCon;
+
+  objective = @(v) fun (reshape (v, shape));
+  inequalities = @(v) inequality_part (nonlcon, v, shape);
+  equalities = @(v) equality_part (nonlcon, v, shape);
+  violation = @(v) max ([0; inequalities(v); abs(equalities(v))]);
+
+  x = clamp (x0(:));
+  evaluations = 0;
+
+  ## Phase 1: a feasible point.
+  if (violation (x) > tolcon)
+    ## A fixed pattern in (-0.5, 0.5), different for every variable, so that
+    ## points that start together move apart.
+    pattern = mod ((1:n)' * 0.6180339887498949, 1) - 0.5;
+    start = clamp (x + pattern);
+    residual = @(v) [max(inequalities(v) + tolcon / 2, 0); equalities(v)];
+    settings = optimset ("TolFun", tolcon * 1e-3, "TolX", 1e-12,
+                         "MaxIter", options.MaxIter);
+    [found, ~, ~, fsolve_out] = fsolve (residual, start, settings);
+    evaluations += fsolve_out.funcCount;
+    found = clamp (found);
+    if (violation (found) <= violation (x))
+      x = found;
+    endif
+  endif
+  feasible_start = x;
+
+  ## Phase 2: the minimum under the constraints.
+  tol = max (options.TolFun, sqrt (eps));
+  if (isempty (equalities (x)))
+    g = [];
+  else
+    g = equalities;
+  endif
+  [y, ~, info, iterations, nf] = sqp (x, objective, g, @(v) -inequalities (v),
+                                      lb, ub, options.MaxIter, tol);
+  evaluations += nf;
+
+  if (violation (y) <= tolcon)
+    x = y;
+    switch (info)
+      case 101
+        exitflag = 1;
+      case 104
+        exitflag = 2;
+      otherwise
+        exitflag = 0;
+    endswitch
+  elseif (violation (feasible_start) <= tolcon)
+    x = feasible_start;
+    exitflag = 0;
+  else
+    x = y;
+    exitflag = -2;
+  endif
+
+  fval = objective (x);
+  x = reshape (x, shape);
+  output = struct ("iterations", iterations, "funcCount", evaluations,
+                   "constrviolation", violation (x(:)));
+
+endfunction
+
+function c = inequality_part (nonlcon, v, shape)
+  [c, ~] = nonlcon (reshape (v, shape));
+  c = c(:);
+endfunction
+
+function ceq = equality_part (nonlcon, v, shape)
+  [~, ceq] = nonlcon (reshape (v, shape));
+  ceq = ceq(:);
+endfunction
