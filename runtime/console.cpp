@@ -4,7 +4,9 @@
 
 namespace rt {
 
-ConsoleLine& ConsoleLine::integer(long long v) { return add(fmt_I(v, 12)); }
+ConsoleLine& ConsoleLine::integer(long long v) {
+    return add(fmt_I(v, 12));
+}
 
 ConsoleLine& ConsoleLine::add(const std::string& item) {
     if (line_len_ > 1 && line_len_ + item.size() > 80) {

@@ -9,7 +9,7 @@
 namespace rt {
 
 class ConsoleLine {
-public:
+  public:
     ConsoleLine& text(const std::string& t) { return add(t); }
     ConsoleLine& integer(long long v);
     // The formatted line(s), separated by '\n', without a final line end.
@@ -17,7 +17,7 @@ public:
     // Writes the line(s) to standard output.
     void print(std::FILE* to = stdout) const;
 
-private:
+  private:
     ConsoleLine& add(const std::string& item);
     std::string out_ = " ";
     size_t line_len_ = 1;

@@ -8,11 +8,16 @@ namespace rt {
 namespace {
 const char* message_format(int number) {
     switch (number) {
-        case kOverwriteExisting: return "cannot overwrite existing file";
-        case kEndOfFile: return "end-of-file during read";
-        case kFileNotFound: return "file not found";
-        case kInputConversion: return "input conversion error";
-        default: return "input/output error";
+        case kOverwriteExisting:
+            return "cannot overwrite existing file";
+        case kEndOfFile:
+            return "end-of-file during read";
+        case kFileNotFound:
+            return "file not found";
+        case kInputConversion:
+            return "input conversion error";
+        default:
+            return "input/output error";
     }
 }
 }  // namespace
@@ -22,7 +27,9 @@ FatalError::FatalError(int number, const std::string& text)
       number_(number),
       text_(text) {}
 
-std::string FatalError::line() const { return what(); }
+std::string FatalError::line() const {
+    return what();
+}
 
 std::string full_path(const std::string& name) {
     std::error_code ec;
@@ -36,10 +43,13 @@ void file_error(int number, int unit, const std::string& path) {
                                  std::to_string(unit) + ", file " + full_path(path));
 }
 
-void bounds_error() { throw FatalError(kBoundsExceeded, "Program Exception - array bounds exceeded"); }
+void bounds_error() {
+    throw FatalError(kBoundsExceeded, "Program Exception - array bounds exceeded");
+}
 
 void math_domain_error() {
-    throw FatalError(kMathDomain, "Program Exception - square root or arc cosine argument out of domain");
+    throw FatalError(kMathDomain,
+                     "Program Exception - square root or arc cosine argument out of domain");
 }
 
 int run_program(int (*body)()) {
@@ -47,12 +57,13 @@ int run_program(int (*body)()) {
     try {
         status = body();
     } catch (const FatalError& e) {
-        std::fflush(stdout);
+        // Whatever was written stays: every open output is flushed, nothing removed.
+        std::fflush(nullptr);
         std::fprintf(stderr, "%s\n", e.line().c_str());
         std::fflush(stderr);
         return e.number();
     }
-    std::fflush(stdout);
+    std::fflush(nullptr);
     return status;
 }
 

@@ -19,7 +19,7 @@ enum MessageNumber : int {
 };
 
 class FatalError : public std::runtime_error {
-public:
+  public:
     FatalError(int number, const std::string& text);
     int number() const { return number_; }
     // The text after "severe (N): ".
@@ -27,7 +27,7 @@ public:
     // The whole error line, e.g. "severe (29): file not found, unit 1, file /abs/data.in".
     std::string line() const;
 
-private:
+  private:
     int number_;
     std::string text_;
 };

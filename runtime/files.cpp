@@ -17,8 +17,13 @@ bool file_exists(const std::string& name) {
 
 void InputFile::open(int unit, const std::string& name) {
     close();
-    where_ = {unit, name};
+    // The full path is fixed at opening, so later messages name this file even
+    // when the working directory has changed since.
+    where_ = {unit, full_path(name)};
     name_ = name;
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        file_error(kFileNotFound, unit, name);
     f_ = std::fopen(name.c_str(), "rb");
     if (!f_) file_error(kFileNotFound, unit, name);
 }
@@ -35,12 +40,13 @@ void InputFile::rewind() {
 bool InputFile::try_next_line(std::string& line) {
     line.clear();
     if (!f_) return false;
-    int c = std::getc(f_);
+    int c = getc_unlocked(f_);
     if (c == EOF) return false;
     while (c != EOF && c != '\n') {
         line += static_cast<char>(c);
-        c = std::getc(f_);
+        c = getc_unlocked(f_);
     }
+    // A line ended by CR LF: the CR belongs to the line end, never to a field.
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
 }
@@ -81,7 +87,8 @@ void OutputFile::line(const std::string& text) {
     size_t start = 0;
     for (;;) {
         size_t nl = text.find('\n', start);
-        std::fwrite(text.data() + start, 1, (nl == std::string::npos ? text.size() : nl) - start, f_);
+        std::fwrite(text.data() + start, 1, (nl == std::string::npos ? text.size() : nl) - start,
+                    f_);
         std::fputs("\r\n", f_);
         if (nl == std::string::npos) break;
         start = nl + 1;

@@ -12,7 +12,7 @@
 namespace rt {
 
 class InputFile : public RecordSource {
-public:
+  public:
     InputFile() = default;
     InputFile(int unit, const std::string& name) { open(unit, name); }
     ~InputFile() override { close(); }
@@ -29,14 +29,14 @@ public:
     const FieldOrigin& origin() const override { return where_; }
     const std::string& name() const { return name_; }
 
-private:
+  private:
     std::FILE* f_ = nullptr;
     FieldOrigin where_;
     std::string name_;
 };
 
 class OutputFile {
-public:
+  public:
     enum class Mode { CreateNew, Replace, Append };
     OutputFile() = default;
     OutputFile(int unit, const std::string& name, Mode mode = Mode::CreateNew) {
@@ -63,7 +63,7 @@ public:
     int unit() const { return unit_; }
     const std::string& name() const { return name_; }
 
-private:
+  private:
     std::FILE* f_ = nullptr;
     int unit_ = 0;
     std::string name_;

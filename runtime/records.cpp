@@ -1,6 +1,7 @@
 #include "runtime/records.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -12,27 +13,44 @@ namespace rt {
 // ---- output fields -----------------------------------------------------------
 
 std::string fmt_I(long long value, int w) {
+    if (w <= 0) return std::string();
     std::string s = std::to_string(value);
     if (static_cast<int>(s.size()) > w) return std::string(w, '*');
     return std::string(w - s.size(), ' ') + s;
 }
 
+namespace {
+// True when |v| lies exactly half-way between two multiples of 10^-d: then
+// |v| * 2^(d+1) is an odd integer (a tie needs a dyadic value with exactly d+1
+// decimals, the last one a 5).
+bool exact_tie(double v, int d) {
+    if (d > 60) return false;
+    const double y = std::ldexp(std::fabs(v), d + 1);
+    return y == std::floor(y) && std::fmod(y, 2.0) == 1.0;
+}
+}  // namespace
+
 std::string fmt_F(double value, int w, int d) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", d, value);
-    std::string s = buf;
-    if (s == "nan" || s == "-nan" || s == "inf" || s == "-inf") return std::string(w, '*');
+    if (w <= 0) return std::string();
+    if (d < 0) d = 0;
+    if (!std::isfinite(value)) return std::string(w, '*');
+    // Rounded to d decimals, half-way cases away from zero: the exact text of a
+    // value just beyond the tie.
+    if (exact_tie(value, d)) value = std::nextafter(value, value > 0 ? HUGE_VAL : -HUGE_VAL);
+    const int n = std::snprintf(nullptr, 0, "%.*f", d, value);
+    std::string s(static_cast<size_t>(n), '\0');
+    std::snprintf(s.data(), s.size() + 1, "%.*f", d, value);
     if (d == 0) s += '.';
     // A value that rounds to zero carries no minus sign.
     if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-    if (static_cast<int>(s.size()) > w) {
-        // Drop the optional zero before the decimal point when that makes it fit.
+    if (static_cast<int>(s.size()) > w && d > 0) {
+        // The zero before the decimal point is dropped when only that makes it fit.
         if (s.rfind("0.", 0) == 0)
             s.erase(0, 1);
         else if (s.rfind("-0.", 0) == 0)
             s.erase(1, 1);
-        if (static_cast<int>(s.size()) > w) return std::string(w, '*');
     }
+    if (static_cast<int>(s.size()) > w) return std::string(w, '*');
     return std::string(w - s.size(), ' ') + s;
 }
 
@@ -92,9 +110,13 @@ bool real_text(const std::string& s, int d, std::string& normal) {
     }
     long long exponent = 0;
     if (i < s.size()) {
+        // An exponent needs a mantissa with at least one digit.
+        if (intpart.empty() && frac.empty()) return false;
         char c = s[i];
-        if (c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q') ++i;
-        else if (c != '+' && c != '-') return false;
+        if (c == 'E' || c == 'e' || c == 'D' || c == 'd')
+            ++i;
+        else if (c != '+' && c != '-')
+            return false;
         std::string rest = s.substr(i);
         if (rest.empty() || rest == "+" || rest == "-") {
             exponent = 0;
@@ -103,6 +125,7 @@ bool real_text(const std::string& s, int d, std::string& normal) {
         }
     }
     if (intpart.empty() && frac.empty()) {
+        // Blank, a lone sign or a lone point: read as 0 like a blank field.
         normal = "0";
         return true;
     }
@@ -138,27 +161,42 @@ int parse_I(std::string_view field, const FieldOrigin& where) {
 float parse_F(std::string_view field, int d, const FieldOrigin& where) {
     std::string n;
     if (!real_text(strip_blanks(field), d, n)) conversion(where);
-    return std::strtof(n.c_str(), nullptr);
+    const float v = std::strtof(n.c_str(), nullptr);
+    // A value beyond the range of a real cannot be held: the field is unreadable.
+    if (!std::isfinite(v)) conversion(where);
+    return v;
 }
 
 std::string_view FieldCursor::take(int w) {
+    if (w < 0) w = 0;
     std::string_view f;
-    if (pos_ < static_cast<int>(line_.size())) f = line_.substr(pos_, w);
+    if (pos_ >= 0 && pos_ < static_cast<int>(line_.size()))
+        f = std::string_view(line_).substr(pos_, w);
     pos_ += w;
     return f;
 }
 
-int FieldCursor::I(int w) { return parse_I(take(w), where_); }
-float FieldCursor::F(int w, int d) { return parse_F(take(w), d, where_); }
-std::string FieldCursor::A(int w) { return fmt_A(take(w), w); }
+int FieldCursor::I(int w) {
+    return parse_I(take(w), where_);
+}
+float FieldCursor::F(int w, int d) {
+    return parse_F(take(w), d, where_);
+}
+std::string FieldCursor::A(int w) {
+    return fmt_A(take(w), w);
+}
 
 // ---- format strings ------------------------------------------------------------
 
 namespace {
 
 class FormatParser {
-public:
+  public:
     explicit FormatParser(std::string_view f) : f_(f) {}
+
+    // Where writing goes on when values remain at the end of the format: the
+    // last bracketed group of the outer list (with its repeat count), else the start.
+    size_t reversion() const { return reversion_; }
 
     std::vector<Edit> parse_all() {
         std::vector<Edit> out;
@@ -172,11 +210,11 @@ public:
                 ++pos_;
             }
         }
-        out = parse_list(outer ? ')' : '\0');
+        out = parse_list(outer ? ')' : '\0', true);
         return out;
     }
 
-private:
+  private:
     bool trailing_blank(size_t from) const {
         for (size_t i = from; i < f_.size(); ++i)
             if (f_[i] != ' ') return false;
@@ -204,7 +242,7 @@ private:
         return any ? n : -1;
     }
 
-    std::vector<Edit> parse_list(char end) {
+    std::vector<Edit> parse_list(char end, bool outer_list) {
         std::vector<Edit> out;
         for (;;) {
             skip_space();
@@ -249,7 +287,8 @@ private:
             std::vector<Edit> item;
             if (c == '(') {
                 ++pos_;
-                item = parse_list(')');
+                item = parse_list(')', false);
+                if (outer_list) reversion_ = out.size();
             } else if (c == 'X') {
                 ++pos_;
                 item.push_back({Edit::X, repeat < 0 ? 1 : repeat});
@@ -275,44 +314,67 @@ private:
 
     std::string_view f_;
     size_t pos_ = 0;
+    size_t reversion_ = 0;
 };
 
 }  // namespace
 
-std::vector<Edit> parse_format(std::string_view format) { return FormatParser(format).parse_all(); }
+std::vector<Edit> parse_format(std::string_view format) {
+    return FormatParser(format).parse_all();
+}
 
 std::vector<std::string> write_record(std::string_view format, const std::vector<Value>& values) {
-    const std::vector<Edit> edits = parse_format(format);
+    FormatParser parser(format);
+    const std::vector<Edit> edits = parser.parse_all();
     std::vector<std::string> lines(1);
     size_t next = 0;
+    // Reversion needs a data edit in the part written again, else the format ends.
+    size_t again = parser.reversion();
     bool any_data = false;
-    for (const Edit& e : edits)
-        if (e.kind == Edit::I || e.kind == Edit::F || e.kind == Edit::A) any_data = true;
+    for (size_t i = again; i < edits.size(); ++i)
+        if (edits[i].kind == Edit::I || edits[i].kind == Edit::F || edits[i].kind == Edit::A)
+            any_data = true;
+    if (!any_data && again > 0) {
+        again = 0;
+        for (const Edit& e : edits)
+            if (e.kind == Edit::I || e.kind == Edit::F || e.kind == Edit::A) any_data = true;
+    }
     size_t k = 0;
     for (;;) {
         if (k == edits.size()) {
             if (!any_data || next >= values.size()) break;
-            lines.emplace_back();  // format reversion: a new line, the format again
-            k = 0;
+            lines.emplace_back();  // format reversion: a new line, the last group again
+            k = again;
         }
         const Edit& e = edits[k++];
         std::string& line = lines.back();
         switch (e.kind) {
-            case Edit::Literal: line += e.literal; break;
-            case Edit::X: line += fmt_X(e.w); break;
-            case Edit::Slash: lines.emplace_back(); break;
+            case Edit::Literal:
+                line += e.literal;
+                break;
+            case Edit::X:
+                line += fmt_X(e.w);
+                break;
+            case Edit::Slash:
+                lines.emplace_back();
+                break;
             case Edit::I:
             case Edit::F:
             case Edit::A: {
                 if (next >= values.size()) return lines;
                 const Value& v = values[next++];
                 if (e.kind == Edit::I) {
-                    if (const int* i = std::get_if<int>(&v)) line += fmt_I(*i, e.w);
-                    else throw std::invalid_argument("I edit needs an integer");
+                    if (const int* i = std::get_if<int>(&v))
+                        line += fmt_I(*i, e.w);
+                    else
+                        throw std::invalid_argument("I edit needs an integer");
                 } else if (e.kind == Edit::F) {
-                    if (const float* f = std::get_if<float>(&v)) line += fmt_F(*f, e.w, e.d);
-                    else if (const int* i = std::get_if<int>(&v)) line += fmt_F(*i, e.w, e.d);
-                    else throw std::invalid_argument("F edit needs a number");
+                    if (const float* f = std::get_if<float>(&v))
+                        line += fmt_F(*f, e.w, e.d);
+                    else if (const int* i = std::get_if<int>(&v))
+                        line += fmt_F(*i, e.w, e.d);
+                    else
+                        throw std::invalid_argument("F edit needs a number");
                 } else {
                     const std::string* s = std::get_if<std::string>(&v);
                     if (!s) throw std::invalid_argument("A edit needs a text");
@@ -380,15 +442,25 @@ std::vector<Value> read_edits(const std::vector<Edit>& edits, std::string first,
     FieldCursor cur(line, where);
     for (const Edit& e : edits) {
         switch (e.kind) {
-            case Edit::Literal: cur.X(static_cast<int>(e.literal.size())); break;
-            case Edit::X: cur.X(e.w); break;
+            case Edit::Literal:
+                cur.X(static_cast<int>(e.literal.size()));
+                break;
+            case Edit::X:
+                cur.X(e.w);
+                break;
             case Edit::Slash:
                 line = next();
                 cur = FieldCursor(line, where);
                 break;
-            case Edit::I: out.emplace_back(cur.I(e.w)); break;
-            case Edit::F: out.emplace_back(cur.F(e.w, e.d)); break;
-            case Edit::A: out.emplace_back(cur.A(e.w)); break;
+            case Edit::I:
+                out.emplace_back(cur.I(e.w));
+                break;
+            case Edit::F:
+                out.emplace_back(cur.F(e.w, e.d));
+                break;
+            case Edit::A:
+                out.emplace_back(cur.A(e.w));
+                break;
         }
     }
     return out;
@@ -398,16 +470,19 @@ std::vector<Value> read_edits(const std::vector<Edit>& edits, std::string first,
 std::vector<Value> read_record(RecordSource& source, std::string_view format) {
     const std::vector<Edit> edits = parse_format(format);
     std::string first = source.next_line();
-    return read_edits(edits, std::move(first), [&] { return source.next_line(); },
-                      source.origin());
+    return read_edits(
+        edits, std::move(first), [&] { return source.next_line(); }, source.origin());
 }
 
 std::vector<Value> read_fields(std::string_view line, std::string_view format,
                                const FieldOrigin& where) {
     const std::vector<Edit> edits = parse_format(format);
-    return read_edits(edits, std::string(line), []() -> std::string {
-        throw std::invalid_argument("read_fields: format spans several lines");
-    }, where);
+    return read_edits(
+        edits, std::string(line),
+        []() -> std::string {
+            throw std::invalid_argument("read_fields: format spans several lines");
+        },
+        where);
 }
 
 }  // namespace rt

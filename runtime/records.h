@@ -21,7 +21,9 @@ namespace rt {
 std::string fmt_I(long long value, int w);
 std::string fmt_F(double value, int w, int d);
 std::string fmt_A(std::string_view text, int w);  // w characters: cut or blank-padded on the right
-inline std::string fmt_X(int n) { return std::string(n > 0 ? n : 0, ' '); }
+inline std::string fmt_X(int n) {
+    return std::string(n > 0 ? n : 0, ' ');
+}
 
 // ---- single fields, input --------------------------------------------------
 // Where a field cannot be converted, these throw the input conversion error of
@@ -39,18 +41,19 @@ bool valid_F(std::string_view field);
 // Reads consecutive fields of one line from left to right; a short line reads
 // as padded with blanks.
 class FieldCursor {
-public:
+  public:
+    // The cursor keeps its own copy of the line, so it may be built from a temporary.
     FieldCursor(std::string_view line, FieldOrigin where) : line_(line), where_(std::move(where)) {}
     int I(int w);
     float F(int w, int d);
     std::string A(int w);
-    void X(int n) { pos_ += n; }
+    void X(int n) { pos_ += n > 0 ? n : 0; }
     int column() const { return pos_ + 1; }  // next column to read, 1-based
-    void seek(int column) { pos_ = column - 1; }
+    void seek(int column) { pos_ = column > 1 ? column - 1 : 0; }
 
-private:
+  private:
     std::string_view take(int w);
-    std::string_view line_;
+    std::string line_;
     FieldOrigin where_;
     int pos_ = 0;
 };
@@ -79,7 +82,7 @@ std::string write_line(std::string_view format, const std::vector<Value>& values
 // A source of input lines (a file on a channel, or text in a test). Line ends
 // CR LF and LF are both accepted; no CR reaches a field.
 class RecordSource {
-public:
+  public:
     virtual ~RecordSource() = default;
     // The next line; the end of the source is the end-of-file error (24).
     std::string next_line();
@@ -92,12 +95,12 @@ public:
 
 // Lines held in memory, for routines tested apart from the files.
 class StringSource : public RecordSource {
-public:
+  public:
     explicit StringSource(std::string_view text, int unit = 1, std::string path = "data.in");
     bool try_next_line(std::string& line) override;
     const FieldOrigin& origin() const override { return where_; }
 
-private:
+  private:
     std::vector<std::string> lines_;
     size_t next_ = 0;
     FieldOrigin where_;

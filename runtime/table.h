@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <type_traits>
+#include <utility>
 
 #include "runtime/fatal.h"
 
@@ -14,7 +16,7 @@ namespace rt {
 
 // Zero-filled storage for n objects of T, committed page by page on first touch.
 class LazyZeroBlock {
-public:
+  public:
     LazyZeroBlock() = default;
     explicit LazyZeroBlock(std::size_t bytes);
     ~LazyZeroBlock();
@@ -29,7 +31,7 @@ public:
     // Returns every page to the zero state.
     void clear();
 
-private:
+  private:
     void* p_ = nullptr;
     std::size_t bytes_ = 0;
 };
@@ -39,12 +41,26 @@ template <class T>
 class Table {
     static_assert(std::is_trivially_copyable_v<T>, "tables hold plain values");
 
-public:
+  public:
     Table() = default;
     explicit Table(int capacity)
-        : block_(static_cast<std::size_t>(capacity) * sizeof(T)),
+        : block_(static_cast<std::size_t>(capacity > 0 ? capacity : 0) * sizeof(T)),
           p_(static_cast<T*>(block_.data())),
-          cap_(capacity) {}
+          cap_(capacity > 0 ? capacity : 0) {}
+    Table(Table&& o) noexcept : block_(std::move(o.block_)), p_(o.p_), cap_(o.cap_) {
+        o.p_ = nullptr;
+        o.cap_ = 0;
+    }
+    Table& operator=(Table&& o) noexcept {
+        if (this != &o) {
+            block_ = std::move(o.block_);
+            p_ = o.p_;
+            cap_ = o.cap_;
+            o.p_ = nullptr;
+            o.cap_ = 0;
+        }
+        return *this;
+    }
     T& operator()(int i) {
         if (i < 1 || i > cap_) bounds_error();
         return p_[i - 1];
@@ -62,7 +78,7 @@ public:
     }
     void clear() { block_.clear(); }
 
-private:
+  private:
     LazyZeroBlock block_;
     T* p_ = nullptr;
     int cap_ = 0;
@@ -73,13 +89,29 @@ template <class T>
 class Table2 {
     static_assert(std::is_trivially_copyable_v<T>, "tables hold plain values");
 
-public:
+  public:
     Table2() = default;
     Table2(int n, int m)
-        : block_(static_cast<std::size_t>(n) * static_cast<std::size_t>(m) * sizeof(T)),
+        : block_(static_cast<std::size_t>(n > 0 && m > 0 ? n : 0) * static_cast<std::size_t>(m) *
+                 sizeof(T)),
           p_(static_cast<T*>(block_.data())),
-          n_(n),
-          m_(m) {}
+          n_(n > 0 && m > 0 ? n : 0),
+          m_(n > 0 && m > 0 ? m : 0) {}
+    Table2(Table2&& o) noexcept : block_(std::move(o.block_)), p_(o.p_), n_(o.n_), m_(o.m_) {
+        o.p_ = nullptr;
+        o.n_ = o.m_ = 0;
+    }
+    Table2& operator=(Table2&& o) noexcept {
+        if (this != &o) {
+            block_ = std::move(o.block_);
+            p_ = o.p_;
+            n_ = o.n_;
+            m_ = o.m_;
+            o.p_ = nullptr;
+            o.n_ = o.m_ = 0;
+        }
+        return *this;
+    }
     T& operator()(int i, int j) {
         if (i < 1 || i > n_ || j < 1 || j > m_) bounds_error();
         return p_[static_cast<std::size_t>(j - 1) * n_ + (i - 1)];
@@ -90,9 +122,11 @@ public:
     }
     int rows() const { return n_; }
     int cols() const { return m_; }
+    T* raw() { return p_; }
+    const T* raw() const { return p_; }
     void clear() { block_.clear(); }
 
-private:
+  private:
     LazyZeroBlock block_;
     T* p_ = nullptr;
     int n_ = 0, m_ = 0;
@@ -103,14 +137,34 @@ template <class T>
 class Table3 {
     static_assert(std::is_trivially_copyable_v<T>, "tables hold plain values");
 
-public:
+  public:
     Table3() = default;
     Table3(int n, int m, int l)
-        : block_(static_cast<std::size_t>(n) * m * l * sizeof(T)),
+        : block_(n > 0 && m > 0 && l > 0
+                     ? static_cast<std::size_t>(n) * static_cast<std::size_t>(m) *
+                           static_cast<std::size_t>(l) * sizeof(T)
+                     : 0),
           p_(static_cast<T*>(block_.data())),
-          n_(n),
-          m_(m),
-          l_(l) {}
+          n_(n > 0 && m > 0 && l > 0 ? n : 0),
+          m_(n > 0 && m > 0 && l > 0 ? m : 0),
+          l_(n > 0 && m > 0 && l > 0 ? l : 0) {}
+    Table3(Table3&& o) noexcept
+        : block_(std::move(o.block_)), p_(o.p_), n_(o.n_), m_(o.m_), l_(o.l_) {
+        o.p_ = nullptr;
+        o.n_ = o.m_ = o.l_ = 0;
+    }
+    Table3& operator=(Table3&& o) noexcept {
+        if (this != &o) {
+            block_ = std::move(o.block_);
+            p_ = o.p_;
+            n_ = o.n_;
+            m_ = o.m_;
+            l_ = o.l_;
+            o.p_ = nullptr;
+            o.n_ = o.m_ = o.l_ = 0;
+        }
+        return *this;
+    }
     T& operator()(int i, int j, int k) {
         if (i < 1 || i > n_ || j < 1 || j > m_ || k < 1 || k > l_) bounds_error();
         return p_[(static_cast<std::size_t>(k - 1) * m_ + (j - 1)) * n_ + (i - 1)];
@@ -119,9 +173,12 @@ public:
         if (i < 1 || i > n_ || j < 1 || j > m_ || k < 1 || k > l_) bounds_error();
         return p_[(static_cast<std::size_t>(k - 1) * m_ + (j - 1)) * n_ + (i - 1)];
     }
+    int dim1() const { return n_; }
+    int dim2() const { return m_; }
+    int dim3() const { return l_; }
     void clear() { block_.clear(); }
 
-private:
+  private:
     LazyZeroBlock block_;
     T* p_ = nullptr;
     int n_ = 0, m_ = 0, l_ = 0;
@@ -131,8 +188,8 @@ private:
 // text field that was never written), after writing it is blank-padded.
 template <int N>
 struct Text {
-    char c[N];
-    Text() = default;  // trivially default-constructible: zero in a fresh table
+    char c[N]{};  // zero bytes wherever a Text is made, as in a fresh table
+    Text() = default;
     Text(const char* s) { assign(s); }
     Text(const std::string& s) { assign(s.c_str(), s.size()); }
     void assign(const char* s) { assign(s, std::strlen(s)); }

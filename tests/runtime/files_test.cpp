@@ -1,0 +1,171 @@
+// Files on their channels: inputs must exist, outputs are created exclusively,
+// lines are written with CR LF and read with CR LF or LF; the error lines name
+// the channel and the full path.
+#include "runtime/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "runtime/fatal.h"
+#include "support/test_support.h"
+
+namespace {
+
+using testsupport::InDir;
+using testsupport::ScratchDir;
+
+std::string canonical_dir(const ScratchDir& d) {
+    return std::filesystem::canonical(d.path()).string();
+}
+
+// Runs the body and returns the error it raised (number 0 when none).
+template <class Body>
+rt::FatalError error_of(Body body) {
+    try {
+        body();
+    } catch (const rt::FatalError& e) {
+        return e;
+    }
+    return rt::FatalError(0, "no error");
+}
+
+TEST(InputFile, MissingIsError29WithFullPath) {
+    ScratchDir d;
+    InDir in(d);
+    const auto e = error_of([] { rt::InputFile f(1, "data.in"); });
+    EXPECT_EQ(e.number(), 29);
+    EXPECT_EQ(e.text(), "file not found, unit 1, file " + canonical_dir(d) + "/data.in");
+    EXPECT_EQ(e.line(),
+              "severe (29): file not found, unit 1, file " + canonical_dir(d) + "/data.in");
+}
+
+TEST(InputFile, AFolderIsNoInputFile) {
+    ScratchDir d;
+    InDir in(d);
+    std::filesystem::create_directory("data.in");
+    EXPECT_EQ(error_of([] { rt::InputFile f(1, "data.in"); }).number(), 29);
+}
+
+TEST(InputFile, ReadsBothLineEnds) {
+    ScratchDir d;
+    d.write("crlf.in", "   1.50  12\r\nsecond\r\n\r\nlast");
+    d.write("lf.in", "   1.50  12\nsecond\n\nlast\n");
+    InDir in(d);
+    for (const char* name : {"crlf.in", "lf.in"}) {
+        rt::InputFile f(3, name);
+        const auto r = rt::read_record(f, "F7.2,I4");
+        EXPECT_FLOAT_EQ(std::get<float>(r[0]), 1.5f) << name;
+        EXPECT_EQ(std::get<int>(r[1]), 12) << name;
+        EXPECT_EQ(f.next_line(), "second") << name;
+        EXPECT_EQ(f.next_line(), "") << name;
+        EXPECT_EQ(f.next_line(), "last") << name;
+        std::string line;
+        EXPECT_FALSE(f.try_next_line(line)) << name;
+        f.rewind();  // a file read twice starts again at its first line
+        EXPECT_EQ(f.next_line(), "   1.50  12") << name;
+    }
+}
+
+TEST(InputFile, EndOfFileAndConversionErrorsNameTheFile) {
+    ScratchDir d;
+    d.write("data.in", "  12\r\n  1X\r\n");
+    InDir in(d);
+    const std::string path = canonical_dir(d) + "/data.in";
+    rt::InputFile f(1, "data.in");
+    EXPECT_EQ(std::get<int>(rt::read_record(f, "I4")[0]), 12);
+    auto e = error_of([&] { rt::read_record(f, "I4"); });
+    EXPECT_EQ(e.number(), 64);
+    EXPECT_EQ(e.line(), "severe (64): input conversion error, unit 1, file " + path);
+    e = error_of([&] { rt::read_record(f, "I4"); });
+    EXPECT_EQ(e.number(), 24);
+    EXPECT_EQ(e.line(), "severe (24): end-of-file during read, unit 1, file " + path);
+}
+
+TEST(InputFile, PathIsFixedWhenOpened) {
+    ScratchDir d, elsewhere;
+    d.write("lib.in", "");
+    const std::string path = canonical_dir(d) + "/lib.in";
+    rt::InputFile f;
+    {
+        InDir in(d);
+        f.open(3, "lib.in");
+    }
+    InDir other(elsewhere);
+    EXPECT_EQ(f.origin().path, path);
+    EXPECT_EQ(f.name(), "lib.in");
+    EXPECT_EQ(error_of([&] { f.next_line(); }).text(),
+              "end-of-file during read, unit 3, file " + path);
+}
+
+TEST(OutputFile, LinesEndWithCrLf) {
+    ScratchDir d;
+    InDir in(d);
+    {
+        rt::OutputFile o(4, "data.add");
+        o.line("first");
+        o.line("");
+        o.line("a\nb");  // an embedded line end separates two lines
+        o.record("I4,/,F6.2", {7, 1.5f});
+        o << "last";
+    }
+    EXPECT_EQ(d.read("data.add"), "first\r\n\r\na\r\nb\r\n   7\r\n  1.50\r\nlast\r\n");
+}
+
+TEST(OutputFile, ExistingOutputIsError10AndStaysUntouched) {
+    ScratchDir d;
+    const std::string before = "old listing\r\nkept as it is\r\n";
+    d.write("data.add", before);
+    InDir in(d);
+    const auto e = error_of([] {
+        rt::OutputFile o(4, "data.add");
+        o.line("must never arrive");
+    });
+    EXPECT_EQ(e.number(), 10);
+    EXPECT_EQ(e.line(), "severe (10): cannot overwrite existing file, unit 4, file " +
+                            canonical_dir(d) + "/data.add");
+    EXPECT_EQ(d.read("data.add"), before);
+}
+
+TEST(OutputFile, ReplaceAndAppend) {
+    ScratchDir d;
+    d.write("data001.pdb", "old\r\n");
+    InDir in(d);
+    {
+        rt::OutputFile o(2, "data001.pdb", rt::OutputFile::Mode::Replace);
+        o.line("new");
+    }
+    EXPECT_EQ(d.read("data001.pdb"), "new\r\n");
+    {
+        rt::OutputFile o(2, "data001.pdb", rt::OutputFile::Mode::Append);
+        o.line("more");
+    }
+    EXPECT_EQ(d.read("data001.pdb"), "new\r\nmore\r\n");
+    EXPECT_EQ(
+        error_of([] { rt::OutputFile o(2, "absent.pdb", rt::OutputFile::Mode::Append); }).number(),
+        29);
+    EXPECT_FALSE(d.exists("absent.pdb"));
+}
+
+TEST(OutputFile, WrittenLinesStayWhenAnErrorStopsTheProgram) {
+    ScratchDir d;
+    InDir in(d);
+    const auto e = error_of([] {
+        rt::OutputFile o(4, "data.add");
+        o.line("written before the stop");
+        rt::InputFile missing(1, "data.in");
+    });
+    EXPECT_EQ(e.number(), 29);
+    EXPECT_EQ(d.read("data.add"), "written before the stop\r\n");
+}
+
+TEST(Files, Exists) {
+    ScratchDir d;
+    d.write("here", "");
+    InDir in(d);
+    EXPECT_TRUE(rt::file_exists("here"));
+    EXPECT_FALSE(rt::file_exists("gone"));
+}
+
+}  // namespace
