@@ -165,6 +165,20 @@ TEST_F(WritePdb, GivenStructureClosesStrandsByResidueNumberAndLigandsBySize) {
     EXPECT_EQ(write(), crlf(want));
 }
 
+TEST_F(WritePdb, ChainNumbersAbove26TakeTheLettersAgain) {
+    // 28 one-residue model strands: strands 27 and 28 are written as A and B.
+    s.atoms.NSTRND = 28;
+    for (int r = 1; r <= 28; ++r) strand(r, r, true);
+    std::vector<std::string> want;
+    for (int r = 1; r <= 28; ++r) {
+        const char letter = static_cast<char>('A' + (r - 1) % 26);
+        want.push_back(line_of(2 * r - 1, letter));
+        want.push_back(line_of(2 * r, letter));
+        want.push_back("TER");
+    }
+    EXPECT_EQ(write(), crlf(want));
+}
+
 TEST_F(WritePdb, OtherChainRulesWriteNothing) {
     s.bb.FLGIVN = 2;
     s.atoms.NSTRND = 1;
