@@ -63,6 +63,8 @@ int global_residue(const PentrowState& st, int i, int k) {
 
 void rebuild_segment(PentrowState& st, int i) {
     distance_model::read_atom_file(channel::arm, distance_model::arm_file_name(i), st.arm);
+    // A residue number outside the map ends the run before the segment file exists.
+    for (int n = 1; n <= st.arm.count; ++n) global_residue(st, i, st.arm(n).resnum);
     rt::OutputFile out(channel::segment, distance_model::segment_file_name(i));
     for (int n = 1; n <= st.npoint; ++n) {
         const PointLine& p = st.point(n);
