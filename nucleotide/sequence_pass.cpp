@@ -84,7 +84,8 @@ void GTSQPD(ModellingState& s, const std::string& NAME, int) {
         const std::string atom = columns(line, 13, 4);
         const std::string name = columns(line, 18, 3);
         const std::string number = columns(line, 23, 4);
-        if (name != last_name || number != last_number) {
+        // The first atom record always opens a residue, even with a blank name and number.
+        if (residues == 0 || name != last_name || number != last_number) {
             if (residues > 0 && s.seq.SEQLET(residues) == "-") s.seq.NSBATM(residues) = base_atoms;
             ++residues;
             ++in_chain;

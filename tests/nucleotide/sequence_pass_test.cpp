@@ -172,6 +172,15 @@ TEST_F(SequencePass, ShortLinesReadAsPaddedWithBlanks) {
     EXPECT_EQ(s.atoms.STRLEN(1), 2);
 }
 
+TEST_F(SequencePass, AFirstAtomWithBlankNameAndNumberOpensAResidue) {
+    pass(file_of({{atom(" C1 ", "   ", "    "), atom(" C2 ", "   ", "    ")},
+                  residue(" DA", "   1", {" N9 "}),
+                  kTer}));
+    EXPECT_EQ(letters(2), "-A");
+    EXPECT_EQ(s.seq.NSBATM(1), 2);
+    EXPECT_EQ(s.atoms.STRLEN(1), 2);
+}
+
 TEST_F(SequencePass, AFileWithoutAtomsChangesNothing) {
     s.atoms.NSTRND = 3;
     s.seq.SEQLET(1) = rt::Text<1>("G");
