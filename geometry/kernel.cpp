@@ -34,61 +34,68 @@ void VECPRD(float c[3], const float a[3], const float b[3]) {
     c[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-void ANGLE(float xa, float ya, float za, float xb, float yb, float zb, float xc, float yc,
-           float zc, float& theta) {
-    const float ux = xa - xb, uy = ya - yb, uz = za - zb;
-    const float vx = xc - xb, vy = yc - yb, vz = zc - zb;
-    float su = ux * ux + uy * uy + uz * uz;
-    float sv = vx * vx + vy * vy + vz * vz;
+// The two measures whose arc cosine magnifies rounding near a straight or
+// flat arrangement form their sums and products in double precision; the
+// thresholds and the stored result stay those of single precision.
+void ANGLE(float xa, float ya, float za, float xb, float yb, float zb, float xc, float yc, float zc,
+           float& theta) {
+    const double ux = double(xa) - xb, uy = double(ya) - yb, uz = double(za) - zb;
+    const double vx = double(xc) - xb, vy = double(yc) - yb, vz = double(zc) - zb;
+    double su = ux * ux + uy * uy + uz * uz;
+    double sv = vx * vx + vy * vy + vz * vz;
     if (su < kDegenerate) su = kAngleReplacement;
     if (sv < kDegenerate) sv = kAngleReplacement;
-    float c = (ux * vx + uy * vy + uz * vz) / (std::sqrt(sv) * std::sqrt(su));
-    if (c >= 0.999999f && c <= 1.000001f) {
+    double c = (ux * vx + uy * vy + uz * vz) / (std::sqrt(sv) * std::sqrt(su));
+    if (c >= double(0.999999f) && c <= double(1.000001f)) {
         theta = 0.0f;
         return;
     }
     // Rounding can carry a straight angle just past -1, and a replaced degenerate
-    // length can carry c past 1: callers expect an angle in 0..180.
-    if (c > 1.0f) c = 1.0f;
-    if (c < -1.0f) c = -1.0f;
-    theta = std::acos(c) * kRadToDeg;
+    // length can carry c past 1: the cosine is held to -1..1 so that the angle
+    // always lies in 0..180 (a straight line measures 180).
+    if (c > 1.0) c = 1.0;
+    if (c < -1.0) c = -1.0;
+    theta = static_cast<float>(std::acos(c) * double(kRadToDeg));
 }
 
 void CONFOR(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3,
             float z3, float x4, float y4, float z4, float& tau) {
-    static const float pi = std::acos(-1.0f);
-    const float twopi = pi + pi;
-    const float A[3] = {x1 - x2, y1 - y2, z1 - z2};
-    const float m[3] = {x2 - x3, y2 - y3, z2 - z3};
-    const float C[3] = {x3 - x4, y3 - y4, z3 - z4};
-    float mm = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+    // pi as the arc cosine of -1 in the precision of the arc cosine below, so that
+    // a cis arrangement gives exactly 0 and a trans one exactly -180.
+    const double pi = std::acos(-1.0);
+    const double twopi = pi + pi;
+    const double A[3] = {double(x1) - x2, double(y1) - y2, double(z1) - z2};
+    const double m[3] = {double(x2) - x3, double(y2) - y3, double(z2) - z3};
+    const double C[3] = {double(x3) - x4, double(y3) - y4, double(z3) - z4};
+    double mm = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
     // Coinciding P2 and P3 leave the middle bond without a direction: the same
-    // guard as for the other vectors keeps the result finite.
+    // guard as for the other vectors keeps the result finite (the torsion then
+    // follows from the plain angle between the two outer bonds).
     if (mm < kDegenerate) mm = kAngleReplacement;
-    const float ml = std::sqrt(mm);
-    const float b[3] = {m[0] / ml, m[1] / ml, m[2] / ml};
+    const double ml = std::sqrt(mm);
+    const double b[3] = {m[0] / ml, m[1] / ml, m[2] / ml};
 
-    const float a = b[0] * A[0] + b[1] * A[1] + b[2] * A[2];
-    float sA = A[0] * A[0] + A[1] * A[1] + A[2] * A[2] - a * a;
+    const double a = b[0] * A[0] + b[1] * A[1] + b[2] * A[2];
+    double sA = A[0] * A[0] + A[1] * A[1] + A[2] * A[2] - a * a;
     if (sA < kDegenerate) sA = kAngleReplacement;
-    const float rA = std::sqrt(sA);
-    const float U[3] = {(A[0] - a * b[0]) / rA, (A[1] - a * b[1]) / rA, (A[2] - a * b[2]) / rA};
+    const double rA = std::sqrt(sA);
+    const double U[3] = {(A[0] - a * b[0]) / rA, (A[1] - a * b[1]) / rA, (A[2] - a * b[2]) / rA};
 
-    const float e = b[0] * C[0] + b[1] * C[1] + b[2] * C[2];
-    float sC = C[0] * C[0] + C[1] * C[1] + C[2] * C[2] - e * e;
+    const double e = b[0] * C[0] + b[1] * C[1] + b[2] * C[2];
+    double sC = C[0] * C[0] + C[1] * C[1] + C[2] * C[2] - e * e;
     if (sC < kDegenerate) sC = kAngleReplacement;
-    const float rC = std::sqrt(sC);
-    const float W[3] = {(C[0] - e * b[0]) / rC, (C[1] - e * b[1]) / rC, (C[2] - e * b[2]) / rC};
+    const double rC = std::sqrt(sC);
+    const double W[3] = {(C[0] - e * b[0]) / rC, (C[1] - e * b[1]) / rC, (C[2] - e * b[2]) / rC};
 
-    float bw[3];
-    VECPRD(bw, b, W);
-    const float S = U[0] * bw[0] + U[1] * bw[1] + U[2] * bw[2];
-    float c = U[0] * W[0] + U[1] * W[1] + U[2] * W[2];
-    if (c > 1.0f) c = 1.0f;
-    if (c < -1.0f) c = -1.0f;
-    float phi = std::acos(c);
-    if (S < 0.0f) phi = twopi - phi;
-    tau = phi * (180.0f / pi) - 180.0f;
+    const double bw[3] = {b[1] * W[2] - b[2] * W[1], b[2] * W[0] - b[0] * W[2],
+                          b[0] * W[1] - b[1] * W[0]};
+    const double S = U[0] * bw[0] + U[1] * bw[1] + U[2] * bw[2];
+    double c = U[0] * W[0] + U[1] * W[1] + U[2] * W[2];
+    if (c > 1.0) c = 1.0;
+    if (c < -1.0) c = -1.0;
+    double phi = std::acos(c);
+    if (S < 0.0) phi = twopi - phi;
+    tau = static_cast<float>(phi * (180.0 / pi) - 180.0);
 }
 
 Frame::Frame(const KernelSettings& s)
@@ -177,6 +184,8 @@ const std::string& NUMSTR(int k) {
     return numstr_table()[k];
 }
 
-int FILNUM() { return 0; }
+int FILNUM() {
+    return 0;
+}
 
 }  // namespace geometry

@@ -25,8 +25,8 @@ void UNIVEC(float u[3], const float v[3], float replacement);
 // c = a x b (c must not share storage with a or b).
 void VECPRD(float c[3], const float a[3], const float b[3]);
 // Bond angle at B between A and C, 0 to 180 degrees.
-void ANGLE(float xa, float ya, float za, float xb, float yb, float zb, float xc, float yc,
-           float zc, float& theta);
+void ANGLE(float xa, float ya, float za, float xb, float yb, float zb, float xc, float yc, float zc,
+           float& theta);
 // Torsion P1-P2-P3-P4, -180 to 180 degrees.
 void CONFOR(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3,
             float z3, float x4, float y4, float z4, float& tau);
