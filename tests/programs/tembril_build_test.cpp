@@ -565,3 +565,49 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ErrorCase>& i) { return "case" + std::to_string(i.index); });
 
 }  // namespace
+
+namespace {
+
+using namespace tembriltest;
+
+// An axis change requested on the step line of a single structure (FLAXIS 0):
+// based on the pair itself (unit 0) the new axis is the pair's own step frame;
+// based on unit 1, whose saved step values stay 0 with step frames, it is the
+// reference frame itself.
+TEST(TembrilAxisChange, SingleStructureAxisChangeLines) {
+    for (int unit : {0, 1}) {
+        ScratchDir dir;
+        const std::vector<double> step = {3.4, 36, 0, 0, 0, 0}, zero = {0, 0, 0, 0, 0, 0};
+        std::vector<std::string> l = {title("axis"), control(2, 0, 0, 0, 2, 0, 0), "GGG", "CCC",
+                                      counts(3, 1, 0)};
+        append(l, pair_block(step));
+        append(l, pair_block(step, zero, zero, 0, 1));
+        l.push_back("axis change values");
+        l.push_back(six(zero) + I(unit, 4));
+        append(l, pair_block(step));
+        RunResult r = run_job(dir, l);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> expected = {
+            A(title("axis"), 80),     control(2, 0, 0, 0, 2, 0, 0), A("GGG", 76), A("CCC", 76), "",
+            "Data for Structure:   1"};
+        append(expected, pair_listing(1, step, 0, 0, zero, zero));
+        append(expected, pair_listing(2, step, 0, 1, zero, zero));
+        // Pair 2's step frame lies two steps up the z axis; unit 1's is the origin.
+        const double oz = unit == 0 ? 6.8 : 0.0;
+        const std::string origin = F(0, 7, 1) + F(0, 7, 1) + F(oz, 7, 1);
+        if (unit == 0)
+            expected.push_back(" axis change" + X(32) + "new axis" + X(1) + origin);
+        else
+            expected.push_back(" axis change based on unit" + I(unit, 4) + X(15) + "new axis" +
+                               X(1) + origin);
+        expected.push_back(six(zero) + X(4) + "vector" + X(1) + F(0, 7, 1) + F(0, 7, 1) +
+                           F(oz + 1, 7, 1));
+        append(expected, pair_listing(3, step, 0, 0, zero, zero));
+        EXPECT_EQ(dir.read("data.add"), crlf(expected)) << "unit " << unit;
+        // Pair 3 continues one step above the new axis.
+        std::vector<PdbAtom> atoms = read_atoms(dir, "data.pdb");
+        EXPECT_NEAR(atom_of(atoms, 3, " N1 ").z, oz + 3.4, 0.002) << "unit " << unit;
+    }
+}
+
+}  // namespace
