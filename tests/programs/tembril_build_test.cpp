@@ -611,3 +611,47 @@ TEST(TembrilAxisChange, SingleStructureAxisChangeLines) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tembriltest;
+
+// A triplex pair read from a four-row pairing table: the third base (G on the G of
+// row 1, type 0, built-in values) stands with its anchor N1 7.5 from the pair
+// centre in the base plane, with no in-pair shift or turn of its own.
+TEST(TembrilTriplex, ThirdBaseAnchoredOnItsPartner) {
+    ScratchDir dir;
+    std::vector<std::string> l = {title("triplex"),
+                                  control(3, 0, 1, 0, 1, 0, 0),
+                                  "G",
+                                  "C",
+                                  "G",
+                                  counts(1, 1, 0),
+                                  I(1, 3),
+                                  I(2, 3),
+                                  I(3, 3),
+                                  I(0, 3)};
+    append(l, pair_block({0, 0, 0, 0, 0, 0}));
+    l.push_back(X(3) + I(1, 2) + I(0, 2) + I(0, 2) + F(0, 5, 2) + F(0, 7, 2) + F(0, 7, 2));
+    RunResult r = run_job(dir, l);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<PdbAtom> atoms = read_atoms(dir, "data.pdb");
+    ASSERT_EQ(atoms.size(), 15u + 12u + 15u);
+    const PdbAtom& n1 = atom_of(atoms, 3, " N1 ");
+    EXPECT_NEAR(std::hypot(n1.x, n1.y, n1.z), 7.5, 0.002);
+    EXPECT_NEAR(n1.z, 0.0, 0.001);
+    EXPECT_EQ(n1.residue, "GUA ");
+    // The listing holds the three sequence lines and the pair's four lines only.
+    std::vector<std::string> expected = {A(title("triplex"), 80),
+                                         control(3, 0, 1, 0, 1, 0, 0),
+                                         A("G", 76),
+                                         A("C", 76),
+                                         A("G", 76),
+                                         "",
+                                         "Data for Structure:   1"};
+    append(expected,
+           pair_listing(1, {0, 0, 0, 0, 0, 0}, 1, 0, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(dir.read("data.add"), crlf(expected));
+}
+
+}  // namespace
