@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <queue>
@@ -353,6 +355,32 @@ TEST_F(ClashRule, PairBBBBAtFullClashDistance) {
         CLBBBB(*s, 5, 5, 30, 30, 0, 0, 0, 0, flag, c.clash);
         EXPECT_EQ(flag, c.flag_out) << c.distance << " " << c.clash << " " << c.flag_in;
     }
+}
+
+// Pairs right at the limit: the verdict is the one DISTIJ's distance gives.
+TEST_F(ClashRule, VerdictAgreesWithTheKernelDistanceAtTheLimit) {
+    std::uint32_t seed = 12345u;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    int contacts = 0;
+    for (int n = 0; n < 2000; ++n) {
+        const float x = 20.0f * next(), y = 20.0f * next(), z = 20.0f * next();
+        const float ux = next() - 0.5f, uy = next() - 0.5f, uz = next() - 0.5f;
+        const float len = std::sqrt(ux * ux + uy * uy + uz * uz);
+        const float want = 2.0f + (next() - 0.5f) * 1.0e-5f;  // within a few ulps of 2.0
+        s->frame.set_xyz(5, x, y, z);
+        s->frame.set_xyz(30, x + want * ux / len, y + want * uy / len, z + want * uz / len);
+        float d = 0.0f;
+        geometry::DISTIJ(x, s->frame.xyz(30, 1), y, s->frame.xyz(30, 2), z, s->frame.xyz(30, 3), d);
+        int flag = 0;
+        CLBBBB(*s, 5, 5, 30, 30, 0, 0, 0, 0, flag, 2.0f);
+        EXPECT_EQ(flag, d < 2.0f ? 1 : 0) << d;
+        contacts += flag;
+    }
+    EXPECT_GT(contacts, 0);
+    EXPECT_LT(contacts, 2000);
 }
 
 TEST_F(ClashRule, TwoContactsInOneRelaxedTestMakeAClash) {
