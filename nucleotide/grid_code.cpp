@@ -6,32 +6,33 @@ namespace nucleotide {
 
 namespace {
 
-// The five backbone counts and place values from the grid steps 4..8.
+// The five backbone counts and place values from the grid steps 4..8. Place
+// values are wide: fine grids (1-degree steps give W1 = 360^4) must not overflow.
 struct BackboneGrid {
-    int n[5];  // N8..N12
-    int w[4];  // W1..W4
+    int n[5];        // N8..N12
+    long long w[4];  // W1..W4
 };
 
 BackboneGrid backbone_grid(const ModellingState& s) {
     BackboneGrid g;
     for (int k = 0; k < 5; ++k) g.n[k] = grid_count_of(s, 4 + k);
     g.w[3] = g.n[4];
-    g.w[2] = g.n[3] * g.w[3];
+    g.w[2] = static_cast<long long>(g.n[3]) * g.w[3];
     g.w[1] = g.n[2] * g.w[2];
     g.w[0] = g.n[1] * g.w[1];
     return g;
 }
 
 // Digit expansion of C - 1 with the place values w; d5 takes the rest.
-void decode(int C, const int (&w)[4], int (&d)[5]) {
-    int r = C;
+void decode(int C, const long long (&w)[4], int (&d)[5]) {
+    long long r = C;
     for (int k = 0; k < 4; ++k) {
-        int q = r / w[k];
+        long long q = r / w[k];
         if (r == q * w[k]) q -= 1;
         r -= q * w[k];
-        d[k] = q;
+        d[k] = static_cast<int>(q);
     }
-    d[4] = r - 1;
+    d[4] = static_cast<int>(r - 1);
 }
 
 // Split of a torsion-pair index by the radix N6.
@@ -175,19 +176,20 @@ void FNDNRP(ModellingState& s, int P, int K, int /*unused*/, int L, int V, int C
                 GTI812(s, C, N8, N9, N10, N11, N12, d1, d2, d3, d4, d5);
                 const int n[5] = {N8, N9, N10, N11, N12};
                 const int dg[5] = {d1, d2, d3, d4, d5};
-                const int w[5] = {N9 * N10 * N11 * N12, N10 * N11 * N12, N11 * N12, N12, 1};
+                const long long w12 = N12, w11 = N11 * w12, w10 = N10 * w11, w9 = N9 * w10;
+                const long long w[5] = {w9, w10, w11, w12, 1};
                 int e[5][3];
                 for (int k = 0; k < 5; ++k) neighbours_from0(dg[k], n[k], e[k]);
                 const int stored_code = s.sol.SOLLIB(b, K);
                 // The 243 neighbour codes 1 + e1 W1 + ... + e5, partial sums hoisted.
                 for (int i1 = 0; i1 < 3 && found == 0; ++i1) {
-                    const int c1 = 1 + e[0][i1] * w[0];
+                    const long long c1 = 1 + e[0][i1] * w[0];
                     for (int i2 = 0; i2 < 3 && found == 0; ++i2) {
-                        const int c2 = c1 + e[1][i2] * w[1];
+                        const long long c2 = c1 + e[1][i2] * w[1];
                         for (int i3 = 0; i3 < 3 && found == 0; ++i3) {
-                            const int c3 = c2 + e[2][i3] * w[2];
+                            const long long c3 = c2 + e[2][i3] * w[2];
                             for (int i4 = 0; i4 < 3 && found == 0; ++i4) {
-                                const int c4 = c3 + e[3][i4] * w[3];
+                                const long long c4 = c3 + e[3][i4] * w[3];
                                 for (int i5 = 0; i5 < 3; ++i5)
                                     if (c4 + e[4][i5] == stored_code) found = 1;
                             }

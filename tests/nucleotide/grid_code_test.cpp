@@ -157,6 +157,27 @@ TEST(GridCode, BackboneDigits) {
     }
 }
 
+// One-degree backbone grids: the place values pass the integer range (W1 = 360^4).
+TEST(GridCode, FineGridsDecodeWithoutOverflow) {
+    auto s = fresh();
+    set_grid(*s, {30, 30, 10, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0});
+    const int w2 = 360 * 360 * 360, w3 = 360 * 360, w4 = 360;
+    const int code = 1 + 1 * w2 + 2 * w3 + 0 * w4 + 5;
+    int n8, n9, n10, n11, n12, d[5];
+    nucleotide::GTI812(*s, code, n8, n9, n10, n11, n12, d[0], d[1], d[2], d[3], d[4]);
+    EXPECT_EQ(n8, 360);
+    const int expected[5] = {0, 1, 2, 0, 5};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(d[k], expected[k]) << k;
+    // FNDNRP over the same grid: the stored code one step away in d5 is found.
+    s->sol.SOLSUG(1, 1) = 1;
+    s->sol.SOLV2(1, 1) = 1;
+    s->sol.SOLLIB(1, 1) = code + 1;
+    int A, R, N8 = 0, N9, N10, N11, N12, e[5], found = -1;
+    nucleotide::FNDNRP(*s, 3, 1, 0, 1, 1, code, 12, 12, A, R, N8, N9, N10, N11, N12, e[0], e[1],
+                       e[2], e[3], e[4], found);
+    EXPECT_EQ(found, 1);
+}
+
 // Every code of a grid decodes into digits that re-encode to the code; the
 // last code has every digit at its maximum.
 TEST(GridCode, DecodeAndReencodeEveryCode) {
