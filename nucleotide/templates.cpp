@@ -21,11 +21,12 @@ enum class Segments { kSkip, kLoad };
 
 constexpr float U = kUnsetValue;
 
+// Every name and segment id of the tables is exactly four characters.
 void set_text(rt::Text4& t, const char* text) {
     if (text == nullptr)
         std::memset(t.c, 0, sizeof t.c);
     else
-        t.assign(text);
+        std::memcpy(t.c, text, sizeof t.c);
 }
 
 // Writes rows[0..n) into frame positions first.. ; references of `shift_from` or
