@@ -655,3 +655,57 @@ TEST(TembrilTriplex, ThirdBaseAnchoredOnItsPartner) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tembriltest;
+
+// The other forms of the parameter blocks: F12.7 lines (FLPREC 1), a series whose
+// pairs have no flagged parameter (the flag line alone), and NSTRUC 0 (blocks read
+// in series form, nothing built, a normal stop).
+TEST(TembrilParameterForms, PrecisionLinesAndEmptySeries) {
+    {
+        ScratchDir dir;
+        auto f12 = [](const std::vector<double>& v) {
+            std::string s;
+            for (double x : v) s += F(x, 12, 7);
+            return s;
+        };
+        const std::vector<double> step = {3.3812345, 35.9876543, 0.1234567, -0.25, 1.5, -2.004};
+        const std::vector<double> b1 = {1, 2, 3, 0.4, 0.5, 0.6},
+                                  b2 = {-1, -2, -3, -0.4, -0.5, -0.6};
+        std::vector<std::string> l = {
+            title("precise"), control(2, 0, 1, 0, 2, 1, 0),  "G",     "C",    counts(1, 1, 0),
+            "pair",           f12(step) + I(1, 2) + I(0, 2), f12(b1), f12(b2)};
+        RunResult r = run_job(dir, l);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> expected = {
+            A(title("precise"), 80),  control(2, 0, 1, 0, 2, 1, 0), A("G", 76), A("C", 76), "",
+            "Data for Structure:   1"};
+        append(expected, pair_listing(1, step, 1, 0, b1, b2));
+        EXPECT_EQ(dir.read("data.add"), crlf(expected));
+        EXPECT_TRUE(dir.exists("data.pdb"));
+    }
+    for (int nstruc : {2, 0}) {
+        ScratchDir dir;
+        std::vector<std::string> l = {
+            title("series"),      control(2, 0, 1, 0, 2, 0, 0), "GG", "CC", counts(2, nstruc, 0),
+            std::string(18, '0'), std::string(18, '0')};
+        RunResult r = run_job(dir, l);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> expected = {A(title("series"), 80), control(2, 0, 1, 0, 2, 0, 0),
+                                             A("GG", 76), A("CC", 76)};
+        std::vector<std::string> files = {"data.add", "data.in"};
+        const std::vector<double> zero = {0, 0, 0, 0, 0, 0};
+        for (int st = 1; st <= nstruc; ++st) {
+            expected.push_back("");
+            expected.push_back("Data for Structure:" + I(st, 4));
+            for (int j = 1; j <= 2; ++j) append(expected, pair_listing(j, zero, 1, 0, zero, zero));
+            files.push_back("data00" + std::to_string(st) + ".pdb");
+        }
+        EXPECT_EQ(dir.read("data.add"), crlf(expected)) << nstruc;
+        EXPECT_EQ(dir.files(), files) << nstruc;
+    }
+}
+
+}  // namespace
