@@ -345,3 +345,30 @@ TEST(Corvinet, LimitCheckCountsViolatedLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Corvinet, PointLineOfSegmentOneAndRepeatedGuideLabel) {
+    // A point line of segment 1 first: END(1) = 1, and segment 3's guide points are
+    // still moving points 4, 5, 6. Segment 2's file holds label 12 twice: the later
+    // one is the guide point.
+    ScratchDir dir;
+    ResultFile r = three_segment_result();
+    r.points.insert(r.points.begin(), point_line(1, {0, 0, 0}, 1));
+    dir.write("matlab.res", r.text());
+    std::vector<Atom> seg2 = kSeg2;
+    seg2.insert(seg2.begin(), label(12, {-40, 7, 7}));
+    dir.write("points001-in.pdb", segment_file(kSeg1));
+    dir.write("points002-in.pdb", segment_file(seg2));
+    dir.write("points003-in.pdb", segment_file(kSeg3));
+    const auto run = run_in(dir, "corvinet");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto frame = lines_of(dir.read("frame_001.pdb"));
+    size_t n = kSeg1.size();
+    std::vector<Atom> placed2(seg2.begin() + 1, seg2.end());
+    ++n;  // the decoy label is moved too, but not checked here
+    expect_placed(frame, n, placed2, kMove2[0], "segment 2");
+    expect_placed(frame, n, kSeg3, kMove3[0], "segment 3");
+}
+
+}  // namespace

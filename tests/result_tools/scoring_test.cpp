@@ -54,126 +54,187 @@ int model_clashes(const rtl::CorvinetState& st) {
     return n;
 }
 
-struct ClashCase {
-    const char* name;
-    int nseg;
-    std::vector<A> atoms;
-    std::vector<rtl::Vec3> stale;  // placed positions past the end of segment 2
-    int clashes;
-};
-
-class ClashScan : public ::testing::TestWithParam<ClashCase> {};
-
-TEST_P(ClashScan, PairsOfDifferentSegmentsCloserThan1001) {
-    const ClashCase& c = GetParam();
-    auto st = state_of(c.atoms, c.nseg);
-    for (size_t k = 0; k < c.stale.size(); ++k)
-        st->placed(st->segment(2).count + 1 + static_cast<int>(k), 2) = c.stale[k];
-    EXPECT_EQ(model_clashes(*st), c.clashes);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Scoring, ClashScan,
-    ::testing::Values(
-        ClashCase{"exactly_1_001_apart_no_clash",
-                  2,
-                  {{1, "  C  ", "  DA", 1, {0, 0, 0}}, {2, "  C  ", "  DA", 5, {1.001f, 0, 0}}},
-                  {},
-                  0},
-        ClashCase{"1_0_apart_one_clash",
-                  2,
-                  {{1, "  C  ", "  DA", 1, {0, 0, 0}}, {2, "  C  ", "  DA", 5, {0, 1.0f, 0}}},
-                  {},
-                  1},
-        ClashCase{"label_point_of_moving_segment_no_clash",
-                  2,
-                  {{1, "  C  ", "  DA", 1, {0, 0, 0}}, {2, "  N  ", " NOX", 5, {0, 0, 0.5f}}},
-                  {},
-                  0},
-        ClashCase{"label_point_of_earlier_segment_no_clash",
-                  3,
-                  {{1, "  C  ", "  DA", 1, {9, 9, 9}},
-                   {2, "  O1 ", " NOX", 40, {0, 0, 0}},
-                   {3, "  C  ", "  DA", 7, {0, 0.5f, 0}}},
-                  {},
-                  0},
-        ClashCase{"same_segment_same_position_no_clash",
-                  2,
-                  {{1, "  C  ", "  DA", 1, {0, 0, 0}},
-                   {1, "  O  ", "  DA", 1, {0, 0, 0}},
-                   {2, "  C  ", "  DA", 5, {7, 7, 7}},
-                   {2, "  O  ", "  DA", 5, {7, 7, 7}}},
-                  {},
-                  0},
-        ClashCase{"each_pair_counted_once",
-                  3,
-                  {{1, "  C  ", "  DA", 1, {0, 0, 0}},
-                   {2, "  C  ", "  DA", 5, {0.5f, 0, 0}},
-                   {3, "  C  ", "  DA", 7, {0, 0.5f, 0}}},
-                  {},
-                  3},
-        ClashCase{"segment_1_at_file_coordinates",
-                  2,
-                  // Placed position of segment 1 is 0.25 higher: 0.9 by file, 1.15 if placed.
-                  {{1, "  C  ", "  DA", 1, {0, 0, 0}}, {2, "  C  ", "  DA", 5, {0, 0, 0.9f}}},
-                  {},
-                  1},
-        ClashCase{"scan_covers_exactly_the_earlier_segments_atoms",
-                  3,
-                  {{1, "  C  ", "  DA", 1, {50, 0, 0}},
-                   {1, "  C  ", "  DA", 2, {60, 0, 0}},
-                   {1, "  C  ", "  DA", 3, {0, 0, 0.5f}},  // last atom of segment 1: counted
-                   {2, "  C  ", "  DA", 5, {-30, 0, 0}},
-                   {3, "  C  ", "  DA", 7, {0, 0, 0}}},
-                  // Left over in segment 2's placed table beyond its one atom: not counted.
-                  {{0, 0, 0}, {0, 0.1f, 0}},
-                  1}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct LimitCase {
-    const char* name;
+struct Limit {
     const char* name1;
     int res1;
     const char* name2;
     int res2;
     int lo, hi;
+};
+
+struct ScoringCase {
+    const char* name;
+    int nseg;
+    std::vector<A> atoms;
+    std::vector<Limit> limits;     // empty: the limit-check flag is 0
+    std::vector<rtl::Vec3> stale;  // placed positions past the end of segment 2
+    int clashes;
     int violated;
 };
 
-class LimitCheck : public ::testing::TestWithParam<LimitCase> {};
+class Scoring : public ::testing::TestWithParam<ScoringCase> {};
 
-// Atoms: segment 1 "  P  " 1 at the origin; segment 2 "  P  " 5 at (3, 4, 0) (5 from
-// the origin) and "  N1 " 5 at (6, 8, 0); later "  N1 " 5 at (0, 0, 10) wins.
-TEST_P(LimitCheck, ViolatedBelowLowerOrAboveUpperBound) {
-    const LimitCase& c = GetParam();
-    auto st = state_of({{1, "  P  ", "  DG", 1, {0, 0, 0}},
-                        {2, "  P  ", "  DG", 5, {3, 4, 0}},
-                        {2, "  N1 ", "  DG", 5, {6, 8, 0}},
-                        {2, "  N1 ", "  DG", 5, {0, 0, 10}}},
-                       2);
-    rtl::DistanceLimit lim{};
-    lim.name1 = rt::Text<5>(c.name1);
-    lim.res1 = c.res1;
-    lim.name2 = rt::Text<5>(c.name2);
-    lim.res2 = c.res2;
-    lim.lo = c.lo;
-    lim.hi = c.hi;
-    st->limit(1) = lim;
-    st->nlimit = 1;
-    EXPECT_EQ(rtl::limit_check(*st), c.violated);
+// The clash count and the violated limit count of one model, as its score line.
+TEST_P(Scoring, ScoreLineOfTheModel) {
+    const ScoringCase& c = GetParam();
+    auto st = state_of(c.atoms, c.nseg);
+    for (size_t k = 0; k < c.stale.size(); ++k)
+        st->placed(st->segment(2).count + 1 + static_cast<int>(k), 2) = c.stale[k];
+    for (const Limit& l : c.limits) {
+        rtl::DistanceLimit lim{};
+        lim.name1 = rt::Text<5>(l.name1);
+        lim.res1 = l.res1;
+        lim.name2 = rt::Text<5>(l.name2);
+        lim.res2 = l.res2;
+        lim.lo = l.lo;
+        lim.hi = l.hi;
+        st->limit(++st->nlimit) = lim;
+    }
+    const int clashes = model_clashes(*st);
+    const int violated = c.limits.empty() ? 0 : rtl::limit_check(*st);
+    EXPECT_EQ(clashes, c.clashes);
+    EXPECT_EQ(violated, c.violated);
+    char want[64];
+    std::snprintf(want, sizeof want, "ref%6d%8.3f%8d%8d", 1, 0.0, c.clashes, c.violated);
+    EXPECT_EQ(rtl::score_line(1, clashes, violated), want);
 }
 
+// Limit atoms: segment 1 "  P  " 1 at the origin; segment 2 "  P  " 5 at (3, 4, 0),
+// 5 from the origin, and "  N1 " 5 at (6, 8, 0), then again at (0, 0, 10): the later
+// one wins.
+const std::vector<A> kLimitAtoms = {{1, "  P  ", "  DG", 1, {0, 0, 0}},
+                                    {2, "  P  ", "  DG", 5, {3, 4, 0}},
+                                    {2, "  N1 ", "  DG", 5, {6, 8, 0}},
+                                    {2, "  N1 ", "  DG", 5, {0, 0, 10}}};
+
 INSTANTIATE_TEST_SUITE_P(
-    Scoring, LimitCheck,
+    Scoring, Scoring,
     ::testing::Values(
-        LimitCase{"inside", "  P  ", 1, "  P  ", 5, 4, 6, 0},
-        LimitCase{"equal_to_lower_bound", "  P  ", 1, "  P  ", 5, 5, 6, 0},
-        LimitCase{"equal_to_upper_bound", "  P  ", 1, "  P  ", 5, 4, 5, 0},
-        LimitCase{"below_lower_bound", "  P  ", 1, "  P  ", 5, 6, 9, 1},
-        LimitCase{"above_upper_bound", "  P  ", 1, "  P  ", 5, 1, 4, 1},
-        LimitCase{"last_matching_atom_wins", "  P  ", 1, "  N1 ", 5, 10, 10, 0},
-        LimitCase{"end_naming_no_atom_is_the_origin", "  C5 ", 1, "  P  ", 5, 5, 5, 0},
-        LimitCase{"all_five_name_characters_compared", "  P  ", 1, "  P 1", 5, 0, 0, 0}),
+        ScoringCase{"exactly_1_001_apart_no_clash",
+                    2,
+                    {{1, "  C  ", "  DA", 1, {0, 0, 0}}, {2, "  C  ", "  DA", 5, {1.001f, 0, 0}}},
+                    {},
+                    {},
+                    0,
+                    0},
+        ScoringCase{"1_0_apart_one_clash",
+                    2,
+                    {{1, "  C  ", "  DA", 1, {0, 0, 0}}, {2, "  C  ", "  DA", 5, {0, 1.0f, 0}}},
+                    {},
+                    {},
+                    1,
+                    0},
+        ScoringCase{"label_point_of_moving_segment_no_clash",
+                    2,
+                    {{1, "  C  ", "  DA", 1, {0, 0, 0}}, {2, "  N  ", " NOX", 5, {0, 0, 0.5f}}},
+                    {},
+                    {},
+                    0,
+                    0},
+        ScoringCase{"label_residue_of_earlier_segment_no_clash",
+                    3,
+                    {{1, "  C  ", "  DA", 1, {9, 9, 9}},
+                     {2, "  O1 ", " NOX", 40, {0, 0, 0}},
+                     {3, "  C  ", "  DA", 7, {0, 0.5f, 0}}},
+                    {},
+                    {},
+                    0,
+                    0},
+        ScoringCase{"same_segment_same_position_no_clash",
+                    2,
+                    {{1, "  C  ", "  DA", 1, {0, 0, 0}},
+                     {1, "  O  ", "  DA", 1, {0, 0, 0}},
+                     {2, "  C  ", "  DA", 5, {7, 7, 7}},
+                     {2, "  O  ", "  DA", 5, {7, 7, 7}}},
+                    {},
+                    {},
+                    0,
+                    0},
+        ScoringCase{"each_pair_counted_once",
+                    3,
+                    {{1, "  C  ", "  DA", 1, {0, 0, 0}},
+                     {2, "  C  ", "  DA", 5, {0.5f, 0, 0}},
+                     {3, "  C  ", "  DA", 7, {0, 0.5f, 0}}},
+                    {},
+                    {},
+                    3,
+                    0},
+        ScoringCase{"segment_1_at_file_coordinates",
+                    2,
+                    // Segment 1's placed table lies 0.25 higher: 0.9 by file, 1.15 if placed.
+                    {{1, "  C  ", "  DA", 1, {0, 0, 0}}, {2, "  C  ", "  DA", 5, {0, 0, 0.9f}}},
+                    {},
+                    {},
+                    1,
+                    0},
+        ScoringCase{"scan_covers_exactly_the_earlier_segments_atoms",
+                    3,
+                    {{1, "  C  ", "  DA", 1, {50, 0, 0}},
+                     {1, "  C  ", "  DA", 2, {60, 0, 0}},
+                     {1, "  C  ", "  DA", 3, {0, 0, 0.5f}},  // last atom of segment 1: counted
+                     {2, "  C  ", "  DA", 5, {-30, 0, 0}},
+                     {3, "  C  ", "  DA", 7, {0, 0, 0}}},
+                    {},
+                    // Left over in segment 2's placed table beyond its one atom: not counted.
+                    {{0, 0, 0}, {0, 0.1f, 0}},
+                    1,
+                    0},
+        ScoringCase{"limit_inside", 2, kLimitAtoms, {{"  P  ", 1, "  P  ", 5, 4, 6}}, {}, 0, 0},
+        ScoringCase{"limit_equal_to_lower_bound",
+                    2,
+                    kLimitAtoms,
+                    {{"  P  ", 1, "  P  ", 5, 5, 6}},
+                    {},
+                    0,
+                    0},
+        ScoringCase{"limit_equal_to_upper_bound",
+                    2,
+                    kLimitAtoms,
+                    {{"  P  ", 1, "  P  ", 5, 4, 5}},
+                    {},
+                    0,
+                    0},
+        ScoringCase{
+            "limit_below_lower_bound", 2, kLimitAtoms, {{"  P  ", 1, "  P  ", 5, 6, 9}}, {}, 0, 1},
+        ScoringCase{
+            "limit_above_upper_bound", 2, kLimitAtoms, {{"  P  ", 1, "  P  ", 5, 1, 4}}, {}, 0, 1},
+        ScoringCase{"limit_last_matching_atom_wins",
+                    2,
+                    kLimitAtoms,
+                    {{"  P  ", 1, "  N1 ", 5, 10, 10}},
+                    {},
+                    0,
+                    0},
+        ScoringCase{"limit_end_naming_no_atom_is_the_origin",
+                    2,
+                    kLimitAtoms,
+                    {{"  C5 ", 1, "  P  ", 5, 5, 5}},
+                    {},
+                    0,
+                    0},
+        ScoringCase{"limit_all_five_name_characters_compared",
+                    2,
+                    kLimitAtoms,
+                    {{"  P  ", 1, "  P 1", 5, 0, 0}},
+                    {},
+                    0,
+                    0},
+        ScoringCase{"limits_counted_together",
+                    2,
+                    kLimitAtoms,
+                    {{"  P  ", 1, "  P  ", 5, 6, 9},
+                     {"  P  ", 1, "  P  ", 5, 4, 6},
+                     {"  P  ", 5, "  N1 ", 5, 1, 2}},
+                    {},
+                    0,
+                    2},
+        ScoringCase{"limit_flag_0_last_column_0",
+                    2,
+                    {{1, "  C  ", "  DA", 1, {0, 0, 0}}, {2, "  C  ", "  DA", 5, {0, 0.5f, 0}}},
+                    {},
+                    {},
+                    1,
+                    0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScoreLine, RefSolutionReservedClashesViolations) {
