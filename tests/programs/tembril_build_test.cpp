@@ -709,3 +709,59 @@ TEST(TembrilParameterForms, PrecisionLinesAndEmptySeries) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tembriltest;
+
+// Axis modes read per pair (FLAXIS 2) with rise 3.4 and twist 36 only: each pair
+// lands at a whole number of steps up the common axis, which the chaining of step
+// frames and axis frames decides. Pair j at level L has the coordinates of pair L
+// of a common-axis run.
+TEST(TembrilGeometry, MixedAxisModesChainThePairs) {
+    struct Case {
+        std::string modes;
+        std::vector<int> level;
+    };
+    const std::vector<Case> cases = {
+        {"00111", {1, 2, 3, 4, 5}},  // mode 1 pairs after mode 0 pairs accumulate from them
+        {"0111", {1, 2, 3, 4}},
+        {"10", {1, 1}},  // after a mode 1 pair the step frame is the reference frame
+        {"101", {1, 1, 2}},
+        {"00000", {1, 2, 3, 4, 5}}};
+    const std::vector<double> step = {3.4, 36, 0, 0, 0, 0}, zero = {0, 0, 0, 0, 0, 0};
+    auto job = [&](int flaxis, const std::string& modes) {
+        const int n = static_cast<int>(modes.size());
+        std::vector<std::string> l = {title("modes"), control(2, 0, flaxis, 0, 2, 0, 0),
+                                      std::string(n, 'G'), std::string(n, 'C'), counts(n, 1, 0)};
+        for (char m : modes) append(l, pair_block(step, zero, zero, m - '0', 0));
+        return l;
+    };
+    ScratchDir ref_dir;
+    ASSERT_EQ(run_job(ref_dir, job(1, "11111")).status, 0);
+    const std::vector<PdbAtom> ref = read_atoms(ref_dir, "data.pdb");
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        RunResult r = run_job(dir, job(2, c.modes));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<PdbAtom> atoms = read_atoms(dir, "data.pdb");
+        const int n = static_cast<int>(c.modes.size());
+        for (int j = 1; j <= n; ++j) {
+            const int level = c.level[j - 1];
+            // Strand 1 residue j and strand 2 residue 2n + 1 - j; in the reference
+            // run of five pairs the same pair is residues level and 11 - level.
+            for (const char* name : {" N1 ", " O6 ", " N9 "}) {
+                const PdbAtom& a = atom_of(atoms, j, name);
+                const PdbAtom& e = atom_of(ref, level, name);
+                EXPECT_NEAR(dist(a, e), 0.0, 0.003) << c.modes << " pair " << j << name;
+            }
+            for (const char* name : {" N3 ", " N4 ", " O2 "}) {
+                const PdbAtom& a = atom_of(atoms, 2 * n + 1 - j, name);
+                const PdbAtom& e = atom_of(ref, 11 - level, name);
+                EXPECT_NEAR(dist(a, e), 0.0, 0.003) << c.modes << " pair " << j << name;
+            }
+        }
+    }
+}
+
+}  // namespace
