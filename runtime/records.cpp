@@ -185,6 +185,10 @@ float FieldCursor::F(int w, int d) {
 std::string FieldCursor::A(int w) {
     return fmt_A(take(w), w);
 }
+std::string FieldCursor::rest() {
+    const int w = pos_ < static_cast<int>(line_.size()) ? static_cast<int>(line_.size()) - pos_ : 0;
+    return std::string(take(w));
+}
 
 // ---- format strings ------------------------------------------------------------
 
@@ -459,7 +463,7 @@ std::vector<Value> read_edits(const std::vector<Edit>& edits, std::string first,
                 out.emplace_back(cur.F(e.w, e.d));
                 break;
             case Edit::A:
-                out.emplace_back(cur.A(e.w));
+                out.emplace_back(e.w > 0 ? cur.A(e.w) : cur.rest());
                 break;
         }
     }

@@ -47,6 +47,8 @@ class FieldCursor {
     int I(int w);
     float F(int w, int d);
     std::string A(int w);
+    // The rest of the line from the cursor on (an A field without a width).
+    std::string rest();
     void X(int n) { pos_ += n > 0 ? n : 0; }
     int column() const { return pos_ + 1; }  // next column to read, 1-based
     void seek(int column) { pos_ = column > 1 ? column - 1 : 0; }

@@ -155,6 +155,15 @@ TEST(FormatRead, ImpliedDecimalsAndTextFields) {
     EXPECT_EQ(a(r[2]), "TITLE   ");  // A8 from a short line: blank-padded to 8
 }
 
+TEST(FormatRead, TextWithoutWidthTakesTheRestOfTheLine) {
+    rt::StringSource s("  12 file name.pdb  \n  13\n");
+    auto r = rt::read_record(s, "I4,1X,A");
+    EXPECT_EQ(i(r[0]), 12);
+    EXPECT_EQ(a(r[1]), "file name.pdb  ");  // trailing blanks as read
+    r = rt::read_record(s, "I4,1X,A");
+    EXPECT_EQ(a(r[1]), "");  // nothing left on the line
+}
+
 TEST(FormatRead, LetterInNumberFieldIsError64) {
     rt::StringSource s("   1   X\n", 1, "/j/data.in");
     try {
