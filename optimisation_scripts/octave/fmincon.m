@@ -11,8 +11,9 @@
 ## The work runs in two phases.  First, when the start violates a constraint,
 ## a feasible point is sought by least squares on the violations (fsolve),
 ## from the start moved by a small fixed pattern: starts that place several
-## points at one position give pair constraints no gradient at all.  Then sqp
-## minimises from that point.  @var{x} has the shape of @var{x0}.
+## points at one position give pair constraints no gradient at all.  When none
+## is found the call ends there.  Then sqp minimises from the feasible point.
+## @var{x} has the shape of @var{x0}.
 ##
 ## @var{exitflag}: 1 converged, 2 stopped on a small step, at a feasible point;
 ## 0 iteration limit or failed update, at a feasible point; -2 no feasible
@@ -69,25 +70,49 @@ function [x, fval, exitflag, output] = fmincon (fun, x0, A, b, Aeq, beq, lb, ub,
     residual = @(v) [max(inequalities(v) + tolcon / 2, 0); equalities(v)];
     settings = optimset ("TolFun", tolcon * 1e-3, "TolX", 1e-12,
                          "MaxIter", options.MaxIter);
-    [found, ~, ~, fsolve_out] = fsolve (residual, start, settings);
-    evaluations += fsolve_out.funcCount;
-    found = clamp (found);
-    if (violation (found) <= violation (x))
-      x = found;
-    endif
+    try
+      [found, ~, ~, fsolve_out] = fsolve (residual, start, settings);
+      evaluations += fsolve_out.funcCount;
+      found = clamp (found);
+      if (violation (found) <= violation (x))
+        x = found;
+      endif
+    catch
+      ## A failed search leaves the start as it was.
+    end_try_catch
+  endif
+  if (violation (x) > tolcon)
+    ## No feasible point from this start: sqp would only wander.
+    fval = objective (x);
+    x = reshape (x, shape);
+    exitflag = -2;
+    output = struct ("iterations", 0, "funcCount", evaluations,
+                     "constrviolation", violation (x(:)));
+    return;
   endif
   feasible_start = x;
 
-  ## Phase 2: the minimum under the constraints.
+  ## Phase 2: the minimum under the constraints, from the feasible point.
   tol = max (options.TolFun, sqrt (eps));
   if (isempty (equalities (x)))
     g = [];
   else
     g = equalities;
   endif
-  [y, ~, info, iterations, nf] = sqp (x, objective, g, @(v) -inequalities (v),
-                                      lb, ub, options.MaxIter, tol);
-  evaluations += nf;
+  try
+    [y, ~, info, iterations, nf] = sqp (x, objective, g, @(v) -inequalities (v),
+                                        lb, ub, options.MaxIter, tol);
+    evaluations += nf;
+  catch
+    ## sqp gives up on some starts (e.g. a degenerate quadratic subproblem).
+    y = x;
+    info = 0;
+    iterations = 0;
+  end_try_catch
+  if (any (! isfinite (y)))
+    y = x;
+    info = 0;
+  endif
 
   if (violation (y) <= tolcon)
     x = y;
@@ -99,12 +124,10 @@ function [x, fval, exitflag, output] = fmincon (fun, x0, A, b, Aeq, beq, lb, ub,
       otherwise
         exitflag = 0;
     endswitch
-  elseif (violation (feasible_start) <= tolcon)
+  else
+    ## sqp left the feasible region: hand back the feasible point, not converged.
     x = feasible_start;
     exitflag = 0;
-  else
-    x = y;
-    exitflag = -2;
   endif
 
   fval = objective (x);
