@@ -524,6 +524,21 @@ std::vector<std::string> with_ligand(const std::string& file) {
     return l;
 }
 
+// A series in window mode names its files by the structure: the second window
+// of structure 1 meets the file of the first.
+std::vector<std::string> series_with_window() {
+    return {title("clash"),       control(2, 0, 1, 0, 2, 0, 1), "GGG", "CCC", counts(2, 2, 0),
+            std::string(18, '0'), std::string(18, '0')};
+}
+
+// A mode 2 entry whose header names an atom that residue 1 lacks.
+std::vector<std::string> mode_two_on_missing_atom() {
+    std::vector<std::string> l = one_pair_with_step(step_line({3.4, 36, 0, 0, 0, 0}, 1, 0));
+    l[4] = counts(1, 1, 1);
+    l.push_back(A("res.dat", 20) + I(1, 4) + I(2, 2));
+    return l;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Stops, TembrilErrors,
     ::testing::Values(
@@ -557,6 +572,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   29,
                   "file not found, unit 7, file @nolig.dat"},
+        ErrorCase{"series in window mode",
+                  series_with_window(),
+                  {},
+                  10,
+                  "cannot overwrite existing file, unit 2, file @data001.pdb"},
+        ErrorCase{"mode 2 on an atom the residue lacks",
+                  mode_two_on_missing_atom(),
+                  {{"res.dat", crlf({I(0, 6) + X(1) + "RES " + I(0, 2) + X(6) + " P   C1' O5'"})}},
+                  161,
+                  "Program Exception - array bounds exceeded"},
         ErrorCase{"ramp without an end at the last structure",
                   series_without_final_end(),
                   {},
