@@ -6,6 +6,7 @@
 #include "modelling/pair_params.h"
 #include "modelling/placement.h"
 #include "modelling/sequence.h"
+#include "modelling/stages.h"
 #include "nucleotide/pdb_write.h"
 #include "nucleotide/state.h"
 
@@ -73,39 +74,7 @@ void read_structure_input(ModellingState& s, JobFiles& job) {
         read_pairing(s, job);
         read_pair_parameters(s, job);
     }
-    if (s.run.FLPDB > 0) s.pp.NSTRUC = 1;
-}
-
-// The backbone stage of a structure: per strand the residue loop, whose step P
-// models residue P - 1 and joins it to P, then the strand's repeat tracts; then
-// the chain ranking over all strands.
-void run_backbone_stage(ModellingState& s, JobFiles& job) {
-    (void)job;
-    int first = 1;
-    for (int st = 1; st <= s.atoms.NSTRND; ++st) {
-        const int last = first + s.atoms.STRLEN(st) - 1;
-        s.run.FIRST = first;
-        s.run.LAST = last;
-        for (int P = first; P <= last + 1; ++P) {
-            // Sugar search, sugar solution files and given solutions, backbone
-            // search, repeat detection.
-        }
-        // Tract list and repeat-tract connections of the strand.
-        first = last + 1;
-    }
-    // Chain ranking and the connection file.
-}
-
-// The model stage of a structure with backbone modelling: a model beyond the
-// number of buildable models is skipped (not for a given structure).
-void run_models(ModellingState& s, JobFiles& job) {
-    job.list("");
-    const int nout = s.bb.NOUT;
-    for (s.run.ICHAIN = 1; s.run.ICHAIN <= nout; ++s.run.ICHAIN) {
-        if (s.bb.FLGIVN != 1 && s.run.ICHAIN > s.run.NMODEL) continue;
-        // Model assembly or the given-structure model, ligands and labels, then
-        // the model end.
-    }
+    if (s.run.FLPDB > 0) read_pdb_pass(s, job);
 }
 
 // One structure of the structure loop.
@@ -125,9 +94,9 @@ void run_structure(ModellingState& s, JobFiles& job) {
         if (!write_base_structure(s)) return;
     }
     if (s.run.FLBB != 1) return;
-    // Backbone set-up.
-    if (s.bb.FLGIVN != 1) run_backbone_stage(s, job);
-    run_models(s, job);
+    backbone_setup(s, job);
+    if (s.bb.FLGIVN != 1) backbone_stage(s, job);
+    model_stage(s, job);
 }
 
 }  // namespace
