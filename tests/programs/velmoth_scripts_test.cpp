@@ -2,6 +2,7 @@
 // byte with lines composed from the text forms, and the error runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,22 @@ TEST(VelmothScripts, BlankAndZeroToleranceAreTakenAs001) {
     }
 }
 
+// D = 0 between label points of different segments: measured between the points as
+// their own segment files give them, here 2 at (-12, 3, 4.5) and 12 at (3, 4, 0):
+// D2 = 15^2 + 1^2 + 4.5^2 = 246.25, with the window of the blank tolerance 0.01.
+TEST(VelmothScripts, MeasuredDistanceAcrossSegments) {
+    SmallJob job;
+    job.restraints = {restraint(2, 12, 0.0, 0.0)};
+    job.write();
+    ASSERT_EQ(run_in(job.dir, "velmoth").status, 0);
+    const double d = std::sqrt(246.25);
+    const std::string body = fixed_body(1, -12.0, 3.0, 4.5, 246.25);
+    const auto c = lines_of(job.dir.read("constraint.m"));
+    EXPECT_EQ(c[1], upper(1, body, (d + 0.01) * (d + 0.01) - 246.25));
+    EXPECT_EQ(c[2], lower(2, body, 246.25 - (d - 0.01) * (d - 0.01), true));
+    EXPECT_EQ(F((d + 0.01) * (d + 0.01) - 246.25, 8, 3), "   0.314");
+}
+
 TEST(VelmothScripts, OneRestraint) {
     SmallJob job;
     job.restraints = {restraint(1, 11, 20.0, 2.0)};
@@ -218,7 +235,8 @@ TEST(VelmothScripts, LimitCouplingAndLimitPairSections) {
     // The limit pair 30-31: distance 13, constraints 23 and 24.
     EXPECT_EQ(c[23], upper(23, pair_body(4, 5, 169), 1));
     EXPECT_EQ(c[24], lower(24, pair_body(4, 5, 169), 1, false));
-    // Only the three restraints and the generated pair are objective terms; the driver places six points.
+    // Only the three restraints and the generated pair are objective terms; the driver places six
+    // points.
     EXPECT_EQ(lines_of(dir.read("objfun.m")).size(), 2u + 4u);
     EXPECT_EQ(lines_of(dir.read("run1.m"))[8].substr(0, 35), "   InitialGuess=[];    for iii=1:6 ");
 }
