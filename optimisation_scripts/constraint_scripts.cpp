@@ -2,6 +2,7 @@
 // "constraint.m": the restraint section, then (limits flag 1) the limit, coupling
 // and limit-pair sections, the constraint vector line and "ceq=[];".
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/kernel.h"
