@@ -1,24 +1,22 @@
-## -*- texinfo -*-
-## @deftypefn  {} {@var{x} =} fmincon (@var{fun}, @var{x0}, @var{A}, @var{b}, @var{Aeq}, @var{beq}, @var{lb}, @var{ub}, @var{nonlcon}, @var{options})
-## @deftypefnx {} {[@var{x}, @var{fval}, @var{exitflag}, @var{output}] =} fmincon (@dots{})
-## Minimise @var{fun} from @var{x0} subject to @code{c(x) <= 0} and
-## @code{ceq(x) == 0}, where @code{[c, ceq] = nonlcon (x)}.
+## x = fmincon (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options)
+## [x, fval, exitflag, output] = fmincon (...)
 ##
-## @var{fun} and @var{nonlcon} are function names or handles.  @var{lb} and
-## @var{ub} may bound the variables; the linear constraints @var{A}, @var{b},
-## @var{Aeq}, @var{beq} must be empty.  @var{options} comes from optimoptions.
+## Minimises fun from x0 subject to c(x) <= 0 and ceq(x) == 0, where
+## [c, ceq] = nonlcon (x).  fun and nonlcon are function names or handles; lb
+## and ub may bound the variables; the linear constraints A, b, Aeq, beq must
+## be empty.  options comes from optimoptions (TolFun, MaxIter and TolCon are
+## used).
 ##
 ## The work runs in two phases.  First, when the start violates a constraint,
-## a feasible point is sought by least squares on the violations (fsolve),
-## from the start moved by a small fixed pattern: starts that place several
-## points at one position give pair constraints no gradient at all.  When none
-## is found the call ends there.  Then sqp minimises from the feasible point.
-## @var{x} has the shape of @var{x0}.
+## a feasible point is sought by least squares on the violations (fsolve), from
+## the start moved by a small fixed pattern: starts that place several points
+## at one position give pair constraints no gradient at all.  When none is
+## found the call ends there.  Then sqp minimises from the feasible point.  x
+## has the shape of x0.
 ##
-## @var{exitflag}: 1 converged, 2 stopped on a small step, at a feasible point;
-## 0 iteration limit or failed update, at a feasible point; -2 no feasible
-## point found (@var{x} then violates a constraint by more than TolCon).
-## @end deftypefn
+## exitflag: 1 converged; 2 stopped on a small step, at a feasible point; 0
+## stopped otherwise (iteration limit, failed update), at a feasible point; -2
+## no feasible point found (x then violates a constraint by more than TolCon).
 
 function [x, fval, exitflag, output] = fmincon (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options)
 

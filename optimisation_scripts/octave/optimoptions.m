@@ -1,12 +1,10 @@
-## -*- texinfo -*-
-## @deftypefn {} {@var{options} =} optimoptions (@var{solver}, @var{name}, @var{value}, @dots{})
-## Options for the small fmincon of this folder, as a structure.
+## options = optimoptions (solver, name, value, ...)
 ##
-## @var{solver} must be 'fmincon'.  The names accepted (in any letter case)
-## are Algorithm, TolFun, TolX, TolCon, MaxFunEvals and MaxIter; fields that
-## are not given keep their defaults.  Algorithm is recorded only: fmincon
-## here always works by a feasibility phase followed by sqp.
-## @end deftypefn
+## Options for the small fmincon of this folder, as a structure.  solver must
+## be 'fmincon'.  The names accepted (in any letter case) are Algorithm, TolFun,
+## TolX, TolCon, MaxFunEvals and MaxIter; fields that are not given keep their
+## defaults.  Algorithm is recorded only: this fmincon always works by a
+## feasibility phase followed by sqp.
 
 function options = optimoptions (solver, varargin)
 
