@@ -291,6 +291,39 @@ struct ContactTyping {
     int TYPSTR = 0;       // atom type of the structure atom (0 = none yet)
 };
 
+// The residue loop of the backbone stage: per-residue control values, the
+// sugar list of the residue being modelled, the step pair lists, the repeat
+// tracts of the structure and the bookkeeping of given solution files.
+struct ResidueLoop {
+    int P = 0;       // residue loop index: step P models residue P - 1
+    int STRAND = 0;  // current strand s
+    Table<int> GIVSOL{kMaxResidues};  // 1 = solutions of the residue read from a file
+    int RLXSG = 0;   // 1 = the sugar search of this step may relax its tolerances
+    int SGSTEP = 1;  // step counter of the sugar relaxation
+    int BBSTEP = 1;  // step counter of the backbone relaxation
+    int CHIMUL = 1;  // chirality window multiplier
+    int CNDSRC = 0;  // candidate source passed to GT56TA and GT712T
+    // Sugar list.
+    Table<float> SGSCR{kMaxSugarList};
+    Table<int> SGLNK{kMaxSugarList};
+    Table<int> SGFLAG{kMaxSugarList};
+    // Step pair lists: per angle step the torsion-pair indices that carry sugars.
+    Table<int> STPCNT{36};
+    Table2<int> SGPAIR{1296, 36};  // (j, angle step)
+    // Repeat tracts (tract numbers run on over the strands of a structure).
+    int NTRACT = 0;
+    Table2<int> TRKSOL{kMaxResidues, kMaxTracts};  // (residue, tract)
+    Table<int> TRKOPN{kMaxResidues};
+    int NREP = 0;
+    Table<int> REPLST{kMaxResidues};
+    // Given solution files.
+    int NRPGIV = 0;
+    Table<int> RCNCNT{kMaxResidues};
+    Table2<int> RCNSOL{kMaxResidues, 100};  // (residue after the given one, c)
+    Table2<int> RCNREP{kMaxResidues, 100};
+    Table<int> TOTSOL{2000};
+};
+
 // All of tembril's tables.
 struct ModellingState {
     geometry::Frame frame{geometry::kModellingSettings};
@@ -310,6 +343,7 @@ struct ModellingState {
     PairAssembly bld;
     KeptStructure kept;
     ContactTyping cvdw;
+    ResidueLoop rl;
 };
 
 // The 26 chain letters.
