@@ -241,6 +241,10 @@ struct TractsAndChains {
     Table3<int> CHNSOL{kMaxStrands, kMaxResidues, kMaxKeptChains};
     Table2<float> TORTAB{kMaxResidues, 8};  // T(5)..T(12) of each base
     Table<int> TORSOL{kMaxResidues};
+    Table<float> TORSCR{kMaxResidues};  // score of each base's solution in the listed chain
+    // Per strand the models that took a chain of it (the kept-list position of the
+    // next model less one); set to 0 by the ranking of every structure.
+    Table<int> MODCNT{kMaxStrands};
 };
 
 // Model assembly buffer.
