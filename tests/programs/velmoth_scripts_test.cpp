@@ -29,6 +29,7 @@ struct SmallJob {
     std::vector<std::string> sequences = {"GGCC'A%T\\", "second strand"};
     std::vector<std::string> strand = {I(2, 3), range(1, 4, 45, 48), range(11, 14, 35, 38)};
     std::string head = header(2, 1, 1, 0);
+    std::vector<std::string> limits;
 
     void write() const {
         dir.write(segment_name(1), crlf({atom("  P  ", " DG ", 4, 5, 5, 5),
@@ -39,6 +40,7 @@ struct SmallJob {
         std::vector<std::string> d{head};
         for (const auto& r : restraints) d.push_back(r);
         d.push_back("LIMITS");
+        for (const auto& l : limits) d.push_back(l);
         d.push_back("SEQUENCES");
         for (const auto& q : sequences) d.push_back(q);
         dir.write("datap.in", lf(d));
@@ -352,6 +354,34 @@ TEST(VelmothScripts, ErrorRuns) {
                                                 label(13, 0, 0, 12), label(101, 1, 1, 1)}));
          },
          161, bounds},
+        {"fixed limit end without an N1 atom",
+         [](SmallJob& j) {
+             j.head = header(2, 1, 1, 1);
+             j.limits = {limit("  N1", 1, "  P ", 14, 10, 20)};  // residue 1: a label point only
+             j.write();
+         },
+         161, bounds},
+        {"limit atom not in its segment file under its name",
+         [](SmallJob& j) {
+             j.head = header(2, 1, 1, 1);
+             j.limits = {limit("  N1", 4, "  N1", 14, 10, 20)};  // residue 14 holds P only
+             j.write();
+         },
+         161, bounds},
+        {"limit end in no segment",
+         [](SmallJob& j) {
+             j.head = header(2, 1, 1, 1);
+             j.limits = {limit("  N1", 4, "  P ", 99, 10, 20)};
+             j.write();
+         },
+         161, bounds},
+        {"letter in a limit field",
+         [](SmallJob& j) {
+             j.head = header(2, 1, 1, 1);
+             j.limits = {limit("  N1", 4, "  P ", 14, 10, 20).replace(29, 1, "x")};
+             j.write();
+         },
+         64, "input conversion error, unit 14, file %/datap.in"},
         {"fixed end without its label point in segment 1",
          [](SmallJob& j) {
              j.restraints.push_back(restraint(4, 11, 10.0, 1.0));  // residue 4: a nucleotide
