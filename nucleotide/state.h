@@ -137,6 +137,11 @@ struct Solutions {
     Table<int> CNDUSE{kMaxCandidates};
     Table<float> CNDSCR{kMaxCandidates};
     Table<float> CNDSC2{kMaxCandidates};
+    // The previous-base set of the repeat-tract walk (ALTV2 and ALTBB above hold
+    // its angle steps and backbone codes): torsion-pair index, link and score.
+    Table<int> ALTSUG{kMaxCandidates};
+    Table<int> ALTLNK{kMaxCandidates};
+    Table<float> ALTSCR{kMaxCandidates};
     Table2<int> SGMAP1{1296, 36};
     Table2<int> SGMAP2{1296, 36};
 };
@@ -245,6 +250,9 @@ struct TractsAndChains {
     // Per strand the models that took a chain of it (the kept-list position of the
     // next model less one); set to 0 by the ranking of every structure.
     Table<int> MODCNT{kMaxStrands};
+    // Number of joins made into each tract (cleared with TRKCON after the
+    // residue loop of a strand).
+    Table<int> TRKNCN{kMaxResidues};
 };
 
 // Model assembly buffer.
@@ -328,6 +336,16 @@ struct ResidueLoop {
     Table<int> TOTSOL{2000};
 };
 
+// Working tables of the repeat-tract walk and of the chain ranking.
+struct TractWalk {
+    Table<int> KNWCUR{kMaxSolutions};  // known solutions of the base being walked
+    Table<int> KNWPRV{kMaxSolutions};  // known solutions of the base before
+    int NKNCUR = 0, NKNPRV = 0;
+    Table<int> TRKBST{kMaxTracts};     // kept join of each tract: solution of its first base - 1
+    Table<int> CHNCUR{kMaxResidues};   // ranking: solution tried at each base
+    Table<int> CHNWRK{kMaxResidues};   // ranking: the chain under construction
+};
+
 // All of tembril's tables.
 struct ModellingState {
     geometry::Frame frame{geometry::kModellingSettings};
@@ -348,6 +366,7 @@ struct ModellingState {
     KeptStructure kept;
     ContactTyping cvdw;
     ResidueLoop rl;
+    TractWalk trw;
 };
 
 // The 26 chain letters.
