@@ -1,0 +1,26 @@
+// The sugar search of residue P - 1 in residue step P: the 5'-end, interior and
+// 3'-end variants on the grids of (chi), (v1) and (v2), the sugar list with its
+// cell maps, and the relaxation of the sugar tolerances.
+#pragma once
+
+#include "modelling/data_in.h"
+#include "nucleotide/state.h"
+
+namespace modelling {
+
+// The whole phase of step P (P > FIRST): the variant for residue P - 1 (none
+// for a standard residue), the console line, and the relaxation loop. When the
+// relaxation gives up, writes "Base" I4 ":  Insufficient sugar solutions" and
+// throws RunStop.
+void sugar_search(nucleotide::ModellingState& s, JobFiles& job, int P);
+
+// The variants, each from an empty sugar list.
+void sugar_search_5end(nucleotide::ModellingState& s, int P);
+void sugar_search_interior(nucleotide::ModellingState& s, int P);
+void sugar_search_3end(nucleotide::ModellingState& s, int P);
+
+// Inserts an entry (score, link) into cell (k, a) of the sugar list, NSOLS
+// already counting it: behind the cell's earlier entries, later cells moving up.
+void insert_sugar(nucleotide::ModellingState& s, int k, int a, float score, int link);
+
+}  // namespace modelling
