@@ -334,6 +334,18 @@ struct ResidueLoop {
     Table2<int> RCNSOL{kMaxResidues, 100};  // (residue after the given one, c)
     Table2<int> RCNREP{kMaxResidues, 100};
     Table<int> TOTSOL{2000};
+    // Repeat entries of the step already taken by an open tract (1 = used).
+    Table<int> REPUSD{kMaxResidues};
+    // Joins into each tract, and the listed tract of a strand with the least
+    // first base (0 = none listed).
+    Table<int> TRKNCN{kMaxResidues};
+    int TRKMIN = 0;
+    // Last-base reduction, per solution of base LAST - 1: the slot given to the
+    // last-base solutions linked to it (0 = none yet), its state (-1 = locked by
+    // a tract repeat) and the score of the solution in the slot.
+    Table<int> LNKNEW{10000};
+    Table<int> LNKCNT{10000};
+    Table<float> LNKBST{10000};
 };
 
 // Working tables of the repeat-tract walk and of the chain ranking.
