@@ -41,7 +41,9 @@ std::string ScratchDir::read(const std::string& name) const {
     return ss.str();
 }
 
-bool ScratchDir::exists(const std::string& name) const { return fs::exists(file(name)); }
+bool ScratchDir::exists(const std::string& name) const {
+    return fs::exists(file(name));
+}
 
 std::vector<std::string> ScratchDir::files() const {
     std::vector<std::string> out;
@@ -51,8 +53,8 @@ std::vector<std::string> ScratchDir::files() const {
 }
 
 std::string program_path(const std::string& name) {
-    for (const char* sub : {"/modelling/", "/distance_model/", "/optimisation_scripts/",
-                            "/result_tools/"}) {
+    for (const char* sub :
+         {"/modelling/", "/distance_model/", "/optimisation_scripts/", "/result_tools/"}) {
         std::string p = std::string(NM_BINARY_DIR) + sub + name;
         if (fs::exists(p)) return p;
     }
@@ -93,7 +95,8 @@ std::vector<std::string> lines_of(const std::string& text) {
     size_t start = 0;
     while (start < text.size()) {
         size_t nl = text.find('\n', start);
-        std::string l = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        std::string l =
+            text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         if (!l.empty() && l.back() == '\r') l.pop_back();
         out.push_back(l);
         if (nl == std::string::npos) break;

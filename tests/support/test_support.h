@@ -10,7 +10,7 @@ namespace testsupport {
 
 // A fresh temporary folder, removed when the object goes.
 class ScratchDir {
-public:
+  public:
     ScratchDir();
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
@@ -23,7 +23,7 @@ public:
     // The files of the folder, sorted.
     std::vector<std::string> files() const;
 
-private:
+  private:
     std::string path_;
 };
 
@@ -48,11 +48,11 @@ std::string crlf(const std::vector<std::string>& lines);
 // Runs the body with the working directory set to the folder (for library tests
 // of routines that open files by name), restoring it afterwards.
 class InDir {
-public:
+  public:
     explicit InDir(const ScratchDir& dir);
     ~InDir();
 
-private:
+  private:
     std::string old_;
 };
 
