@@ -220,6 +220,10 @@ struct ConformerVariables {
     Table<int> CNFNDP{kMaxConformerVariables};
     Table2<int> CNFDEP{kMaxConformerVariables, kMaxDependentTorsions};
     Table2<int> CNFOFF{kMaxConformerVariables, kMaxDependentTorsions};
+    // Scan range of each variable (integer values, begin to end by step).
+    Table<int> CNFBEG{kMaxConformerVariables};
+    Table<int> CNFEND{kMaxConformerVariables};
+    Table<int> CNFSTP{kMaxConformerVariables};
 };
 
 // Run and driver state.
@@ -358,6 +362,77 @@ struct TractWalk {
     Table<int> CHNWRK{kMaxResidues};   // ranking: the chain under construction
 };
 
+// The ligand and spin-label stage of a model: the ligand lines kept from the
+// first pass, the replaced atoms, the copy of the added molecules, the
+// conformer-search block, the kept positions, the label positions of the fit and
+// the label distance statistics.
+inline constexpr int kMaxLigandLines = 10;
+inline constexpr int kMaxReplaced = 600;
+inline constexpr int kMaxKeptPositions = 10000;
+inline constexpr int kMaxLabels = 200;
+inline constexpr int kMaxOrientations = 50000;
+inline constexpr int kMaxLabelResidues = 300;
+inline constexpr int kMaxResiduePairs = 10000;
+inline constexpr int kMaxSummaryFiles = 100;
+struct LigandStage {
+    // Ligand lines, one per line number l (the copy that later passes reuse).
+    Table<rt::Text<20>> MOLFIL{kMaxLigandLines};
+    Table<int> LTRES{kMaxLigandLines};
+    Table<int> LMODE{kMaxLigandLines};
+    Table<float> LSCALE{kMaxLigandLines};
+    Table2<int> LSTEP{kMaxLigandLines, 3};
+    Table2<float> LANG{kMaxLigandLines, 3};
+    Table<int> LPRINT{kMaxLigandLines};
+    Table<int> LTABLE{kMaxLigandLines};
+    // Replaced atoms of the current model.
+    Table<int> RPLIDX{kMaxReplaced};
+    Table2<float> RPLXYZ{kMaxReplaced, 3};
+    Table<Text4> RPLNAM{kMaxReplaced};
+    int NRPLC = 0;
+    // Copy of the added molecule table taken after "mol.in" is read.
+    Table2<float> MCPXYZ{kMaxAtoms, 3};
+    Table<Text4> MCPNAM{kMaxAtoms};
+    int NMCP = 0;
+    int ILIG = 0;    // running ligand entry number
+    int NATM0 = 0;   // atoms placed by single builds in this model
+    int LIGBND = 0;  // structure atom bonded to the first ligand atom
+    int NLIGBS = 0;  // added molecule entries of the structure before its first model's ligands
+    // Conformer-search block of the current line.
+    Table<int> TGTATM{10};
+    Table<float> TGTDST{10};
+    Table<int> KEEPAT{10};
+    Table<Text4> CTNAM{10};
+    Table2<int> CTRES{10, 10};
+    // Kept positions per ligand line.
+    Table<int> NKPOS{kMaxLigandLines};
+    Table3<float> KEPXYZ{kMaxLigandLines, kMaxKeptPositions, 3};  // (line, position, coordinate)
+    // Labels of the current model (fitted lines) and their orientations.
+    int NLABEL = 0;
+    Table<int> LABRES{kMaxLabels};
+    Table<int> LABNOR{kMaxLabels};                       // orientations of the label's own line
+    Table2<int> LABFLG{kMaxLabels, kMaxOrientations};    // 0 rejected, 1 accepted, -m refined
+    Table3<float> LABN1{kMaxLabels, kMaxOrientations, 3};  // (label, orientation, coordinate)
+    Table3<float> LABO1{kMaxLabels, kMaxOrientations, 3};
+    Table3<float> LABMID{kMaxLabels, kMaxOrientations, 3};
+    Table2<float> FITSUM{kMaxLigandNames, 3};  // coordinate sums of the refined variants
+    // Label distance statistics: residue pairs of the model and their sums.
+    Table<int> PAIRR1{kMaxResiduePairs};
+    Table<int> PAIRR2{kMaxResiduePairs};
+    int NPAIRS = 0;
+    Table2<int> STATN{kMaxLabelResidues, kMaxLabelResidues};
+    Table3<float> STATS{kMaxLabelResidues, kMaxLabelResidues, 3};  // sums N-N, O-O, midpoint
+    Table3<float> STATQ{kMaxLabelResidues, kMaxLabelResidues, 3};  // sums of squares
+    // Per input file summary and the overall sums over the run.
+    Table2<float> FILAVG{kMaxSummaryFiles, 3};
+    Table2<float> FILDEV{kMaxSummaryFiles, 3};
+    Table<int> FILCNT{kMaxSummaryFiles};
+    Table<float> OVRSUM{3};
+    Table<float> OVRSQ{3};
+    Table<float> OVRAVG{3};
+    Table<float> OVRDEV{3};
+    int OVRCNT = 0;
+};
+
 // All of tembril's tables.
 struct ModellingState {
     geometry::Frame frame{geometry::kModellingSettings};
@@ -379,6 +454,7 @@ struct ModellingState {
     ContactTyping cvdw;
     ResidueLoop rl;
     TractWalk trw;
+    LigandStage lig;
 };
 
 // The 26 chain letters.
