@@ -296,6 +296,7 @@ struct KeptStructure {
     Table2<float> KPTXYZ{kMaxAtoms, 3};  // (atom, coordinate)
     Table<Text4> KPTNAM{kMaxAtoms};
     Table<Text4> KPTRES{kMaxAtoms};
+    Table<int> KPTRNO{kMaxAtoms};  // residue numbers, which the model writes over
 };
 
 // What the contact routines last gave each argument position: an element letter
