@@ -254,9 +254,6 @@ struct TractsAndChains {
     // Per strand the models that took a chain of it (the kept-list position of the
     // next model less one); set to 0 by the ranking of every structure.
     Table<int> MODCNT{kMaxStrands};
-    // Number of joins made into each tract (cleared with TRKCON after the
-    // residue loop of a strand).
-    Table<int> TRKNCN{kMaxResidues};
 };
 
 // Model assembly buffer.
