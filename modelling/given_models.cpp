@@ -1,19 +1,139 @@
 #include "modelling/given_models.h"
 
+#include "geometry/kernel.h"
+#include "modelling/models.h"
+#include "nucleotide/pdb_write.h"
+#include "nucleotide/saved_state.h"
+#include "nucleotide/templates.h"
+
 namespace modelling {
 
+using nucleotide::ModellingState;
+
+namespace {
+
+// The frame position (1..8) of a read sugar point, 0 for any other atom.
+int sugar_point(const rt::Text4& name) {
+    static constexpr const char* kPoints[] = {" O5'", " C5'", " C4'", " O4'", " O1'",
+                                              " C1'", " C2'", " C3'", " O2'"};
+    static constexpr int kPosition[] = {1, 2, 3, 4, 4, 5, 6, 7, 8};
+    for (int k = 0; k < 9; ++k)
+        if (name == kPoints[k]) return kPosition[k];
+    return 0;
+}
+
+float frame_torsion(const geometry::Frame& f, int p1, int p2, int p3, int p4) {
+    float tau = 0.0f;
+    geometry::CONFOR(f.xyz(p1, 1), f.xyz(p1, 2), f.xyz(p1, 3), f.xyz(p2, 1), f.xyz(p2, 2),
+                     f.xyz(p2, 3), f.xyz(p3, 1), f.xyz(p3, 2), f.xyz(p3, 3), f.xyz(p4, 1),
+                     f.xyz(p4, 2), f.xyz(p4, 3), tau);
+    return tau;
+}
+
+// The seven sugar hydrogens of residue P on the sugar points in frame positions
+// 1-8, appended behind model atom N (whose residue name and number they take).
+void sugar_hydrogens(ModellingState& s, int P, int& N) {
+    geometry::Frame& f = s.frame;
+    auto& T = f.FRMTOR;
+    const bool rna = s.inp.RESRNA(P) == 1;
+    const float A = frame_torsion(f, 1, 2, 3, 4);  // O5'-C5'-C4'-O4'
+    T(9) = A + 120.0f;
+    T(10) = A - 120.0f;
+    T(11) = frame_torsion(f, 2, 3, 4, 5) + 120.0f;  // C5'-C4'-O4'-C1'
+    T(12) = frame_torsion(f, 4, 5, 6, 7) - 120.0f;  // O4'-C1'-C2'-C3'
+    const float D = frame_torsion(f, 5, 6, 7, 3);   // C1'-C2'-C3'-C4'
+    if (rna) {
+        T(13) = D + 120.0f;
+        T(14) = 180.0f;
+    } else {
+        T(13) = D - 120.0f;
+        T(14) = D + 120.0f;
+    }
+    T(15) = frame_torsion(f, 6, 7, 3, 2) - 120.0f;  // C2'-C3'-C4'-C5'
+    if (rna)
+        nucleotide::BBPROR(s);
+    else
+        nucleotide::BBPROD(s);
+    f.COORD(9, 15);
+    auto& a = s.atoms;
+    const rt::Text4 res = a.STRRES(N);
+    const int rno = a.ATMRES(N);
+    for (int i = 9; i <= 15; ++i) {
+        N += 1;
+        a.STRXYZ(N, 1) = f.xyz(i, 1);
+        a.STRXYZ(N, 2) = f.xyz(i, 2);
+        a.STRXYZ(N, 3) = f.xyz(i, 3);
+        a.STRNAM(N) = f.FRMNAM(i);
+        a.STRRES(N) = res;
+        a.ATMRES(N) = rno;
+        a.ATMLIG(N) = 0;
+    }
+}
+
+}  // namespace
+
 std::string given_model_file_name(int IPDB) {
-    (void)IPDB;
-    return "";
+    if (IPDB == 0) return "data001.pdb";
+    return "data" + geometry::NUMSTR(IPDB) + "lig.pdb";
 }
 
-void open_given_model_file(const nucleotide::ModellingState& s, rt::OutputFile& model_file) {
-    (void)s;
-    (void)model_file;
+void open_given_model_file(const ModellingState& s, rt::OutputFile& model_file) {
+    const int IPDB = s.run.IPDB;
+    model_file.open(nucleotide::LUSTR, given_model_file_name(IPDB),
+                    IPDB == 0 ? rt::OutputFile::Mode::Replace : rt::OutputFile::Mode::CreateNew);
 }
 
-void given_structure_model(nucleotide::ModellingState& s) {
-    (void)s;
+void given_structure_model(ModellingState& s) {
+    auto& a = s.atoms;
+    const auto& in = s.inp;
+    const auto& c = s.kept;
+    geometry::Frame& f = s.frame;
+    keep_structure(s);
+    int N = 0, R = 0, unused = 0;
+    nucleotide::MKZERO(s, N, R, unused);
+    const bool hydrogens = s.run.FLPDB == 1;
+    const int nstrnd = a.NSTRND;
+    const int ninp = in.NINP;
+    int FIRST = 0, LAST = 0;
+    for (int strand = 1; strand <= nstrnd; ++strand) {
+        FIRST = LAST + 1;
+        LAST = FIRST + a.STRLEN(strand) - 1;
+        for (int P = FIRST; P <= LAST; ++P) {
+            // Sugar and backbone atoms of P in file order.
+            int seen = 0;  // one bit per sugar point read for P
+            for (int K = 1; K <= ninp; ++K) {
+                if (in.INPRNO(K) != P) continue;
+                N += 1;
+                a.STRXYZ(N, 1) = in.INPX(K);
+                a.STRXYZ(N, 2) = in.INPY(K);
+                a.STRXYZ(N, 3) = in.INPZ(K);
+                a.STRNAM(N) = in.INPNAM(K);
+                a.ATMRES(N) = in.INPRNO(K);
+                a.ATMLIG(N) = 0;
+                nucleotide::NUCNAM(s, K, N, P, FIRST, LAST, 3);
+                if (!hydrogens) continue;
+                const int point = sugar_point(in.INPNAM(K));
+                if (point == 0) continue;
+                f.set_xyz(point, in.INPX(K), in.INPY(K), in.INPZ(K));
+                seen |= 1 << point;
+            }
+            // The hydrogens need every sugar point of the residue itself (O2' for
+            // RNA): points left from another residue would misplace them.
+            const int needed = in.RESRNA(P) == 1 ? 0x1FE : 0xFE;
+            if (hydrogens && (seen & needed) == needed) sugar_hydrogens(s, P, N);
+            // Base atoms from the kept copy.
+            R += 1;
+            for (int K = a.RESFST(P); K <= a.RESLST(P); ++K) {
+                N += 1;
+                for (int k = 1; k <= 3; ++k) a.STRXYZ(N, k) = c.KPTXYZ(K, k);
+                a.STRNAM(N) = c.KPTNAM(K);
+                a.ATMRES(N) = R;
+                a.ATMLIG(N) = 0;
+                nucleotide::NUCNAM(s, K, N, P, FIRST, LAST, 4);
+            }
+        }
+    }
+    a.NATOM = N;
 }
 
 }  // namespace modelling

@@ -53,6 +53,7 @@ void end_model(ModellingState& s, rt::OutputFile& model_file) {
         for (int k = 1; k <= 3; ++k) a.STRXYZ(i, k) = s.kept.KPTXYZ(i, k);
         a.STRNAM(i) = s.kept.KPTNAM(i);
         a.STRRES(i) = s.kept.KPTRES(i);
+        a.ATMRES(i) = s.kept.KPTRNO(i);
     }
 }
 
