@@ -1,0 +1,374 @@
+#include "modelling/sugar_search.h"
+
+#include <cmath>
+
+#include "geometry/kernel.h"
+#include "modelling/run.h"
+#include "nucleotide/acceptance.h"
+#include "nucleotide/clashes.h"
+#include "nucleotide/grid_code.h"
+#include "nucleotide/setters.h"
+#include "nucleotide/templates.h"
+#include "runtime/console.h"
+
+namespace modelling {
+
+using nucleotide::ModellingState;
+
+namespace {
+
+// Distance between frame position i and saved point row (SAVXYZ), or two
+// saved rows, or two frame positions.
+struct Point {
+    float x, y, z;
+};
+
+Point frame_point(const ModellingState& s, int p) {
+    return {s.frame.xyz(p, 1), s.frame.xyz(p, 2), s.frame.xyz(p, 3)};
+}
+
+Point saved_point(const ModellingState& s, int row) {
+    return {s.builder.SAVXYZ(row, 1), s.builder.SAVXYZ(row, 2), s.builder.SAVXYZ(row, 3)};
+}
+
+void save_point(ModellingState& s, int p, int row) {
+    for (int k = 1; k <= 3; ++k) s.builder.SAVXYZ(row, k) = s.frame.xyz(p, k);
+}
+
+float distance(const Point& a, const Point& b) {
+    float d = 0.0f;
+    geometry::DISTIJ(a.x, b.x, a.y, b.y, a.z, b.z, d);
+    return d;
+}
+
+// Bond angle at b between a and c.
+float angle(const Point& a, const Point& b, const Point& c) {
+    float t = 0.0f;
+    geometry::ANGLE(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, t);
+    return t;
+}
+
+float torsion(const Point& a, const Point& b, const Point& c, const Point& d) {
+    float t = 0.0f;
+    geometry::CONFOR(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, d.x, d.y, d.z, t);
+    return t;
+}
+
+bool strictly_within(float v, float centre, float tol) {
+    return v > centre - tol && v < centre + tol;
+}
+
+void set_row(ModellingState& s, int p, float bond, float ang, int r1, int r2, int r3) {
+    s.frame.FRMBL(p) = bond;
+    s.frame.FRMBA(p) = ang;
+    s.frame.FRMAT1(p) = r1;
+    s.frame.FRMAT2(p) = r2;
+    s.frame.FRMAT3(p) = r3;
+}
+
+// Builds the nucleotide of residue q on its solution i: anchors and C1' of q,
+// its torsions (standard, or the conformer of candidate i), positions 5 to 12.
+void build_on_solution(ModellingState& s, int q, int i) {
+    nucleotide::GTBSAT(s, q);
+    nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + q);
+    const int kind = s.seq.BASKND(q);
+    if (kind == 1) {
+        nucleotide::GTBDNA(s);
+    } else if (kind == 4) {
+        nucleotide::GTADNA(s);
+    } else {
+        nucleotide::GT56TA(s, s.rl.CNDSRC, i);
+        nucleotide::GT712T(s, s.rl.CNDSRC, i);
+    }
+}
+
+// The 3'-terminal rows of residue r by its chemistry; returns the number of
+// rows beyond the DNA ones (0 DNA, 1 RNA, 4 2'-O-methyl). A chemistry letter
+// other than "R" or "M" takes the DNA rows.
+int load_3end_rows(ModellingState& s, int r) {
+    char chem = 'D';
+    if (s.bb.FLCHEM == 1) chem = 'R';
+    if (s.bb.FLCHEM == 2) chem = s.seq.BBCHEM(r)[0];
+    if (chem == 'R') {
+        nucleotide::BB3RNA(s);
+        return 1;
+    }
+    if (chem == 'M') {
+        nucleotide::BB3MEO(s);
+        return 4;
+    }
+    nucleotide::BB3DNA(s);
+    return 0;
+}
+
+// The variant of step P: 1 the 5' end, 2 interior, 3 the 3' end, 0 none.
+int variant_of(const ModellingState& s, int P) {
+    const int FIRST = s.run.FIRST, LAST = s.run.LAST;
+    if (P == FIRST + 1) return 1;
+    if (P < LAST + 1 && s.seq.STDBB(P - 1) != 1) return 2;
+    if (P == LAST + 1 && s.seq.STDBB(P - 1) != 1) return 3;
+    return 0;
+}
+
+// A strand of one residue has no residue before it to build a 3' end on: its
+// 5'-end sugars become its solutions, one per sugar, without a link.
+void single_residue_solutions(ModellingState& s, int r) {
+    auto& sol = s.sol;
+    const auto& b = s.bb;
+    int n = 0;
+    for (int k = 1; k <= b.N56; ++k)
+        for (int a = 1; a <= b.N7; ++a) {
+            const int m = s.sol.SGMAP1(k, a);
+            if (m <= 0) continue;
+            ++n;
+            sol.SOLSCR(r, n) = s.rl.SGSCR(m);
+            sol.SOLLNK(r, n) = 0;
+            sol.SOLSUG(r, n) = k;
+        }
+    s.run.NBBSOL = n;
+    sol.SOLCNT(r) = n;
+}
+
+void run_variant(ModellingState& s, int P) {
+    switch (variant_of(s, P)) {
+        case 1:
+            sugar_search_5end(s, P);
+            if (P == s.run.LAST + 1) single_residue_solutions(s, P - 1);
+            break;
+        case 2:
+            sugar_search_interior(s, P);
+            break;
+        case 3:
+            sugar_search_3end(s, P);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void insert_sugar(ModellingState& s, int k, int a, float score, int link) {
+    auto& map1 = s.sol.SGMAP1;
+    auto& map2 = s.sol.SGMAP2;
+    auto& scr = s.rl.SGSCR;
+    auto& lnk = s.rl.SGLNK;
+    int pos = s.run.NSOLS;
+    for (int c1 = s.bb.N56; c1 >= k; --c1) {
+        for (int c2 = s.bb.N7; c2 >= 1; --c2) {
+            if (c1 == k && c2 <= a) break;
+            if (map1(c1, c2) <= 0) continue;
+            map1(c1, c2) += 1;
+            map2(c1, c2) += 1;
+            for (int m = map2(c1, c2); m >= map1(c1, c2); --m) {
+                scr(m) = scr(m - 1);
+                lnk(m) = lnk(m - 1);
+            }
+            pos = map1(c1, c2) - 1;
+        }
+    }
+    if (map1(k, a) == 0) map1(k, a) = pos;
+    map2(k, a) = pos;
+    scr(pos) = score;
+    lnk(pos) = link;
+}
+
+void sugar_search_5end(ModellingState& s, int P) {
+    auto& f = s.frame;
+    auto& b = s.bb;
+    auto& run = s.run;
+    const int r = P - 1;
+    nucleotide::BLNKSG(s, b.N56, b.N7, run.NSOLS, run.NBBSOL);
+    nucleotide::GTBSAT(s, r);
+    nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
+    int k = 0;
+    for (int i5 = 1; i5 <= b.N5; ++i5) {
+        const float t5 = static_cast<float>((i5 - 1) * b.GRDSTP(1));
+        f.FRMTOR(5) = t5;
+        for (int i6 = 1; i6 <= b.N6; ++i6) {
+            f.FRMTOR(6) = static_cast<float>((i6 - 1) * b.GRDSTP(2));
+            ++k;
+            // The ring oxygen on C1', in position 7 for the moment.
+            set_row(s, 7, 1.42f, 108.2f, 4, 3, 2);
+            const float t1 = t5 + 120.0f;
+            f.FRMTOR(7) = t1;
+            f.COORD(5, 7);
+            nucleotide::BLANG7(s);
+            save_point(s, 7, 1);
+            f.FRMAT1(7) = 6;
+            f.FRMAT2(7) = 5;
+            f.FRMAT3(7) = 4;
+            const Point c1 = frame_point(s, 4);
+            const Point c2 = frame_point(s, 5);
+            const Point c3 = frame_point(s, 6);
+            const Point o1 = saved_point(s, 1);
+            for (int a = 1; a <= b.N7; ++a) {
+                f.FRMTOR(7) = static_cast<float>((a - 1) * b.GRDSTP(3));
+                // The C4' on C3', in the phosphorus row for the moment.
+                set_row(s, 8, 1.525f, 102.4f, 6, 5, 4);
+                const float t8 = f.FRMTOR(7) - 120.0f;
+                f.FRMTOR(8) = t8;
+                f.COORD(7, 8);
+                set_row(s, 8, 1.6f, 119.0f, 7, 6, 5);
+                save_point(s, 8, 4);
+                const Point c4 = saved_point(s, 4);
+                const float d = distance(o1, c4);
+                if (!strictly_within(d, 1.42f, b.TOLSUG(3))) continue;
+                const float g1 = angle(o1, c4, c3);
+                if (!strictly_within(g1, 106.5f, b.TOLSUG(4))) continue;
+                const float g2 = angle(c2, c1, o1);
+                if (!strictly_within(g2, 106.5f, b.TOLSUG(4))) continue;
+                const float g3 = angle(c1, o1, c4);
+                if (!strictly_within(g3, 110.2f, b.TOLSUG(4))) continue;
+                // The 5'-terminal atoms must clash with nothing.
+                nucleotide::BB5END(s);
+                f.FRMTOR(22) = t1;
+                f.FRMTOR(23) = t8;
+                nucleotide::T24T26(s, torsion(c3, c4, o1, c1));
+                f.COORD(22, 28);
+                int flag = 0;
+                nucleotide::CLBASE(s, 22, 28, 0, 0, 0, 0, flag, b.CLD);
+                if (flag == 1) continue;
+                const float score = 100.0f * std::fabs(1.42f - d) + std::fabs(106.5f - g1) +
+                                    std::fabs(106.5f - g2) + std::fabs(110.2f - g3);
+                if (!(score < b.TOLSUG(5))) continue;
+                run.NSOLS += 1;
+                s.rl.SGSCR(run.NSOLS) = score;
+                s.rl.SGLNK(run.NSOLS) = 0;
+                s.sol.SGMAP1(k, a) = run.NSOLS;
+                s.sol.SGMAP2(k, a) = run.NSOLS;
+            }
+        }
+    }
+}
+
+void sugar_search_interior(ModellingState& s, int P) {
+    auto& f = s.frame;
+    auto& b = s.bb;
+    auto& run = s.run;
+    auto& rl = s.rl;
+    const int r = P - 1, q = P - 2;
+    nucleotide::BLNKSG(s, b.N56, b.N7, run.NSOLS, run.NBBSOL);
+    nucleotide::BLANG7(s);
+    const int count = s.sol.SOLCNT(q);
+    for (int i = 1; i <= count; ++i) {
+        s.sol.CNDUSE(i) = 0;
+        int k = 0;
+        build_on_solution(s, q, i);
+        f.COORD(5, 12);
+        for (int i5 = 1; i5 <= b.N5; ++i5) {
+            f.FRMTOR(5) = static_cast<float>((i5 - 1) * b.GRDSTP(1));
+            nucleotide::GTBSAT(s, r);
+            nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
+            int ok = 0;
+            nucleotide::C1CHIR(s, rl.CHIMUL, ok);
+            if (ok != 1) {
+                k += b.N6;
+                continue;
+            }
+            f.COORD(5, 5);
+            for (int i6 = 1; i6 <= b.N6; ++i6) {
+                ++k;
+                f.FRMTOR(6) = static_cast<float>((i6 - 1) * b.GRDSTP(2));
+                f.COORD(6, 6);
+                nucleotide::C4CHIR(s, rl.CHIMUL, ok);
+                if (ok != 1) continue;
+                nucleotide::SUGTST(s, ok);
+                if (ok != 1) continue;
+                const float score = b.TOLSUG(6);
+                for (int a = 1; a <= b.N7; ++a) {
+                    f.FRMTOR(7) = static_cast<float>((a - 1) * b.GRDSTP(3));
+                    nucleotide::C3CHIR(s, rl.CHIMUL, ok);
+                    if (ok != 1) continue;
+                    run.NSOLS += 1;
+                    if (run.NSOLS > nucleotide::kMaxSugarList) rt::bounds_error();
+                    s.sol.CNDUSE(i) = 1;
+                    insert_sugar(s, k, a, score, i);
+                }
+            }
+        }
+    }
+}
+
+void sugar_search_3end(ModellingState& s, int P) {
+    auto& f = s.frame;
+    auto& b = s.bb;
+    auto& run = s.run;
+    auto& rl = s.rl;
+    auto& sol = s.sol;
+    const int r = P - 1, q = P - 2;
+    nucleotide::BLNKSG(s, b.N56, b.N7, run.NSOLS, run.NBBSOL);
+    nucleotide::BLANG7(s);
+    const int count = sol.SOLCNT(q);
+    for (int i = 1; i <= count; ++i) {
+        sol.CNDUSE(i) = 0;
+        int k = 0;
+        for (int i5 = 1; i5 <= b.N5; ++i5) {
+            for (int i6 = 1; i6 <= b.N6; ++i6) {
+                ++k;
+                build_on_solution(s, q, i);
+                f.COORD(5, 12);
+                nucleotide::GTBSAT(s, r);
+                nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
+                f.FRMTOR(5) = static_cast<float>((i5 - 1) * b.GRDSTP(1));
+                int ok = 0;
+                nucleotide::C1CHIR(s, rl.CHIMUL, ok);
+                if (ok != 1) continue;
+                f.FRMTOR(6) = static_cast<float>((i6 - 1) * b.GRDSTP(2));
+                f.COORD(5, 6);
+                nucleotide::C4CHIR(s, rl.CHIMUL, ok);
+                if (ok != 1) continue;
+                nucleotide::SUGTST(s, ok);
+                if (ok != 1) continue;
+                const float score = b.TOLSUG(6);
+                // The 3'-terminal atoms against the structure.
+                nucleotide::HLDBAZ(s, 1);
+                const int x = load_3end_rows(s, r);
+                nucleotide::BB3TOR(s, torsion(frame_point(s, 11), frame_point(s, 6),
+                                              frame_point(s, 5), frame_point(s, 4)));
+                f.COORD(7, 11 + x);
+                nucleotide::COOMOV(s, 4, 11 + x, 1, 18, 1);
+                int flag = 0;
+                nucleotide::CLBASE(s, 25, 29 + x, 26, 0, 27, 28, flag, b.CLD);
+                nucleotide::HLDBAZ(s, 2);
+                if (flag == 1) continue;
+                // The nucleotide before, complete, against the 3'-terminal atoms.
+                build_on_solution(s, q, i);
+                nucleotide::BBIDNA(s);
+                nucleotide::ADDHYD(s);
+                f.COORD(5, 21);
+                nucleotide::CLSHES(s, 1, b.FLCLSH, flag, b.CLD);
+                if (b.FLMOL == 1) nucleotide::CLMOLS(s, 22, 29, flag, b.CLD);
+                if (flag == 1) continue;
+                run.NBBSOL += 1;
+                sol.CNDUSE(i) = 1;
+                sol.SOLSCR(r, run.NBBSOL) = score;
+                sol.SOLLNK(r, run.NBBSOL) = i;
+                sol.SOLSUG(r, run.NBBSOL) = k;
+                rl.NREP = 0;
+            }
+        }
+    }
+    run.NSOLS = run.NBBSOL;
+    sol.SOLCNT(r) = run.NBBSOL;
+}
+
+void sugar_search(ModellingState& s, JobFiles& job, int P) {
+    auto& run = s.run;
+    run_variant(s, P);
+    for (;;) {
+        rt::ConsoleLine().text("sugar solutions:").integer(P - 1).integer(run.NSOLS).print();
+        const bool due = s.rl.RLXSG == 1 && ((P <= run.LAST && run.NSOLS < s.bb.MINSG) ||
+                                             (P == run.LAST + 1 && run.NSOLS == 0));
+        if (!due) return;
+        int ok = 0;
+        nucleotide::ADJESG(s, ok, s.rl.SGSTEP, s.bb.CLD, s.bb.FLADJ);
+        if (ok != 1) {
+            job.list("\"Base\",I4,\":  Insufficient sugar solutions\"", {P - 1});
+            throw RunStop{};
+        }
+        run_variant(s, P);
+    }
+}
+
+}  // namespace modelling
