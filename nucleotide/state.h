@@ -348,6 +348,8 @@ struct ResidueLoop {
     Table<int> LNKNEW{10000};
     Table<int> LNKCNT{10000};
     Table<float> LNKBST{10000};
+    // New number of each candidate when candidates become solutions (0 = dropped).
+    Table<int> CNDNEW{kMaxCandidates};
 };
 
 // Working tables of the repeat-tract walk and of the chain ranking.
