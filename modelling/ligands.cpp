@@ -48,8 +48,12 @@ void echo_ligand_line(ModellingState& s, JobFiles& job, int l) {
     for (int k = 1; k <= 3; ++k) v.emplace_back(g.LSTEP(l, k));
     for (int k = 1; k <= 3; ++k) v.emplace_back(g.LANG(l, k));
     v.emplace_back(g.LPRINT(l));
+    if (l != s.mol.NLIGND) {
+        job.list(kLigandLineShort, v);
+        return;
+    }
     v.emplace_back(g.LTABLE(l));
-    job.list(l == s.mol.NLIGND ? kLigandLine : kLigandLineShort, v);
+    job.list(kLigandLine, v);
 }
 
 // The structure atom of residue `residue` named `name`; a name the residue lacks
