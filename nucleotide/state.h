@@ -358,6 +358,8 @@ struct TractWalk {
     Table<int> KNWPRV{kMaxSolutions};  // known solutions of the base before
     int NKNCUR = 0, NKNPRV = 0;
     Table<int> TRKBST{kMaxTracts};     // kept join of each tract: solution of its first base - 1
+    Table<float> TRKBSC{kMaxTracts};   // score of the tract's first solution at its kept join
+    Table<int> ANCNEW{kMaxCandidates}; // new solution number of each used previous-base entry
     Table<int> CHNCUR{kMaxResidues};   // ranking: solution tried at each base
     Table<int> CHNWRK{kMaxResidues};   // ranking: the chain under construction
 };
