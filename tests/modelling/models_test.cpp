@@ -459,6 +459,41 @@ TEST(ModelAssembly, ListingFilesAndSkippedModels) {
     EXPECT_EQ(d.s.atoms.ATMRES(d.s.atoms.RESFST(5)), 5);
 }
 
+// Atoms placed from a molecule entry follow every model in its file; they never
+// disturb the structure that the next model is built from.
+TEST(ModelAssembly, MoleculeAtomsFollowEveryModel) {
+    Duplex d;
+    d.s.bb.NOUT = 2;
+    d.s.pp.NLIG = 1;
+    d.s.mol.NLIGAT = 2;
+    for (int i = 1; i <= 2; ++i) {
+        d.s.mol.MOLNAM(i) = i == 1 ? " MG " : " O  ";
+        d.s.mol.MOLRES(i) = "ION ";
+        d.s.mol.MOLRNO(i) = 7;
+        d.s.mol.MOLLIG(i) = 1;
+        d.s.mol.MOLXYZ(i, 1) = 20.0f + i;
+    }
+    d.run_stage();
+    ModelFile m1(d.dir.read("data001.pdb")), m2(d.dir.read("data002.pdb"));
+    ASSERT_EQ(m1.atoms.size(), m2.atoms.size());
+    for (const ModelFile* m : {&m1, &m2}) {
+        const std::size_t n = m->atoms.size();
+        ASSERT_GE(n, 2u);
+        EXPECT_EQ(m->atoms[n - 2].name, " MG ");
+        EXPECT_EQ(m->atoms[n - 1].name, " O  ");
+        EXPECT_EQ(m->atoms[n - 1].resno, 7);
+        EXPECT_EQ(m->atoms[n - 1].x, 22.0);
+        // The molecule takes the letter after the strands' TER and one of its own.
+        EXPECT_EQ(m->atoms[n - 1].chain, 'D');
+    }
+    for (std::size_t i = 0; i < m1.atoms.size(); ++i) {
+        EXPECT_EQ(m1.atoms[i].name, m2.atoms[i].name);
+        EXPECT_EQ(m1.atoms[i].res, m2.atoms[i].res);
+        EXPECT_EQ(m1.atoms[i].resno, m2.atoms[i].resno);
+    }
+    EXPECT_EQ(m1.at(1, " N9 ").x, m2.at(1, " N9 ").x);
+}
+
 // No chain for any model: nothing listed, no file.
 TEST(ModelAssembly, NoKeptChainNoModel) {
     Duplex d;
