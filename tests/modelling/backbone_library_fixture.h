@@ -26,7 +26,7 @@ struct LibraryEntry {
 };
 
 struct LibrarySpec {
-    int v2_step = 120;                        // GRDSTP(3)
+    int v2_step = 120;                         // GRDSTP(3)
     int steps[5] = {360, 360, 360, 360, 360};  // GRDSTP(4..8)
     int offsets[5] = {0, 0, 0, 0, 0};          // GRDOFF(1..5)
     int count() const {
@@ -84,9 +84,7 @@ inline std::vector<LibraryEntry> measured_entries(const LibrarySpec& spec) {
         for (int k = 0; k < 5; ++k)
             f.FRMTOR(8 + k) = static_cast<float>(d[k] * spec.steps[k] + spec.offsets[k]);
         f.COORD(4, 12);
-        auto p = [&](int i) {
-            return std::vector<float>{f.xyz(i, 1), f.xyz(i, 2), f.xyz(i, 3)};
-        };
+        auto p = [&](int i) { return std::vector<float>{f.xyz(i, 1), f.xyz(i, 2), f.xyz(i, 3)}; };
         const auto c1 = p(4), c2 = p(5), c3 = p(6), o1 = p(12);
         float dist = 0.0f, ang = 0.0f, tor = 0.0f;
         geometry::DISTIJ(c3[0], o1[0], c3[1], o1[1], c3[2], o1[2], dist);

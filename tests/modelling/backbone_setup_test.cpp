@@ -37,7 +37,9 @@ struct Job {
     modelling::JobFiles job;
 };
 
-std::unique_ptr<ModellingState> fresh() { return std::make_unique<ModellingState>(); }
+std::unique_ptr<ModellingState> fresh() {
+    return std::make_unique<ModellingState>();
+}
 
 // Record R20 (A3,5I4) and R21 (2I3,F5.2,F5.1,F5.2,F5.1,1X,7I2) by columns.
 const std::string kLine1 = std::string("tst") + "   3" + "  10" + "   5" + "   2" + "   3";
@@ -94,8 +96,8 @@ TEST(BackboneSummary, KindsAndChemistryPerStrandEightyALine) {
     EXPECT_TRUE(s->seq.BBCHEM(2) == "R");
     EXPECT_TRUE(s->seq.BBCHEM(84) == "R");
     // The strand without residues takes one line of each and lists empty lines.
-    const std::vector<std::string> expected = {"backbone summary", "102", "DRM", kinds80, "1",
-                                               chem80, "R", "", "", " "};
+    const std::vector<std::string> expected = {
+        "backbone summary", "102", "DRM", kinds80, "1", chem80, "R", "", "", " "};
     EXPECT_EQ(j.listed(), expected);
 }
 
