@@ -168,8 +168,9 @@ std::vector<std::string> letter_lines(const InputFile& f) {
     return out;
 }
 
-std::vector<std::string> data_in(int flpdb, const std::vector<std::string>& names, int npdb) {
-    std::vector<std::string> l = {title("pdb input"), control(2, flpdb, 0, 0, 0, 0, 0),
+std::vector<std::string> data_in(int flpdb, const std::vector<std::string>& names, int npdb,
+                                 int flbb = 0) {
+    std::vector<std::string> l = {title("pdb input"), control(2, flpdb, 0, flbb, 0, 0, 0),
                                   A(names.at(0), 35) + I(npdb, 4)};
     for (std::size_t i = 1; i < names.size(); ++i) l.push_back(names[i]);
     return l;
@@ -471,6 +472,46 @@ TEST(TembrilPdbInput, LongStrandLettersWrapAfterSeventyFiveAndUnknownResiduesKee
     for (int k = 1; k <= 77; ++k)
         atoms.push_back(written_record(k, " CB ", "NSB ", k, {1, 0, double(k)}));
     EXPECT_EQ(dir.read("data.pdb"), crlf(atoms));
+}
+
+TEST(TembrilPdbInput, GivenStructuresOfTwoFilesAreWrittenPassByPass) {
+    // With backbone modelling in the given-structure mode every pass writes its
+    // own model file: the first file's DNA, then the second file's RNA, each with
+    // its sugar and backbone atoms, seven sugar hydrogens per residue (FLPDB 1)
+    // and its bases with their completed hydrogens.
+    ScratchDir dir;
+    dir.write("dna.pdb", kDna.text());
+    dir.write("rna.pdb", kRna.text());
+    std::vector<std::string> in = data_in(1, {"dna.pdb", "rna.pdb"}, 2, 1);
+    // Backbone input: A3,5I4 and 2I3,F5.2,F5.1,F5.2,F5.1,1X,7I2 with FLGIVN 1.
+    in.push_back("XXX" + I(1, 4) + I(1, 4) + I(1, 4) + I(1, 4) + I(1, 4));
+    in.push_back(I(10, 3) + I(10, 3) + F(0.1, 5, 2) + F(5.0, 5, 1) + F(0.1, 5, 2) + F(5.0, 5, 1) +
+                 X(1) + I(0, 2) + I(0, 2) + I(0, 2) + I(0, 2) + I(0, 2) + I(1, 2) + I(0, 2));
+    RunResult r = run_job(dir, in);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const struct {
+        const char* file;
+        const InputFile* input;
+        int sugar_atoms;  // per residue, as read
+    } passes[] = {{"data001lig.pdb", &kDna, 11}, {"data002lig.pdb", &kRna, 12}};
+    for (const auto& p : passes) {
+        SCOPED_TRACE(p.file);
+        ASSERT_TRUE(dir.exists(p.file));
+        const std::vector<PdbAtom> atoms = read_atoms(dir, p.file);
+        std::size_t bases = 0;
+        std::map<std::string, int> residues;
+        for (const auto& strand : p.input->strands) {
+            for (const InputResidue& res : strand) {
+                bases += p.input->base_atoms(res).size() + kCompletion.at(res.residue).size();
+            }
+        }
+        EXPECT_EQ(atoms.size(), 4u * (p.sugar_atoms + 7) + bases);
+        // The bases of the pass's own file: an RNA uracil only in the second.
+        int h5 = 0;
+        for (const PdbAtom& a : atoms) h5 += a.name == " H5 " ? 1 : 0;
+        EXPECT_EQ(h5, p.input == &kRna ? 2 : 1);
+    }
+    EXPECT_FALSE(dir.exists("data003lig.pdb"));
 }
 
 }  // namespace
