@@ -3,20 +3,19 @@
 // (gam), offsets of the last five), then per (eps) grid point a separator line
 // and the block's entries, eight (I2, I4, I4) a line.
 //
-// `measured_library` computes every entry from the frame template: for the
-// torsions that the entry's backbone code decodes to, and (v2) = 180, the
-// position of the next nucleotide's ring oxygen seen from C3', C2' and C1'
-// (distance, bond angle and torsion in tenths, the torsion on 0..3600).
+// `measured_library` computes every entry from the bond lengths and angles of
+// the frame template: for the torsions that the entry's backbone code decodes
+// to, and (v2) = 180, the position of the next nucleotide's ring oxygen seen
+// from C3', C2' and C1' (distance, bond angle and torsion in tenths, the
+// torsion on 0..3600). It needs nothing but the records, so the program tests
+// use it too.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "geometry/kernel.h"
-#include "nucleotide/state.h"
-#include "nucleotide/templates.h"
 #include "runtime/records.h"
 
 namespace testfixture {
@@ -56,45 +55,90 @@ inline std::string library_text(const LibrarySpec& spec, int nlibt, int blocks,
     return text;
 }
 
-// The entries of a library that covers the five grids, measured on the frame.
+namespace detail {
+
+struct V3 {
+    double x, y, z;
+};
+inline V3 sub(V3 a, V3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline V3 cross(V3 a, V3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline double dot(V3 a, V3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline V3 unit(V3 a) {
+    const double n = std::sqrt(dot(a, a));
+    return {a.x / n, a.y / n, a.z / n};
+}
+constexpr double kRad = 3.14159265358979323846 / 180.0;
+
+// The point d bonded to c (length bl), with angle b-c-d = ba and torsion
+// a-b-c-d = tor (degrees).
+inline V3 place(V3 a, V3 b, V3 c, double bl, double ba, double tor) {
+    const V3 bc = unit(sub(c, b));
+    const V3 n = unit(cross(sub(b, a), bc));
+    const V3 m = cross(n, bc);
+    const double x = -bl * std::cos(ba * kRad);
+    const double y = bl * std::sin(ba * kRad) * std::cos(tor * kRad);
+    const double z = bl * std::sin(ba * kRad) * std::sin(tor * kRad);
+    return {c.x + x * bc.x + y * m.x + z * n.x, c.y + x * bc.y + y * m.y + z * n.y,
+            c.z + x * bc.z + y * m.z + z * n.z};
+}
+
+inline double angle_at(V3 a, V3 b, V3 c) {
+    const V3 u = unit(sub(a, b)), v = unit(sub(c, b));
+    return std::acos(std::max(-1.0, std::min(1.0, dot(u, v)))) / kRad;
+}
+
+inline double torsion(V3 a, V3 b, V3 c, V3 d) {
+    const V3 b1 = sub(b, a), b2 = sub(c, b), b3 = sub(d, c);
+    const V3 n1 = cross(b1, b2), n2 = cross(b2, b3);
+    const double y = dot(cross(n1, n2), unit(b2));
+    return std::atan2(y, dot(n1, n2)) / kRad;
+}
+
+}  // namespace detail
+
+// The entries of a library that covers the five grids, measured on the
+// nucleotide of the frame template: C1', C2', C3' (C3'-C2'-C1' 102.4), then
+// O3' (1.42, 109.2, v2 = 180), P (1.60, 119.0), O5' (1.60, 101.5), C5' (1.44,
+// 119.0), C4' (1.515, 110.0) and the ring oxygen O1' (1.42, 108.8) with the
+// five torsions of the entry's backbone code.
 inline std::vector<LibraryEntry> measured_entries(const LibrarySpec& spec) {
-    auto st = std::make_unique<nucleotide::ModellingState>();
-    auto& s = *st;
-    auto& f = s.frame;
-    nucleotide::BBFRAM(s);
-    f.set_xyz(1, 0.0f, 0.0f, 0.0f);
-    f.set_xyz(2, 1.4f, 0.0f, 0.0f);
-    f.set_xyz(3, 2.0f, 1.2f, 0.0f);
-    f.FRMBA(4) = 126.0f;
-    f.FRMTOR(4) = 180.0f;
-    f.FRMTOR(5) = 320.0f;
-    f.FRMTOR(6) = 140.0f;
-    f.FRMTOR(7) = 180.0f;
+    using detail::V3;
+    const V3 c1{0.0, 0.0, 0.0}, c2{1.525, 0.0, 0.0};
+    const V3 c3 = {c2.x - 1.525 * std::cos(102.4 * detail::kRad),
+                   1.525 * std::sin(102.4 * detail::kRad), 0.0};
+    const V3 o3 = detail::place(c1, c2, c3, 1.42, 109.2, 180.0);
     int n[5];
     for (int k = 0; k < 5; ++k) n[k] = 360 / spec.steps[k];
     std::vector<LibraryEntry> out;
-    int d[5] = {0, 0, 0, 0, 0};
     const int total = spec.count();
     for (int e = 0; e < total; ++e) {
+        int d[5];
         int rest = e;
         for (int k = 4; k >= 0; --k) {
             d[k] = rest % n[k];
             rest /= n[k];
         }
-        for (int k = 0; k < 5; ++k)
-            f.FRMTOR(8 + k) = static_cast<float>(d[k] * spec.steps[k] + spec.offsets[k]);
-        f.COORD(4, 12);
-        auto p = [&](int i) { return std::vector<float>{f.xyz(i, 1), f.xyz(i, 2), f.xyz(i, 3)}; };
-        const auto c1 = p(4), c2 = p(5), c3 = p(6), o1 = p(12);
-        float dist = 0.0f, ang = 0.0f, tor = 0.0f;
-        geometry::DISTIJ(c3[0], o1[0], c3[1], o1[1], c3[2], o1[2], dist);
-        geometry::ANGLE(c2[0], c2[1], c2[2], c3[0], c3[1], c3[2], o1[0], o1[1], o1[2], ang);
-        geometry::CONFOR(o1[0], o1[1], o1[2], c3[0], c3[1], c3[2], c2[0], c2[1], c2[2], c1[0],
-                         c1[1], c1[2], tor);
-        if (tor < 0.0f) tor += 360.0f;
-        out.push_back({static_cast<int>(std::lround(dist * 10.0f)),
-                       static_cast<int>(std::lround(ang * 10.0f)),
-                       static_cast<int>(std::lround(tor * 10.0f))});
+        double t[5];
+        for (int k = 0; k < 5; ++k) t[k] = d[k] * spec.steps[k] + spec.offsets[k];
+        const V3 p = detail::place(c2, c3, o3, 1.60, 119.0, t[0]);
+        const V3 o5 = detail::place(c3, o3, p, 1.60, 101.5, t[1]);
+        const V3 c5 = detail::place(o3, p, o5, 1.44, 119.0, t[2]);
+        const V3 c4 = detail::place(p, o5, c5, 1.515, 110.0, t[3]);
+        const V3 o1 = detail::place(o5, c5, c4, 1.42, 108.8, t[4]);
+        const V3 r = detail::sub(o1, c3);
+        const double dist = std::sqrt(detail::dot(r, r));
+        const double ang = detail::angle_at(c2, c3, o1);
+        double tor = detail::torsion(o1, c3, c2, c1);
+        if (tor < 0.0) tor += 360.0;
+        out.push_back({static_cast<int>(std::lround(dist * 10.0)),
+                       static_cast<int>(std::lround(ang * 10.0)),
+                       static_cast<int>(std::lround(tor * 10.0))});
     }
     return out;
 }

@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "geometry/kernel.h"
 #include "modelling/backbone_library_fixture.h"
 #include "modelling/stages.h"
+#include "nucleotide/grid_code.h"
+#include "nucleotide/setters.h"
+#include "nucleotide/templates.h"
 #include "runtime/fatal.h"
 #include "runtime/files.h"
 #include "support/test_support.h"
@@ -183,6 +188,56 @@ TEST(BackboneLibrary, FileErrors) {
             EXPECT_EQ(e.number(), c.number) << c.what;
         }
     }
+}
+
+// An entry places the next ring oxygen, through GTLIB7 and the frame, where
+// the full nucleotide built with the entry's torsions puts its O1' (within
+// the tenths of the file).
+TEST(BackboneLibrary, MeasuredEntriesPlaceTheNextRingOxygen) {
+    testfixture::LibrarySpec spec;
+    spec.v2_step = 30;
+    spec.steps[0] = 120;
+    spec.steps[3] = 180;
+    spec.offsets[0] = 42;
+    spec.offsets[1] = 265;
+    spec.offsets[2] = 313;
+    spec.offsets[3] = 34;
+    spec.offsets[4] = 279;
+    const std::vector<testfixture::LibraryEntry> entries = testfixture::measured_entries(spec);
+    ASSERT_EQ(entries.size(), 6u);
+    auto s = fresh();
+    auto& f = s->frame;
+    s->bb.GRDSTP(3) = 30;
+    for (int k = 0; k < 5; ++k) {
+        s->bb.GRDSTP(4 + k) = spec.steps[k];
+        s->bb.GRDOFF(1 + k) = spec.offsets[k];
+    }
+    for (int e = 1; e <= 6; ++e) {
+        s->lib.LIBBL7(e) = entries[e - 1].bond;
+        s->lib.LIBBA7(e) = entries[e - 1].angle;
+        s->lib.LIBTO7(e) = entries[e - 1].torsion;
+    }
+    for (int e = 1; e <= 6; ++e)
+        for (int a : {1, 4, 9}) {
+            nucleotide::BBFRAM(*s);
+            f.set_xyz(1, 0.0f, 0.0f, 0.0f);
+            f.set_xyz(2, 1.4f, 0.0f, 0.0f);
+            f.set_xyz(3, 2.0f, 1.2f, 0.0f);
+            f.FRMBA(4) = 126.0f;
+            f.FRMTOR(4) = 180.0f;
+            f.FRMTOR(5) = 320.0f;
+            f.FRMTOR(6) = 140.0f;
+            s->sol.CURV2(1) = a;
+            s->sol.CURBB(1) = e;
+            nucleotide::GT712T(*s, 0, 1);
+            f.COORD(4, 12);
+            const float o1[] = {f.xyz(12, 1), f.xyz(12, 2), f.xyz(12, 3)};
+            nucleotide::GTLIB7(*s, e, static_cast<float>((a - 1) * 30) - 180.0f);
+            f.COORD(5, 7);
+            float d = 0.0f;
+            geometry::DISTIJ(o1[0], f.xyz(7, 1), o1[1], f.xyz(7, 2), o1[2], f.xyz(7, 3), d);
+            EXPECT_LT(d, 0.08f) << e << "," << a;
+        }
 }
 
 TEST(BackboneLibrary, NameKeepsTheBlanksOfTheLibraryLetters) {
