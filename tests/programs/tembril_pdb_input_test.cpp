@@ -1,7 +1,8 @@
-// tembril reads its structures from PDB files (FLPDB 1 to 4, bases only): the
-// listing of the names and strand letters, the written structure file, the base
-// hydrogens completed from their templates, several files in several passes and
-// the errors of missing files and oversized name lists.
+// tembril reads its structures from PDB files (FLPDB 1 to 4): the listing of the
+// names and strand letters, the written structure file (bases only), the base
+// hydrogens completed from their templates, several files in several passes (also
+// as given structures with backbone modelling) and the errors of missing files
+// and oversized name lists.
 #include <cmath>
 #include <map>
 
@@ -252,12 +253,7 @@ const std::map<std::string, std::vector<HydrogenRow>> kCompletion = {
       {" H3 ", 1.08, 120, 180, " N3 ", " C2 ", " N1 "}}},
 };
 
-// Runs a single-file job and checks the listing; returns the written atoms.
-struct Run {
-    ScratchDir dir;
-    RunResult result;
-};
-
+// The listing of a single-file job: title, control line, strand letters, names.
 std::vector<std::string> expected_listing(const InputFile& f, int flpdb,
                                           const std::vector<std::string>& names) {
     std::vector<std::string> l = listing_head(flpdb);
@@ -499,7 +495,6 @@ TEST(TembrilPdbInput, GivenStructuresOfTwoFilesAreWrittenPassByPass) {
         ASSERT_TRUE(dir.exists(p.file));
         const std::vector<PdbAtom> atoms = read_atoms(dir, p.file);
         std::size_t bases = 0;
-        std::map<std::string, int> residues;
         for (const auto& strand : p.input->strands) {
             for (const InputResidue& res : strand) {
                 bases += p.input->base_atoms(res).size() + kCompletion.at(res.residue).size();
