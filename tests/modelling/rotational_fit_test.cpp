@@ -89,14 +89,15 @@ std::string ligand_file() {
 }
 
 struct Line {
+    int residue = 1;
     int mode = 1;
     float scale = 0.5f;
     int steps[3] = {3, 3, 3};
     float start[3] = {0.0f, 180.0f, 0.0f};
     std::string text() const {
         return rt::write_line("A20,I4,I2,F5.2,3I3,3F7.1,2I2",
-                              {std::string("nox.dat"), 1, mode, scale, steps[0], steps[1], steps[2],
-                               start[0], start[1], start[2], 1, 0});
+                              {std::string("nox.dat"), residue, mode, scale, steps[0], steps[1],
+                               steps[2], start[0], start[1], start[2], 1, 0});
     }
 };
 
@@ -347,6 +348,63 @@ TEST(RotationalFit, ZeroScaleIsUsedAsThreeQuarters) {
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0].substr(31), scale == 0.0f ? " clash" : " conformer fit");
     }
+}
+
+TEST(RotationalFit, TwoLabelsOnTwoResiduesGiveTheirDistanceStatistics) {
+    // Residue 2 is residue 1 moved 30 along z; each line fits 3 orientations, so
+    // the statistics count 3 x 3 orientation pairs.
+    Fixture fx;
+    const Point shift{0.0f, 0.0f, 30.0f};
+    fx.add(" CA ", 2, plus(kCA, shift, 1.0f));
+    fx.add(" CB ", 2, plus(kCB, shift, 1.0f));
+    fx.add(" CC ", 2, plus(kCC, shift, 1.0f));
+    fx.s.mol.NLIGND = 2;
+    Line a, b;
+    a.steps[1] = a.steps[2] = b.steps[1] = b.steps[2] = 1;
+    b.residue = 2;
+    const std::string data = a.text() + "\n" + b.text() + "\n";
+    {
+        testsupport::InDir in(fx.dir);
+        rt::StringSource src(data);
+        rt::OutputFile listing(nucleotide::LULST, "data.add", rt::OutputFile::Mode::Replace);
+        modelling::JobFiles job(src, listing);
+        modelling::ligand_stage(fx.s, job);
+    }
+    const auto out = testsupport::lines_of(fx.dir.read("data.add"));
+    float S[3] = {0, 0, 0}, Q[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const Label p = build(grid(i, 3, 0.0f), 180.0f, 0.0f),
+                        q = build(grid(j, 3, 0.0f), 180.0f, 0.0f);
+            const Point qn = plus(q.a[1], shift, 1.0f), qo = plus(q.a[2], shift, 1.0f);
+            const Point pm{(p.a[1].x + p.a[2].x) / 2, (p.a[1].y + p.a[2].y) / 2,
+                           (p.a[1].z + p.a[2].z) / 2};
+            const Point qm{(qn.x + qo.x) / 2, (qn.y + qo.y) / 2, (qn.z + qo.z) / 2};
+            const float d[3] = {dist(p.a[1], qn), dist(p.a[2], qo), dist(pm, qm)};
+            for (int k = 0; k < 3; ++k) {
+                S[k] += d[k];
+                Q[k] += d[k] * d[k];
+            }
+        }
+    std::string avg, dev;
+    for (int k = 0; k < 3; ++k) {
+        avg += rt::fmt_F(S[k] / 9.0f, 7, 1);
+        dev += rt::fmt_F(std::sqrt((Q[k] - S[k] * S[k] / 9.0f) / 8.0f), 7, 1);
+    }
+    ASSERT_EQ(out.size(), 1u + 1u + 3u + 1u + 3u + 4u);
+    EXPECT_EQ(out[1], a.text().substr(0, 63));
+    EXPECT_EQ(out[6].substr(0, 10), "    2    1");  // label 2, orientation 1
+    EXPECT_EQ(
+        std::vector<std::string>(out.end() - 4, out.end()),
+        (std::vector<std::string>{"", std::string(31, ' ') + "dN-N   dO-O  dNO-NO    (dist pairs)",
+                                  std::string(8, ' ') + "average distance   =" + avg,
+                                  std::string(8, ' ') + "standard deviation =" + dev + "     (" +
+                                      rt::fmt_I(9, 7) + ")"}));
+    EXPECT_EQ(fx.s.lig.LABRES(2), 2);
+    // Label 2's orientations are residues 4, 5, 6: ILIG is 3 after line 1, 4 at
+    // line 2, lowered to 3 by the fit and raised by each accepted orientation.
+    EXPECT_EQ(fx.s.mol.MOLRNO(3 * kAtoms + 1), 4);
+    EXPECT_EQ(fx.s.mol.MOLRNO(6 * kAtoms), 6);
 }
 
 }  // namespace
