@@ -1,0 +1,96 @@
+// The repeat-tract walk of one strand, after its residue loop: from every tract
+// at least MINTRL long to the bases beside it, solving those bases again from
+// the tract's own solution so that complete chains through the tract exist, and
+// joining the tract to the later tracts of the strand on the way.
+//
+// Backward side (a tract that starts inside the strand's first listed tract):
+// the base before the tract is solved from all solutions of the base before it
+// and joined to the tract's first solution. End side: the bases from the tract's
+// last base to the strand's end are walked one by one; a base whose solutions
+// already continue the chain followed so far ("known solutions") is taken as it
+// is, any other base is solved again from the candidates kept at the base before
+// (from the tract's end solution at the first base after it). At the base before
+// a later tract the join tries to link the walk to that tract's first solution:
+// by a connection requested in a given solution file, by a known solution, or by
+// a direct test of every candidate of the base.
+//
+// Solutions found here are appended to the solution table and recorded in the
+// backbone solution files; the ranking finds the chains through them.
+#pragma once
+
+#include "modelling/data_in.h"
+#include "nucleotide/state.h"
+
+namespace modelling {
+
+class TractPhase {
+  public:
+    TractPhase(nucleotide::ModellingState& s, JobFiles& job, int strand);
+    // Every tract of the strand in ascending number, then all of the strand's
+    // tracts closed and NTRACT := STRTRK(strand).
+    void run();
+
+  private:
+    // What a join hands back to the walk.
+    enum class JoinResult {
+        Next,              // go on with the next base (the stop flag may pass over the rest)
+        ResolveFromKnown,  // the known solutions do not connect: solve the base again
+        Recalculate,       // the direct join failed: solve the base again, relaxed
+        StepBack,          // the join from the tract's end failed: walk again from one base back
+    };
+
+    // The two sides of a tract; false when the backward side gave up.
+    bool walk_backward(int t);
+    void walk_end(int t);
+
+    // A walk step that solves base b: the previous-base set, the search with its
+    // retries, acceptance and report. False when the relaxation gave up.
+    bool solve_and_accept(int b, bool recalculate);
+    // The previous-base set of base b from the candidate slots, the solutions of
+    // a given base b - 1, or the tract's end solution.
+    void previous_base_set(int b);
+    // One search pass of base b; returns the number of candidates.
+    int search(int b, bool recalculate);
+    // Frame torsions of entry i of the previous-base set (the tract's end solution
+    // for the first base after the tract).
+    void anchor_torsions(int i);
+    void end_solution_torsions();
+    void accept(int b);
+    void list_no_connection();
+
+    // The known solutions of base b (end side); true when there are any.
+    bool known_solutions(int b);
+    // The join at base b with the candidates of b (or, at the tract's last base,
+    // the tract's end solution alone).
+    JoinResult join(int b);
+    // The direct join of base b to solution jt of base b + 1; the new solution
+    // number of b, or 0 when no candidate passed.
+    int direct_join(int b, int jt);
+    void bookkeeping(int b, int t2, int jt, bool direct, int J);
+    bool stop_rule(int t2);
+    bool later_tract_starts_at(int b) const;
+
+    nucleotide::ModellingState& s_;
+    JobFiles& job_;
+    int strand_, first_, last_;
+
+    // Walk state of the current side.
+    int t_ = 0;  // tract walked
+    bool end_side_ = false;
+    int bl_ = -1, j0_ = 0;  // reference base and solution (end side), bl_ = -1 on the backward side
+    bool stop_ = false;
+    bool indirect_ = false;
+    bool first_after_ = false;  // the base solved is the first after the tract's end
+    int prevcount_ = 0;         // candidates (or known solutions) of the base before
+    int prevset_ = 0;           // entries of the previous-base set
+    int count_before_ = 0;      // SOLCNT(b - 1) at the start of the step
+    int ncand_ = 0;             // candidates of the base just solved
+    int relax_ = 1;             // relaxation counter of ADJESB
+    // Tolerances at the last acceptance, for a recalculation.
+    float saved_sug_[3] = {0, 0, 0}, saved_bb_[3] = {0, 0, 0};
+    int saved_relax_ = 1;
+    float saved_cld_ = 2.0f;
+    int join_window_ = 1;  // chirality window of the last direct join
+};
+
+}  // namespace modelling

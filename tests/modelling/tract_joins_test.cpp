@@ -1,0 +1,382 @@
+// The repeat-tract walk and its joins on small hand-made tract tables: which
+// sides of a tract are walked, known solutions followed base by base, joins by
+// known solutions and by the connections a given file requests, the step back
+// of a failed join from a tract's end, the give-up of a base that cannot be
+// solved, and the listing and console lines of the phase.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modelling/stages.h"
+#include "nucleotide/acceptance.h"
+#include "nucleotide/solution_files.h"
+#include "nucleotide/templates.h"
+#include "runtime/files.h"
+#include "runtime/records.h"
+#include "support/test_support.h"
+
+namespace {
+
+using nucleotide::ModellingState;
+using rt::fmt_F;
+using rt::fmt_I;
+using testsupport::ScratchDir;
+
+struct Code {
+    int sug, v2, lib;
+};
+
+class TractWalk : public ::testing::Test {
+  protected:
+    TractWalk() { reset(); }
+    // A fresh state and scratch folder (for tables of cases).
+    void reset() {
+        st_ = std::make_unique<ModellingState>();
+        dir_ = std::make_unique<ScratchDir>();
+    }
+    ModellingState& S() { return *st_; }
+    ScratchDir& D() { return *dir_; }
+
+    // One strand of `length` cytosines, ten angstrom apart, each with its three
+    // base anchors (C5, C6, N1) and its C1' atom behind the structure's atoms.
+    void strand(int length) {
+        auto& a = S().atoms;
+        a.NSTRND = 1;
+        a.STRLEN(1) = length;
+        a.NRES = length;
+        for (int b = 1; b <= length; ++b) {
+            S().seq.SEQLET(b) = "C";
+            a.RESFST(b) = 3 * b - 2;
+            a.RESLST(b) = 3 * b;
+            const char* names[3] = {" C5 ", " C6 ", " N1 "};
+            const float x = 10.0f * b;
+            const float xyz[3][3] = {{x, 0, 0}, {x + 1.4f, 0, 0}, {x + 1.4f, 1.4f, 0}};
+            for (int k = 0; k < 3; ++k) {
+                const int i = 3 * b - 2 + k;
+                a.STRNAM(i) = names[k];
+                a.STRRES(i) = "CYT ";
+                for (int c = 0; c < 3; ++c) a.STRXYZ(i, c + 1) = xyz[k][c];
+            }
+        }
+        a.NATOMSEQ = a.NATOM = 3 * length;
+        for (int b = 1; b <= length; ++b) {
+            a.STRXYZ(a.NATOMSEQ + b, 1) = 10.0f * b + 2.0f;
+            a.STRXYZ(a.NATOMSEQ + b, 2) = 2.0f;
+            a.STRXYZ(a.NATOMSEQ + b, 3) = 0.5f;
+        }
+        nucleotide::BBFRAM(S());
+        S().frame.FRMTOR(4) = 180.0f;
+        auto& bb = S().bb;
+        for (int k = 1; k <= 8; ++k) bb.GRDSTP(k) = 120;
+        // An empty sugar grid: a base solved again finds no candidate.
+        bb.N5 = 0;
+        bb.N6 = 1;
+        bb.N7 = 1;
+        bb.MINTRL = 3;
+        bb.NKEEP = 4;
+        bb.TOLSUG(1) = 0.1f;
+        bb.TOLSUG(2) = 10.0f;
+        bb.TOLBB(1) = 0.1f;
+        bb.TOLBB(2) = 10.0f;
+        S().run.ISTRUC = 1;
+        S().pp.NSTRUC = 1;
+    }
+    // Solution j of base b.
+    void sol(int b, int j, Code c, int link, float score) {
+        auto& so = S().sol;
+        if (so.SOLCNT(b) < j) so.SOLCNT(b) = j;
+        so.SOLSUG(b, j) = c.sug;
+        so.SOLV2(b, j) = c.v2;
+        so.SOLLIB(b, j) = c.lib;
+        so.SOLLNK(b, j) = link;
+        so.SOLSCR(b, j) = score;
+    }
+    // Tract t over bases first..last, carried by solution j of every base.
+    void tract(int t, int first, int last, int j) {
+        auto& trk = S().trk;
+        trk.TRKFST(t) = first;
+        trk.TRKLST(t) = last;
+        trk.TRKLEN(t) = last - first + 1;
+        for (int b = first; b <= last; ++b) S().rl.TRKSOL(b, t) = j;
+        S().rl.TRKOPN(t) = 1;
+        if (t > trk.STRTRK(1)) trk.STRTRK(1) = t;
+    }
+    // The solution file of base b as the residue loop writes it.
+    void solution_file(int b) {
+        testsupport::InDir in(D());
+        nucleotide::SOLFIL(S(), -1, 0, 0, 0, 0.0f, 1, b, 1);
+    }
+    // Runs the phase in the scratch folder: the listing lines, the console text.
+    std::vector<std::string> run() {
+        testsupport::InDir in(D());
+        {
+            rt::StringSource data("");
+            rt::OutputFile listing(nucleotide::LULST, "data.add");
+            modelling::JobFiles job(data, listing);
+            testing::internal::CaptureStdout();
+            modelling::repeat_tract_connections(S(), job, 1);
+            console = testing::internal::GetCapturedStdout();
+        }
+        return testsupport::lines_of(D().read("data.add"));
+    }
+
+    std::unique_ptr<ModellingState> st_;
+    std::unique_ptr<ScratchDir> dir_;
+    std::string console;
+};
+
+// Console lines: " repeat " and the tract in 12 columns; nine blanks and the base
+// in 12 columns at every walk step.
+std::string repeat_line(int t) {
+    return " repeat " + fmt_I(t, 12) + "\n";
+}
+std::string step_line(int b) {
+    return "         " + fmt_I(b, 12) + "\n";
+}
+// "Base" I4 ":  <text>" I3 ":" I4 I3 I8 (the tract lines), and the end-side form
+// with 2X before the tract number.
+std::string tract_line(int b, const std::string& text, int t, Code c) {
+    return "Base" + fmt_I(b, 4) + ":  " + text + fmt_I(t, 3) + ":" + fmt_I(c.sug, 4) +
+           fmt_I(c.v2, 3) + fmt_I(c.lib, 8);
+}
+std::string known_line(int b, int n) {
+    return "Base" + fmt_I(b, 4) + ":  Known Solutions:" + rt::fmt_X(5) + fmt_I(n, 4);
+}
+std::string rts(int t, int t2, const std::string& text) {
+    return "RTs" + fmt_I(t, 2) + "-" + fmt_I(t2, 2) + ":  " + text;
+}
+
+const Code kTract1{7, 3, 41};
+const Code kTract2{9, 2, 17};
+const Code kOther{4, 1, 5};
+
+TEST_F(TractWalk, ShortTractsAreSkippedAndATractEndingAtTheLastBaseHasNoWalk) {
+    ModellingState& s = S();
+    strand(6);
+    tract(1, 1, 2, 1);  // shorter than MINTRL = 3
+    tract(2, 4, 6, 1);  // ends at the strand's last base
+    for (int b = 1; b <= 6; ++b) sol(b, 1, kTract1, 1, 1.0f);
+    s.rl.TRKMIN = 2;
+    // Tract 2 starts at TRKFST(TRKMIN): its backward side comes first, and its
+    // first solution is linked already.
+    const std::vector<std::string> want = {
+        tract_line(4, "Initial Repeat Tract", 2, kTract1),
+        "           Connected to Previous Solution   1",
+    };
+    EXPECT_EQ(run(), want);
+    EXPECT_EQ(console, repeat_line(2));
+    EXPECT_EQ(s.rl.TRKOPN(1), 0);
+    EXPECT_EQ(s.rl.TRKOPN(2), 0);
+    EXPECT_EQ(s.rl.NTRACT, 2);
+}
+
+// Tract 1 (bases 2-4) is linked at its start; from its end the walk follows the
+// solutions that continue solution 1 of base 4: base 5 {1, 3}, base 6 {1, 2}.
+// Tract 2 (bases 7-9, solution 2) links to solution 2 of base 6, so the join is
+// known; the walk stops there. Tract 2's own walk finds base 10 known.
+TEST_F(TractWalk, KnownSolutionsLeadToAKnownJoin) {
+    ModellingState& s = S();
+    strand(10);
+    for (int b = 1; b <= 4; ++b) sol(b, 1, kTract1, 1, 1.0f);
+    sol(5, 1, kOther, 1, 1.0f);
+    sol(5, 2, kOther, 2, 1.0f);
+    sol(5, 3, kOther, 1, 1.0f);
+    sol(6, 1, kOther, 3, 1.0f);
+    sol(6, 2, kOther, 1, 1.5f);
+    sol(6, 3, kOther, 2, 1.0f);
+    sol(7, 1, kOther, 3, 1.0f);
+    sol(7, 2, kTract2, 2, 1.0f);
+    sol(8, 1, kTract2, 2, 1.0f);
+    sol(8, 2, kTract2, 2, 1.0f);
+    sol(9, 1, kOther, 1, 1.0f);
+    sol(9, 2, kTract2, 2, 1.0f);
+    sol(10, 1, kOther, 2, 1.0f);
+    tract(1, 2, 4, 1);
+    tract(2, 7, 9, 2);
+    s.rl.TRKMIN = 1;
+    solution_file(6);
+    const std::string before = D().read("solbb006.dat");
+    std::vector<std::string> l = run();
+
+    const std::vector<std::string> want = {
+        tract_line(2, "Initial Repeat Tract", 1, kTract1),
+        "           Connected to Previous Solution   1",
+        tract_line(4, "End of Repeat Tract  ", 1, kTract1),
+        known_line(5, 2),
+        known_line(6, 2),
+        tract_line(7, "Start of Repeat Tract", 2, kTract2),
+        // 3X, then the joined solution and its base, the target solution and its base.
+        rts(1, 2, "Connected (Known)   ") + "    2(  6)    2(  7)",
+        tract_line(9, "End of Repeat Tract  ", 2, kTract2),
+        known_line(10, 1),
+    };
+    EXPECT_EQ(l, want);
+    EXPECT_EQ(console, repeat_line(1) + step_line(4) + step_line(5) + step_line(6) +
+                           repeat_line(2) + step_line(9) + step_line(10));
+    EXPECT_EQ(s.trk.TRKCON(1, 2), 1);
+    EXPECT_EQ(s.rl.TRKNCN(2), 1);
+    EXPECT_EQ(s.sol.SOLLNK(7, 2), 2);
+    // The joined solution 2 of base 6 is tagged "(repcon)" with the target
+    // solution 2 in columns 57-61; the other lines stay as they were.
+    std::vector<std::string> was = testsupport::lines_of(before);
+    std::vector<std::string> now = testsupport::lines_of(D().read("solbb006.dat"));
+    ASSERT_EQ(now.size(), 4u);
+    EXPECT_EQ(now[0], was[0]);
+    EXPECT_EQ(now[1], was[1]);
+    EXPECT_EQ(now[2], was[2].substr(0, 48) + "(repcon)" + fmt_I(2, 5));
+    EXPECT_EQ(now[3], was[3]);
+    EXPECT_EQ(s.rl.NTRACT, 2);
+}
+
+// A given base (kind 3) before a tract joins where its file's next "(repcon)"
+// entry says, or refuses the join; either way the walk stops there and nothing
+// is recorded for the given base.
+TEST_F(TractWalk, AGivenBaseJoinsOnlyWhereItsFileAsks) {
+    struct Case {
+        int requested;  // the target solution that the file's entry names
+        std::string join_line;
+        int link;  // link of the target solution afterwards
+    };
+    const std::vector<Case> cases = {
+        {2, rts(1, 2, "Connected (Known)   ") + "    3(  5)    2(  6)", 3},
+        {1, rts(1, 2, "No Connection Requested"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requested);
+        reset();
+        ModellingState& s = S();
+        strand(8);
+        for (int b = 1; b <= 4; ++b) sol(b, 1, kTract1, 1, 1.0f);
+        s.seq.BASKND(5) = 3;
+        sol(5, 1, kOther, 1, 1.0f);
+        sol(5, 2, kOther, 1, 1.0f);
+        sol(5, 3, kOther, 1, 1.0f);
+        for (int b = 6; b <= 8; ++b) {
+            sol(b, 1, kOther, 1, 1.0f);
+            sol(b, 2, kTract2, 1, 1.0f);
+        }
+        tract(1, 2, 4, 1);
+        tract(2, 6, 8, 2);
+        s.rl.TRKMIN = 1;
+        // The entry is kept under the base after the given one.
+        s.rl.RCNREP(6, 1) = c.requested;
+        s.rl.RCNSOL(6, 1) = 3;
+        const std::vector<std::string> want = {
+            tract_line(2, "Initial Repeat Tract", 1, kTract1),
+            "           Connected to Previous Solution   1",
+            tract_line(4, "End of Repeat Tract  ", 1, kTract1),
+            known_line(5, 3),
+            tract_line(6, "Start of Repeat Tract", 2, kTract2),
+            c.join_line,
+        };
+        EXPECT_EQ(run(), want);
+        EXPECT_EQ(console, repeat_line(1) + step_line(4) + step_line(5) + repeat_line(2));
+        EXPECT_EQ(s.rl.RCNCNT(6), 1);
+        EXPECT_EQ(s.sol.SOLLNK(6, 2), c.link);
+        EXPECT_EQ(s.rl.TRKNCN(2), 0);
+        EXPECT_EQ(s.trk.TRKCON(1, 2), c.requested == 2 ? 1 : 0);
+    }
+}
+
+// Tract 2 starts right after tract 1: the join is tried at once from tract 1's
+// end solution. It fails (the bases lie far apart), so the walk steps back one
+// base and solves the old end base again from there, in indirect mode; with an
+// empty sugar grid that base is accepted without candidates (NKEEP / 5 = 0), and
+// the join from it fails too: "No Indirect Connection" ends the walk.
+TEST_F(TractWalk, AFailedJoinFromTheTractEndStepsBackOnce) {
+    ModellingState& s = S();
+    strand(8);
+    for (int b = 1; b <= 4; ++b) sol(b, 1, kTract1, 1, 1.0f);
+    for (int b = 5; b <= 7; ++b) {
+        sol(b, 1, kOther, 1, 1.0f);
+        sol(b, 2, kTract2, 2, 1.0f);
+    }
+    sol(8, 1, kOther, 2, 1.0f);
+    tract(1, 2, 4, 1);
+    tract(2, 5, 7, 2);
+    s.rl.TRKMIN = 1;
+    solution_file(4);
+    const std::string file4 = D().read("solbb004.dat");
+    std::vector<std::string> l = run();
+
+    // "Solutions:" I5, 2(F6.2, 2F6.1), F5.1: the count, the tolerances as SETERR
+    // sets them for the base, the clash distance 2.0.
+    auto o = std::make_unique<ModellingState>();
+    o->bb.TOLSUG(1) = 0.1f;
+    o->bb.TOLSUG(2) = 10.0f;
+    o->bb.TOLBB(1) = 0.1f;
+    o->bb.TOLBB(2) = 10.0f;
+    nucleotide::SETERR(*o);
+    const auto& sg = o->bb.TOLSUG;
+    const auto& bk = o->bb.TOLBB;
+    const std::string solutions = "Base   4:  Solutions:    0" + fmt_F(sg(3), 6, 2) +
+                                  fmt_F(sg(4), 6, 1) + fmt_F(sg(5), 6, 1) + fmt_F(bk(3), 6, 2) +
+                                  fmt_F(bk(4), 6, 1) + fmt_F(bk(5), 6, 1) + "  2.0";
+    const std::vector<std::string> want = {
+        tract_line(2, "Initial Repeat Tract", 1, kTract1),
+        "           Connected to Previous Solution   1",
+        tract_line(4, "End of Repeat Tract  ", 1, kTract1),
+        tract_line(5, "Start of Repeat Tract", 2, kTract2),
+        rts(1, 2, "No Direct Connection"),
+        solutions,
+        tract_line(5, "Start of Repeat Tract", 2, kTract2),
+        rts(1, 2, "No Indirect Connection"),
+        tract_line(7, "End of Repeat Tract  ", 2, kTract2),
+        known_line(8, 1),
+    };
+    EXPECT_EQ(l, want);
+    EXPECT_EQ(console, repeat_line(1) + step_line(4) + step_line(3) + step_line(4) +
+                           repeat_line(2) + step_line(7) + step_line(8));
+    // Nothing joined, nothing added.
+    EXPECT_EQ(s.trk.TRKCON(1, 2), 0);
+    EXPECT_EQ(s.sol.SOLCNT(4), 1);
+    EXPECT_EQ(s.sol.SOLCNT(3), 1);
+    EXPECT_EQ(D().read("solbb004.dat"), file4);
+}
+
+// The base before a tract that is not linked at its start is solved from all
+// solutions of the base before it; when no candidate is found and the
+// relaxation gives up, "No Connection Between Tracts" ends the tract, whose end
+// side is then not walked.
+TEST_F(TractWalk, ABackwardSideThatCannotBeSolvedGivesUp) {
+    ModellingState& s = S();
+    strand(8);
+    sol(1, 1, kOther, 0, 1.0f);
+    sol(2, 1, kOther, 1, 1.0f);
+    sol(2, 2, kOther, 1, 2.0f);
+    sol(3, 1, kOther, 2, 1.0f);
+    for (int b = 4; b <= 8; ++b) sol(b, 1, kTract1, b == 4 ? 0 : 1, 1.0f);
+    tract(1, 4, 6, 1);
+    s.rl.TRKMIN = 1;
+    std::vector<std::string> l = run();
+
+    // The relaxation schedule of ADJESB from the base tolerances to its end.
+    auto o = std::make_unique<ModellingState>();
+    o->bb.TOLSUG(1) = 0.1f;
+    o->bb.TOLSUG(2) = 10.0f;
+    o->bb.TOLBB(1) = 0.1f;
+    o->bb.TOLBB(2) = 10.0f;
+    nucleotide::SETERR(*o);
+    int ok = 1, step = 1;
+    float cld = 2.0f;
+    while (ok == 1) nucleotide::ADJESB(*o, ok, step, cld, 0);
+    const auto& sg = o->bb.TOLSUG;
+    const auto& bk = o->bb.TOLBB;
+    // "No Connection Between Tracts", 2(F7.2, 2F7.1), F6.1, I4 (window 1), then
+    // an empty line.
+    const std::vector<std::string> want = {
+        tract_line(4, "Initial Repeat Tract", 1, kTract1),
+        "No Connection Between Tracts" + fmt_F(sg(3), 7, 2) + fmt_F(sg(4), 7, 1) +
+            fmt_F(sg(5), 7, 1) + fmt_F(bk(3), 7, 2) + fmt_F(bk(4), 7, 1) + fmt_F(bk(5), 7, 1) +
+            fmt_F(cld, 6, 1) + fmt_I(1, 4),
+        "",
+    };
+    EXPECT_EQ(l, want);
+    EXPECT_EQ(console, repeat_line(1) + step_line(3));
+    EXPECT_EQ(s.sol.SOLCNT(2), 2);
+    EXPECT_EQ(s.rl.NTRACT, 1);
+}
+
+}  // namespace
