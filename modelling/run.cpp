@@ -74,8 +74,10 @@ void read_structure_input(ModellingState& s, JobFiles& job) {
         read_sequence_block(s, job);
         read_pairing(s, job);
         read_pair_parameters(s, job);
+    } else {
+        // PDB input; a negative FLPDB has no name list and ends with the bounds error.
+        read_pdb_pass(s, job);
     }
-    if (s.run.FLPDB > 0) read_pdb_pass(s, job);
 }
 
 // One structure of the structure loop.

@@ -115,3 +115,22 @@ TEST(TembrilStart, EndOfDataInWhereARecordIsExpected) {
 }
 
 }  // namespace
+
+namespace {
+
+// A negative FLPDB chooses PDB input without a pass number: the name list has no
+// entry for it, and the run ends with the bounds error after the control line.
+TEST(TembrilStart, NegativePdbFlagEndsWithTheBoundsError) {
+    ScratchDir dir;
+    std::vector<std::string> l = {tembriltest::title("negative PDB flag"),
+                                  tembriltest::control(2, -1, 0, 0, 0, 0, 0),
+                                  "x.pdb                                 1"};
+    RunResult r = tembriltest::run_job(dir, l);
+    EXPECT_EQ(r.status, 161);
+    EXPECT_EQ(r.err, "severe (161): Program Exception - array bounds exceeded\n");
+    std::vector<std::string> listing = testsupport::lines_of(dir.read("data.add"));
+    ASSERT_EQ(listing.size(), 2u);
+    EXPECT_EQ(listing[1], " 2-1 0 0 0 0 0");
+}
+
+}  // namespace
