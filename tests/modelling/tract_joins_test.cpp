@@ -5,12 +5,17 @@
 // solved, and the listing and console lines of the phase.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "modelling/backbone_library_fixture.h"
 #include "modelling/stages.h"
+#include "modelling/tract_walk.h"
 #include "nucleotide/acceptance.h"
+#include "nucleotide/grid_code.h"
+#include "nucleotide/setters.h"
 #include "nucleotide/solution_files.h"
 #include "nucleotide/templates.h"
 #include "runtime/files.h"
@@ -147,6 +152,214 @@ std::string known_line(int b, int n) {
 std::string rts(int t, int t2, const std::string& text) {
     return "RTs" + fmt_I(t, 2) + "-" + fmt_I(t2, 2) + ":  " + text;
 }
+
+// ---- A strand whose bases one conformer connects from every residue to the next
+// (the backbone search's test strand).
+namespace closing {
+
+// The conformer that closes the chain: (chi) 320, (v1) 140 on 10-degree grids,
+// (v2) 80 on a 10-degree grid, (eps) 162 and zeta 265 on 120-degree grids with
+// offsets, alpha 313, beta 214 and (gam) 279 on single-point grids.
+constexpr int kPair = 32 * 36 + 15;   // i5 = 33 (320), i6 = 15 (140)
+constexpr int kStep = 9;              // (v2) = 80
+constexpr int kCode = 1 + 1 * 3 + 2;  // (eps) digit 1 (162), zeta digit 2 (265)
+const float kTorsions[8] = {320.0f, 140.0f, 80.0f, 162.0f, 265.0f, 313.0f, 214.0f, 279.0f};
+
+testfixture::LibrarySpec library_spec() {
+    testfixture::LibrarySpec spec;
+    spec.v2_step = 10;
+    const int steps[5] = {120, 120, 360, 360, 360};
+    const int offsets[5] = {42, 25, 313, 214, 279};
+    for (int k = 0; k < 5; ++k) {
+        spec.steps[k] = steps[k];
+        spec.offsets[k] = offsets[k];
+    }
+    return spec;
+}
+
+// Places frame row p from references (a, b, c) with bond, angle and torsion.
+void place(geometry::Frame& f, int p, int a, int b, int c, float bond, float angle, float tor) {
+    f.FRMAT1(p) = a;
+    f.FRMAT2(p) = b;
+    f.FRMAT3(p) = c;
+    f.FRMBL(p) = bond;
+    f.FRMBA(p) = angle;
+    f.FRMTOR(p) = tor;
+    f.COORD(p, p);
+}
+
+void store_atom(ModellingState& s, int i, const char* name, const geometry::Frame& f, int p) {
+    for (int k = 1; k <= 3; ++k) s.atoms.STRXYZ(i, k) = f.xyz(p, k);
+    s.atoms.STRNAM(i) = name;
+}
+
+float distance(const geometry::Frame& f, int i, int j) {
+    float d;
+    geometry::DISTIJ(f.xyz(i, 1), f.xyz(j, 1), f.xyz(i, 2), f.xyz(j, 2), f.xyz(i, 3), f.xyz(j, 3),
+                     d);
+    return d;
+}
+
+float angle(const geometry::Frame& f, int i, int j, int k) {
+    float a;
+    geometry::ANGLE(f.xyz(i, 1), f.xyz(i, 2), f.xyz(i, 3), f.xyz(j, 1), f.xyz(j, 2), f.xyz(j, 3),
+                    f.xyz(k, 1), f.xyz(k, 2), f.xyz(k, 3), a);
+    return a;
+}
+
+float torsion(const geometry::Frame& f, int i, int j, int k, int l) {
+    float t;
+    geometry::CONFOR(f.xyz(i, 1), f.xyz(i, 2), f.xyz(i, 3), f.xyz(j, 1), f.xyz(j, 2), f.xyz(j, 3),
+                     f.xyz(k, 1), f.xyz(k, 2), f.xyz(k, 3), f.xyz(l, 1), f.xyz(l, 2), f.xyz(l, 3),
+                     t);
+    return t;
+}
+
+constexpr float kAngle4 = 120.0f;  // C6-N1-C1' of the bases
+
+// The sugar of the next residue on its ring oxygen (12), C4' (11) and C5' (10):
+// C1', C2', C3' at 200..202 with the ring torsions that close it best onto C4'
+// and the turn about O1'-C4' that gives C4' its tetrahedral angle with the
+// chirality the conformer's (gam) asks for; then the base anchors N1, C6, C5 at
+// 203..205 so that the frame rebuilds C1', C2' and C3' from them with T5, T6.
+void next_residue(geometry::Frame& f) {
+    float best = 1e9f, nu0 = 0.0f, nu1 = 0.0f;
+    for (int a = -60; a <= 60; ++a)
+        for (int b = -60; b <= 60; ++b) {
+            place(f, 200, 12, 11, 10, 1.42f, 110.2f, 240.0f);
+            place(f, 201, 200, 12, 11, 1.525f, 106.5f, static_cast<float>(a));
+            place(f, 202, 201, 200, 12, 1.525f, 102.4f, static_cast<float>(b));
+            const float score = 100.0f * std::fabs(distance(f, 202, 11) - 1.525f) +
+                                std::fabs(angle(f, 201, 202, 11) - 102.4f) +
+                                std::fabs(angle(f, 202, 11, 12) - 106.5f);
+            if (score < best) {
+                best = score;
+                nu0 = static_cast<float>(a);
+                nu1 = static_cast<float>(b);
+            }
+        }
+    // Of the ring and its mirror image, the one whose base leaves the ring
+    // oxygen at the glycosidic angle.
+    float pick[3] = {0.0f, 0.0f, 0.0f};
+    float best_glyc = 1e9f;
+    for (const float sign : {1.0f, -1.0f}) {
+        best = 1e9f;
+        float turn = 0.0f;
+        for (int t = 0; t < 360; ++t) {
+            place(f, 200, 12, 11, 10, 1.42f, 110.2f, static_cast<float>(t));
+            place(f, 201, 200, 12, 11, 1.525f, 106.5f, sign * nu0);
+            place(f, 202, 201, 200, 12, 1.525f, 102.4f, sign * nu1);
+            float chir = torsion(f, 202, 11, 10, 9) - 120.0f - kTorsions[7];
+            while (chir < -180.0f) chir += 360.0f;
+            while (chir > 180.0f) chir -= 360.0f;
+            const float score = std::fabs(angle(f, 10, 11, 202) - 114.0f) + std::fabs(chir);
+            if (score < best) {
+                best = score;
+                turn = static_cast<float>(t);
+            }
+        }
+        place(f, 200, 12, 11, 10, 1.42f, 110.2f, turn);
+        place(f, 201, 200, 12, 11, 1.525f, 106.5f, sign * nu0);
+        place(f, 202, 201, 200, 12, 1.525f, 102.4f, sign * nu1);
+        place(f, 203, 200, 201, 202, 1.49f, 113.7f, kTorsions[1]);
+        const float glyc = std::fabs(angle(f, 12, 200, 203) - 108.2f);
+        if (glyc < best_glyc) {
+            best_glyc = glyc;
+            pick[0] = turn;
+            pick[1] = sign * nu0;
+            pick[2] = sign * nu1;
+        }
+    }
+    place(f, 200, 12, 11, 10, 1.42f, 110.2f, pick[0]);
+    place(f, 201, 200, 12, 11, 1.525f, 106.5f, pick[1]);
+    place(f, 202, 201, 200, 12, 1.525f, 102.4f, pick[2]);
+    place(f, 203, 200, 201, 202, 1.49f, 113.7f, kTorsions[1]);   // N1
+    place(f, 204, 203, 200, 201, 1.37f, kAngle4, kTorsions[0]);  // C6
+    place(f, 205, 204, 203, 200, 1.34f, 121.0f, 180.0f);         // C5
+}
+
+// A strand of n pyrimidines (anchors C5, C6, N1 as atoms 3b-2..3b, C1' atoms
+// after them as NATOMSEQ + b), each residue's sugar and base placed on the ring
+// oxygen and C4' that the conformer builds from the residue before. Backbone
+// settings, grids and the library are set for the search.
+std::unique_ptr<ModellingState> closing_strand(int n) {
+    auto st = std::make_unique<ModellingState>();
+    ModellingState& s = *st;
+    geometry::Frame& f = s.frame;
+    nucleotide::BBFRAM(s);
+    f.FRMTOR(4) = 180.0f;
+    s.atoms.NRES = n;
+    s.atoms.NSTRND = 1;
+    s.atoms.STRLEN(1) = n;
+    s.atoms.NATOMSEQ = 3 * n;
+    s.atoms.NATOM = 4 * n;
+    for (int b = 1; b <= n; ++b) {
+        s.seq.SEQLET(b) = "T";
+        s.atoms.RESFST(b) = 3 * b - 2;
+        s.atoms.RESLST(b) = 3 * b;
+    }
+    // Residue 1: anchors in the plane z = 0 and C1' on them.
+    f.set_xyz(1, 0.0f, 0.0f, 0.0f);
+    f.set_xyz(2, 1.34f, 0.0f, 0.0f);
+    f.set_xyz(3, 2.05f, 1.18f, 0.0f);
+    f.FRMBA(4) = kAngle4;
+    f.COORD(4, 4);
+    for (int b = 1; b <= n; ++b) {
+        store_atom(s, 3 * b - 2, " C5 ", f, 1);
+        store_atom(s, 3 * b - 1, " C6 ", f, 2);
+        store_atom(s, 3 * b, " N1 ", f, 3);
+        store_atom(s, 3 * n + b, " C1'", f, 4);
+        if (b == n) break;
+        for (int t = 0; t < 8; ++t) f.FRMTOR(5 + t) = kTorsions[t];
+        f.COORD(5, 12);
+        next_residue(f);
+        for (int k = 1; k <= 3; ++k) {
+            f.xyz(1, k) = f.xyz(205, k);
+            f.xyz(2, k) = f.xyz(204, k);
+            f.xyz(3, k) = f.xyz(203, k);
+            f.xyz(4, k) = f.xyz(200, k);
+        }
+    }
+
+    nucleotide::BackboneSettings& bb = s.bb;
+    const testfixture::LibrarySpec spec = library_spec();
+    bb.GRDSTP(1) = 10;
+    bb.GRDSTP(2) = 10;
+    bb.GRDSTP(3) = spec.v2_step;
+    for (int k = 0; k < 5; ++k) {
+        bb.GRDSTP(4 + k) = spec.steps[k];
+        bb.GRDOFF(1 + k) = spec.offsets[k];
+    }
+    bb.N5 = bb.N6 = 36;
+    bb.N56 = 1296;
+    bb.N7 = 36;
+    bb.NBLK = 3;
+    const std::vector<testfixture::LibraryEntry> lib = testfixture::measured_entries(spec);
+    s.lib.NLIBT = static_cast<int>(lib.size());
+    bb.NPER = s.lib.NLIBT / 3;
+    for (int e = 1; e <= s.lib.NLIBT; ++e) {
+        s.lib.LIBBL7(e) = lib[e - 1].bond;
+        s.lib.LIBBA7(e) = lib[e - 1].angle;
+        s.lib.LIBTO7(e) = lib[e - 1].torsion;
+    }
+    bb.TOLSUG(1) = 0.1f;
+    bb.TOLSUG(2) = 10.0f;
+    bb.TOLBB(1) = 0.3f;
+    bb.TOLBB(2) = 15.0f;
+    bb.MINBB = 1;
+    bb.FLADJ = 0;
+    bb.FLCLSH = 1;
+    bb.FLMOL = 0;
+    nucleotide::SETERR(s);
+    s.run.FIRST = 1;
+    s.run.LAST = n;
+    s.run.ISTRUC = 1;
+    s.pp.NSTRUC = 1;
+    s.rl.BBSTEP = 1;
+    return st;
+}
+
+}  // namespace closing
 
 const Code kTract1{7, 3, 41};
 const Code kTract2{9, 2, 17};
@@ -377,6 +590,169 @@ TEST_F(TractWalk, ABackwardSideThatCannotBeSolvedGivesUp) {
     EXPECT_EQ(console, repeat_line(1) + step_line(3));
     EXPECT_EQ(s.sol.SOLCNT(2), 2);
     EXPECT_EQ(s.rl.NTRACT, 1);
+}
+
+// ---- Solving again on a strand whose bases the closing conformer connects.
+
+// Runs the phase for strand 1 of a closing strand in a scratch folder.
+struct GeoRun {
+    explicit GeoRun(ModellingState& s) : s(s) {}
+    std::vector<std::string> run() {
+        testsupport::InDir in(dir);
+        {
+            rt::StringSource data("");
+            rt::OutputFile listing(nucleotide::LULST, "data.add");
+            modelling::JobFiles job(data, listing);
+            testing::internal::CaptureStdout();
+            modelling::repeat_tract_connections(s, job, 1);
+            console = testing::internal::GetCapturedStdout();
+        }
+        return testsupport::lines_of(dir.read("data.add"));
+    }
+    void solution_file(int b) {
+        testsupport::InDir in(dir);
+        nucleotide::SOLFIL(s, -1, 0, 0, 0, 0.0f, 1, b, 1);
+    }
+    ModellingState& s;
+    ScratchDir dir;
+    std::string console;
+};
+
+// The tract's conformer as solution j of base b.
+void closing_solution(ModellingState& s, int b, int j, int link, float score) {
+    auto& so = s.sol;
+    if (so.SOLCNT(b) < j) so.SOLCNT(b) = j;
+    so.SOLSUG(b, j) = closing::kPair;
+    so.SOLV2(b, j) = closing::kStep;
+    so.SOLLIB(b, j) = closing::kCode;
+    so.SOLLNK(b, j) = link;
+    so.SOLSCR(b, j) = score;
+}
+
+void closing_tract(ModellingState& s, int t, int first, int last) {
+    s.trk.TRKFST(t) = first;
+    s.trk.TRKLST(t) = last;
+    s.trk.TRKLEN(t) = last - first + 1;
+    for (int b = first; b <= last; ++b) s.rl.TRKSOL(b, t) = 1;
+    s.trk.STRTRK(1) = std::max(s.trk.STRTRK(1), t);
+}
+
+bool starts_with(const std::string& line, const std::string& head) {
+    return line.compare(0, head.size(), head) == 0;
+}
+
+// Tract 1 covers bases 1-3 of five; bases 4 and 5 have no solution that
+// continues it. The walk solves base 4 from the tract's end solution (every
+// candidate kept, linked to it) and base 5 from the candidates of base 4; the
+// used candidates of base 4 become its solutions, and the candidates of base 5
+// replace the solutions of the strand's last base.
+TEST(TractWalkGeometry, TheBasesAfterATractAreSolvedFromItsEnd) {
+    auto st = closing::closing_strand(5);
+    ModellingState& s = *st;
+    s.bb.NKEEP = 5;
+    s.bb.MINTRL = 3;
+    for (int b = 1; b <= 3; ++b) closing_solution(s, b, 1, b == 1 ? 0 : 1, 0.5f);
+    closing_tract(s, 1, 1, 3);
+    s.rl.TRKMIN = 1;
+    GeoRun g(s);
+    g.solution_file(4);  // base 4 was searched and kept no solution
+    std::vector<std::string> l = g.run();
+
+    auto& so = s.sol;
+    // Base 4: the candidates found from the end solution link to it; those that
+    // base 5 uses were appended as solutions of base 4 and recorded "(intcon)".
+    const int n4 = so.SOLCNT(4);
+    ASSERT_GE(n4, 1);
+    bool closing_found = false;
+    for (int j = 1; j <= n4; ++j) {
+        EXPECT_EQ(so.SOLLNK(4, j), 1) << j;
+        if (so.SOLSUG(4, j) == closing::kPair && so.SOLV2(4, j) == closing::kStep &&
+            so.SOLLIB(4, j) == closing::kCode)
+            closing_found = true;
+    }
+    EXPECT_TRUE(closing_found);
+    std::vector<std::string> file4 = testsupport::lines_of(g.dir.read("solbb004.dat"));
+    ASSERT_EQ(static_cast<int>(file4.size()), 1 + n4);
+    for (int j = 1; j <= n4; ++j) {
+        EXPECT_EQ(file4[j], rt::fmt_I(j, 5) + rt::fmt_F(so.SOLSCR(4, j), 7, 2) + "  " +
+                                rt::fmt_I(so.SOLSUG(4, j), 4) + rt::fmt_I(so.SOLV2(4, j), 3) +
+                                rt::fmt_I(so.SOLLIB(4, j), 8) + "  " + rt::fmt_I(1, 5) +
+                                rt::fmt_X(12) + "(intcon)");
+    }
+    // Base 5, the last: every solution links to a solution of base 4 and carries
+    // its sugar score.
+    const int n5 = so.SOLCNT(5);
+    ASSERT_GE(n5, 1);
+    for (int j = 1; j <= n5; ++j) {
+        EXPECT_GE(so.SOLLNK(5, j), 1);
+        EXPECT_LE(so.SOLLNK(5, j), n4);
+        EXPECT_GE(so.SOLSUG(5, j), 1);
+        EXPECT_LE(so.SOLSUG(5, j), 1296);
+    }
+    // Listing: the end of the tract, base 4 solved (no recording at the first
+    // base after the tract), base 5 solved with the count of base 4's new
+    // solutions before its "Solutions:" line.
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[0], tract_line(3, "End of Repeat Tract  ", 1,
+                               {closing::kPair, closing::kStep, closing::kCode}));
+    EXPECT_TRUE(starts_with(l[1], "Base   4:  Solutions:")) << l[1];
+    EXPECT_EQ(l[2], rt::fmt_X(10) + rt::fmt_I(n4, 5) + " connected to next sugar");
+    EXPECT_EQ(l[3].substr(0, 26), "Base   5:  Solutions:" + rt::fmt_I(n5, 5));
+    EXPECT_EQ(g.console, repeat_line(1) + step_line(3) + step_line(4) + step_line(5));
+}
+
+// Tract 2 starts at base 5 with a first solution that nothing links to; the walk
+// of tract 1 solves base 4 and joins it directly: a new solution of base 4 (the
+// candidate with the least summed score among those the ring of base 5 closes
+// on), the target's link to it, the connection matrix and both solution files.
+TEST(TractWalkGeometry, ADirectJoinLinksTheNextTract) {
+    auto st = closing::closing_strand(6);
+    ModellingState& s = *st;
+    s.bb.NKEEP = 5;
+    s.bb.MINTRL = 2;
+    for (int b = 1; b <= 3; ++b) closing_solution(s, b, 1, b == 1 ? 0 : 1, 0.5f);
+    closing_solution(s, 5, 1, 0, 0.5f);
+    closing_solution(s, 6, 1, 1, 0.5f);
+    closing_tract(s, 1, 1, 3);
+    closing_tract(s, 2, 5, 6);
+    s.rl.TRKMIN = 1;
+    GeoRun g(s);
+    g.solution_file(4);
+    g.solution_file(5);
+    std::vector<std::string> l = g.run();
+
+    auto& so = s.sol;
+    ASSERT_EQ(so.SOLCNT(4), 1);  // the join's solution: nothing else used base 4
+    EXPECT_EQ(so.SOLLNK(5, 1), 1);
+    EXPECT_EQ(so.SOLLNK(4, 1), 1);  // a candidate found from the tract's end solution
+    EXPECT_EQ(s.trk.TRKCON(1, 2), 1);
+    EXPECT_EQ(s.rl.TRKNCN(2), 1);
+    EXPECT_EQ(s.trw.TRKBST(2), 1);
+    const Code c{closing::kPair, closing::kStep, closing::kCode};
+    // Tract 2 ends at the strand's last base: it has no walk of its own.
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[0], tract_line(3, "End of Repeat Tract  ", 1, c));
+    EXPECT_TRUE(starts_with(l[1], "Base   4:  Solutions:")) << l[1];
+    EXPECT_EQ(l[2], tract_line(5, "Start of Repeat Tract", 2, c));
+    // "Connected", 3X, F7.2 score of the new solution, 1X, 2(I5 "(" I3 ")"): the
+    // new solution at base 4, the target at base 5; then the sugar tolerances,
+    // the clash distance and the chirality window.
+    const auto& bb = s.bb;
+    EXPECT_EQ(l[3], rts(1, 2, "Connected   ") + rt::fmt_F(so.SOLSCR(4, 1), 7, 2) + " " +
+                        "    1(  4)    1(  5)" + rt::fmt_F(bb.TOLSUG(3), 6, 2) +
+                        rt::fmt_F(bb.TOLSUG(4), 6, 1) + rt::fmt_F(bb.TOLSUG(5), 6, 1) +
+                        rt::fmt_F(bb.CLD, 5, 1) + rt::fmt_I(1, 2));
+    // Base 4's file gains the joining solution tagged "(repcon)" with the target
+    // solution; base 5's line 1 takes the new link and score.
+    std::vector<std::string> f4 = testsupport::lines_of(g.dir.read("solbb004.dat"));
+    ASSERT_EQ(f4.size(), 2u);
+    EXPECT_EQ(f4[1].substr(49 - 1), "(repcon)" + rt::fmt_I(1, 5));
+    EXPECT_EQ(f4[1].substr(31, 5), rt::fmt_I(1, 5));
+    std::vector<std::string> f5 = testsupport::lines_of(g.dir.read("solbb005.dat"));
+    ASSERT_EQ(f5.size(), 2u);
+    EXPECT_EQ(f5[1].substr(5, 7), rt::fmt_F(so.SOLSCR(5, 1), 7, 2));
+    EXPECT_EQ(f5[1].substr(31, 5), rt::fmt_I(1, 5));
+    EXPECT_EQ(g.console, repeat_line(1) + step_line(3) + step_line(4) + repeat_line(2));
 }
 
 }  // namespace
