@@ -237,6 +237,7 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
     }
 
     const int c1p = natseq + P;  // the C1' of residue P
+    const float xc1[3] = {s.atoms.STRXYZ(c1p, 1), s.atoms.STRXYZ(c1p, 2), s.atoms.STRXYZ(c1p, 3)};
     bb.CLD = 2.0f;
     for (;;) {
         s.run.NBBSOL = 0;
@@ -246,6 +247,12 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
             const int cnt = rl.STPCNT(a);
             if (cnt == 0) continue;
             const int* pairs = &rl.SGPAIR(1, a);
+            // The closure window of the pass, widened by a margin so that the
+            // squared-distance screen never rejects a point the test accepts.
+            const float hi = 1.42f + bb.TOLBB(3) + 0.01f;
+            const float lo = 1.42f - bb.TOLBB(3) - 0.01f;
+            const float far2 = hi * hi;
+            const float near2 = lo > 0.0f ? lo * lo : 0.0f;
             const float DT = static_cast<float>((a - 1) * bb.GRDSTP(3)) - 180.0f;
             for (int e = 1; e <= nlib; ++e) {
                 // Row 7 of the entry, as GTLIB7 sets it and COORD converts it.
@@ -263,9 +270,16 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
                         const float* u2 = cb.u2[k - 1];
                         const float* mm = cb.m[k - 1];
                         const float* nn = cb.n[k - 1];
+                        float x7[3];
                         for (int c = 0; c < 3; ++c)
-                            f.xyz(7, c + 1) = x6[c] + bl * (-cbeta * u2[c] + sbeta * ct * mm[c] +
-                                                            sbeta * st * nn[c]);
+                            x7[c] = x6[c] +
+                                    bl * (-cbeta * u2[c] + sbeta * ct * mm[c] + sbeta * st * nn[c]);
+                        // Most points miss the C1' by far: a squared distance
+                        // outside the widened window spares the full test.
+                        const float dx = x7[0] - xc1[0], dy = x7[1] - xc1[1], dz = x7[2] - xc1[2];
+                        const float d2 = dx * dx + dy * dy + dz * dz;
+                        if (d2 > far2 || d2 < near2) continue;
+                        for (int c = 0; c < 3; ++c) f.xyz(7, c + 1) = x7[c];
                         nucleotide::BCKTST(s, c1p, ok);
                         if (ok != 1) continue;
                         nucleotide::GTLIB7(s, e, DT);
