@@ -119,16 +119,22 @@ bool compact_candidates(ModellingState& s, JobFiles& job, int strand, int P) {
     // the links that point at them.
     rl.CNDNEW.check_range(1, count);
     int* newnum = rl.CNDNEW.raw() - 1;
+    // The open tracts of the strand and their solutions of q, in tract order.
+    int open_t[nucleotide::kMaxTracts], open_sol[nucleotide::kMaxTracts];
+    int nopen = 0;
+    if (searched) {
+        if (ntr > nucleotide::kMaxTracts) rt::bounds_error();
+        for (int t = 1; t <= ntr; ++t)
+            if (rl.TRKOPN(t) != 0) {
+                open_t[nopen] = t;
+                open_sol[nopen] = rl.TRKSOL(q, t);
+                ++nopen;
+            }
+    }
     int nk = 0;
     for (int i = 1; i <= count; ++i) {
-        int T = 0;
-        if (searched) {
-            for (int t = 1; t <= ntr; ++t)
-                if (rl.TRKOPN(t) != 0 && rl.TRKSOL(q, t) == i) {
-                    so.CNDUSE(i) = 2;
-                    T = t;
-                }
-        }
+        for (int o = 0; o < nopen; ++o)
+            if (open_sol[o] == i) so.CNDUSE(i) = 2;
         newnum[i] = 0;
         if (so.CNDUSE(i) <= 0 && !given) continue;
         ++nk;
@@ -141,7 +147,10 @@ bool compact_candidates(ModellingState& s, JobFiles& job, int strand, int P) {
         so.CNDAUX(nk) = so.CNDAUX(i);
         so.CNDSC2(nk) = so.CNDSC2(i);
         newnum[i] = nk;
-        if (so.CNDUSE(i) == 2) rl.TRKSOL(q, T) = nk;
+        // Every open tract that holds i follows its new number.
+        if (so.CNDUSE(i) == 2)
+            for (int o = 0; o < nopen; ++o)
+                if (open_sol[o] == i) rl.TRKSOL(q, open_t[o]) = nk;
     }
     // Links of the sugar list (and, at the strand's last step, of the last
     // base's solutions) follow their solution's new number; links to a dropped

@@ -142,12 +142,16 @@ TEST(Compaction, OpenTractSolutionStaysAndFollowsItsNewNumber) {
     s->run.NSOLS = 1;
     s->rl.SGLNK(1) = 3;
     // Tract 1 is open with its solution 2 at residue 2; tract 2 is closed.
-    s->trk.STRTRK(1) = 2;
     s->rl.TRKOPN(1) = 1;
     s->rl.TRKSOL(2, 1) = 2;
     s->rl.TRKOPN(2) = 0;
     s->rl.TRKSOL(2, 2) = 1;
+    // Tract 3 holds the same solution: both follow it.
+    s->trk.STRTRK(1) = 3;
+    s->rl.TRKOPN(3) = 1;
+    s->rl.TRKSOL(2, 3) = 2;
     modelling::compact_candidates(*s, j.job, 1, 4);
+    EXPECT_EQ(s->rl.TRKSOL(2, 3), 1);
     EXPECT_EQ(s->sol.SOLCNT(2), 2);
     EXPECT_EQ(s->sol.SOLSUG(2, 1), 41);
     EXPECT_EQ(s->sol.SOLSUG(2, 2), 42);
