@@ -705,54 +705,129 @@ TEST(TractWalkGeometry, TheBasesAfterATractAreSolvedFromItsEnd) {
 // of tract 1 solves base 4 and joins it directly: a new solution of base 4 (the
 // candidate with the least summed score among those the ring of base 5 closes
 // on), the target's link to it, the connection matrix and both solution files.
+// When base 4 already has a solution that continues the tract but is not the
+// target's link, the known join fails first and base 4 is solved after all.
 TEST(TractWalkGeometry, ADirectJoinLinksTheNextTract) {
-    auto st = closing::closing_strand(6);
+    const Code c{closing::kPair, closing::kStep, closing::kCode};
+    struct Case {
+        const char* what;
+        bool known;  // base 4 holds a solution linked to the tract's end
+    };
+    for (const Case& k : {Case{"base 4 without solutions", false},
+                          Case{"a known solution of base 4 that tract 2 does not link to", true}}) {
+        SCOPED_TRACE(k.what);
+        auto st = closing::closing_strand(6);
+        ModellingState& s = *st;
+        s.bb.NKEEP = 5;
+        s.bb.MINTRL = 2;
+        for (int b = 1; b <= 3; ++b) closing_solution(s, b, 1, b == 1 ? 0 : 1, 0.5f);
+        if (k.known) {
+            s.sol.SOLCNT(4) = 1;
+            s.sol.SOLSUG(4, 1) = kOther.sug;
+            s.sol.SOLV2(4, 1) = kOther.v2;
+            s.sol.SOLLIB(4, 1) = kOther.lib;
+            s.sol.SOLLNK(4, 1) = 1;
+            s.sol.SOLSCR(4, 1) = 1.0f;
+        }
+        closing_solution(s, 5, 1, 0, 0.5f);
+        closing_solution(s, 6, 1, 1, 0.5f);
+        closing_tract(s, 1, 1, 3);
+        closing_tract(s, 2, 5, 6);
+        s.rl.TRKMIN = 1;
+        GeoRun g(s);
+        g.solution_file(4);
+        g.solution_file(5);
+        std::vector<std::string> l = g.run();
+
+        auto& so = s.sol;
+        const int n = k.known ? 2 : 1;  // the join's solution
+        ASSERT_EQ(so.SOLCNT(4), n);
+        EXPECT_EQ(so.SOLLNK(5, 1), n);
+        EXPECT_EQ(so.SOLLNK(4, n), 1);  // a candidate found from the tract's end solution
+        EXPECT_EQ(s.trk.TRKCON(1, 2), 1);
+        EXPECT_EQ(s.rl.TRKNCN(2), 1);
+        EXPECT_EQ(s.trw.TRKBST(2), n);
+        std::vector<std::string> want = {tract_line(3, "End of Repeat Tract  ", 1, c)};
+        if (k.known) {
+            want.push_back(known_line(4, 1));
+            want.push_back(tract_line(5, "Start of Repeat Tract", 2, c));
+            want.push_back(rts(1, 2, "No Connection from Known"));
+            want.push_back(known_line(3, 0));
+        }
+        // Tract 2 ends at the strand's last base: it has no walk of its own.
+        ASSERT_EQ(l.size(), want.size() + 3);
+        for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(l[i], want[i]);
+        const size_t at = want.size();
+        EXPECT_TRUE(starts_with(l[at], "Base   4:  Solutions:")) << l[at];
+        EXPECT_EQ(l[at + 1], tract_line(5, "Start of Repeat Tract", 2, c));
+        // "Connected", 3X, F7.2 score of the new solution, 1X, 2(I5 "(" I3 ")"):
+        // the new solution at base 4, the target at base 5; then the sugar
+        // tolerances, the clash distance and the chirality window.
+        const auto& bb = s.bb;
+        EXPECT_EQ(l[at + 2], rts(1, 2, "Connected   ") + rt::fmt_F(so.SOLSCR(4, n), 7, 2) + " " +
+                                 rt::fmt_I(n, 5) + "(  4)    1(  5)" +
+                                 rt::fmt_F(bb.TOLSUG(3), 6, 2) + rt::fmt_F(bb.TOLSUG(4), 6, 1) +
+                                 rt::fmt_F(bb.TOLSUG(5), 6, 1) + rt::fmt_F(bb.CLD, 5, 1) +
+                                 rt::fmt_I(1, 2));
+        // Base 4's file gains the joining solution tagged "(repcon)" with the
+        // target solution; base 5's line 1 takes the new link and score.
+        std::vector<std::string> f4 = testsupport::lines_of(g.dir.read("solbb004.dat"));
+        ASSERT_EQ(f4.size(), static_cast<size_t>(n + 1));
+        EXPECT_EQ(f4[n].substr(0, 5), rt::fmt_I(n, 5));
+        EXPECT_EQ(f4[n].substr(48), "(repcon)" + rt::fmt_I(1, 5));
+        EXPECT_EQ(f4[n].substr(31, 5), rt::fmt_I(1, 5));
+        std::vector<std::string> f5 = testsupport::lines_of(g.dir.read("solbb005.dat"));
+        ASSERT_EQ(f5.size(), 2u);
+        EXPECT_EQ(f5[1].substr(5, 7), rt::fmt_F(so.SOLSCR(5, 1), 7, 2));
+        EXPECT_EQ(f5[1].substr(31, 5), rt::fmt_I(n, 5));
+        EXPECT_EQ(g.console, repeat_line(1) + step_line(3) + step_line(4) + repeat_line(2));
+    }
+}
+
+// Tract 2's first solution at base 6 has a sugar that the ring of base 6 does
+// not take (chi 140 instead of 320): every direct join from base 5 fails, so
+// base 5 is solved again with relaxed tolerances ("Recalculating Solutions")
+// until the relaxation gives up. Each recalculation first takes back the
+// solutions that the acceptance before appended to base 4; the last one, which
+// gives up, leaves base 4 with its count from before the step, while its file
+// still shows the solutions of the last acceptance, as recorded then.
+TEST(TractWalkGeometry, AJoinThatNeverClosesRecalculatesUntilTheRelaxationEnds) {
+    auto st = closing::closing_strand(7);
     ModellingState& s = *st;
-    s.bb.NKEEP = 5;
+    s.bb.NKEEP = 2;
     s.bb.MINTRL = 2;
+    s.bb.TOLSUG(1) = 0.9f;
+    s.bb.TOLBB(1) = 0.9f;
     for (int b = 1; b <= 3; ++b) closing_solution(s, b, 1, b == 1 ? 0 : 1, 0.5f);
-    closing_solution(s, 5, 1, 0, 0.5f);
-    closing_solution(s, 6, 1, 1, 0.5f);
+    const int wrong_pair = 14 * 36 + 15;  // chi 140, v1 140
+    for (int b = 6; b <= 7; ++b) {
+        closing_solution(s, b, 1, b == 6 ? 0 : 1, 0.5f);
+        s.sol.SOLSUG(b, 1) = wrong_pair;
+    }
     closing_tract(s, 1, 1, 3);
-    closing_tract(s, 2, 5, 6);
+    closing_tract(s, 2, 6, 7);
     s.rl.TRKMIN = 1;
     GeoRun g(s);
     g.solution_file(4);
     g.solution_file(5);
     std::vector<std::string> l = g.run();
 
-    auto& so = s.sol;
-    ASSERT_EQ(so.SOLCNT(4), 1);  // the join's solution: nothing else used base 4
-    EXPECT_EQ(so.SOLLNK(5, 1), 1);
-    EXPECT_EQ(so.SOLLNK(4, 1), 1);  // a candidate found from the tract's end solution
-    EXPECT_EQ(s.trk.TRKCON(1, 2), 1);
-    EXPECT_EQ(s.rl.TRKNCN(2), 1);
-    EXPECT_EQ(s.trw.TRKBST(2), 1);
-    const Code c{closing::kPair, closing::kStep, closing::kCode};
-    // Tract 2 ends at the strand's last base: it has no walk of its own.
-    ASSERT_EQ(l.size(), 4u);
-    EXPECT_EQ(l[0], tract_line(3, "End of Repeat Tract  ", 1, c));
-    EXPECT_TRUE(starts_with(l[1], "Base   4:  Solutions:")) << l[1];
-    EXPECT_EQ(l[2], tract_line(5, "Start of Repeat Tract", 2, c));
-    // "Connected", 3X, F7.2 score of the new solution, 1X, 2(I5 "(" I3 ")"): the
-    // new solution at base 4, the target at base 5; then the sugar tolerances,
-    // the clash distance and the chirality window.
-    const auto& bb = s.bb;
-    EXPECT_EQ(l[3], rts(1, 2, "Connected   ") + rt::fmt_F(so.SOLSCR(4, 1), 7, 2) + " " +
-                        "    1(  4)    1(  5)" + rt::fmt_F(bb.TOLSUG(3), 6, 2) +
-                        rt::fmt_F(bb.TOLSUG(4), 6, 1) + rt::fmt_F(bb.TOLSUG(5), 6, 1) +
-                        rt::fmt_F(bb.CLD, 5, 1) + rt::fmt_I(1, 2));
-    // Base 4's file gains the joining solution tagged "(repcon)" with the target
-    // solution; base 5's line 1 takes the new link and score.
+    int recalculations = 0;
+    for (const std::string& x : l) recalculations += x == "Recalculating Solutions";
+    EXPECT_GE(recalculations, 1);
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(l.back(), "");
+    EXPECT_TRUE(starts_with(l[l.size() - 2], "No Connection Between Tracts"));
+    for (const std::string& x : l) EXPECT_FALSE(starts_with(x, "RTs 1- 2:  Connected")) << x;
+    EXPECT_EQ(s.trk.TRKCON(1, 2), 0);
+    int last_appended = -1;
+    for (const std::string& x : l)
+        if (x.size() > 15 && x.substr(15) == " connected to next sugar")
+            last_appended = std::stoi(x.substr(10, 5));
+    EXPECT_GE(last_appended, 1);
+    EXPECT_EQ(s.sol.SOLCNT(4), 0);
     std::vector<std::string> f4 = testsupport::lines_of(g.dir.read("solbb004.dat"));
-    ASSERT_EQ(f4.size(), 2u);
-    EXPECT_EQ(f4[1].substr(49 - 1), "(repcon)" + rt::fmt_I(1, 5));
-    EXPECT_EQ(f4[1].substr(31, 5), rt::fmt_I(1, 5));
-    std::vector<std::string> f5 = testsupport::lines_of(g.dir.read("solbb005.dat"));
-    ASSERT_EQ(f5.size(), 2u);
-    EXPECT_EQ(f5[1].substr(5, 7), rt::fmt_F(so.SOLSCR(5, 1), 7, 2));
-    EXPECT_EQ(f5[1].substr(31, 5), rt::fmt_I(1, 5));
-    EXPECT_EQ(g.console, repeat_line(1) + step_line(3) + step_line(4) + repeat_line(2));
+    EXPECT_EQ(static_cast<int>(f4.size()), 1 + last_appended);
 }
 
 }  // namespace
