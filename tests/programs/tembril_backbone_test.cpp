@@ -115,7 +115,9 @@ void expect_closed_backbones(const Model& m, int unchecked = 0) {
         for (const char* name : {" C1'", " C2'", " C3'", " O3'", " C4'", " O1'"}) {
             ASSERT_TRUE(r.count(name)) << res << name;
         }
-        if (res != unchecked) EXPECT_NEAR(distance(r.at(" C1'"), r.at(" O1'")), 1.42, 0.1) << res;
+        if (res != unchecked) {
+            EXPECT_NEAR(distance(r.at(" C1'"), r.at(" O1'")), 1.42, 0.1) << res;
+        }
     }
     for (int res : {1, 2, 4, 5}) {
         const auto& r = m.at(res);
