@@ -568,3 +568,61 @@ TEST(NewTractWalk, RepeatConformerCarriesTheTractBackToTheStrandStart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NewTractWalk, StandardResidueBeforeTheTractLeavesItsSuccessorUnlinked) {
+    auto st = closing_strand(5);
+    ModellingState& s = *st;
+    Job j;
+    InDir in(j.dir);
+    // As above, but residue 1 took the standard backbone: the walk passes
+    // residues 3 and 2, and residue 2's new solution, whose predecessor cannot
+    // take the conformer, has no link.
+    s.seq.STDBB(1) = 1;
+    for (int b = 1; b <= 3; ++b) {
+        s.sol.SOLCNT(b) = 1;
+        s.sol.SOLSUG(b, 1) = b == 3 ? kPair : -1;
+        s.sol.SOLV2(b, 1) = b == 3 ? kStep : -1;
+        s.sol.SOLLIB(b, 1) = b == 3 ? kCode : -1;
+        s.sol.SOLSCR(b, 1) = 0.0f;
+        s.sol.SOLLNK(b, 1) = 1;
+    }
+    for (int b = 2; b <= 3; ++b) nucleotide::SOLFIL(s, -1, 0, 0, 0, 0.0f, 1, b, 1);
+    s.sol.CURSUG(1) = kPair;
+    s.sol.CURV2(1) = kStep;
+    s.sol.CURBB(1) = kCode;
+    s.sol.CNDLNK(1) = 1;
+    s.sol.CNDSCR(1) = 2.0f;
+    s.sol.SOLCNT(4) = 1;
+    s.rl.NREP = 1;
+    s.rl.REPLST(1) = 1;
+    modelling::repeat_detection(s, j.job, 1, 5);
+    EXPECT_EQ(s.trk.TRKFST(1), 2);
+    EXPECT_EQ(s.sol.SOLCNT(1), 1);
+    ASSERT_EQ(s.sol.SOLCNT(3), 2);
+    EXPECT_EQ(s.sol.SOLLNK(3, 2), 2);  // the solution residue 2 received
+    ASSERT_EQ(s.sol.SOLCNT(2), 2);
+    EXPECT_EQ(s.sol.SOLLNK(2, 2), 0);
+    EXPECT_EQ(s.rl.TRKSOL(2, 1), 2);
+    // Its score is the closure onto residue 3 alone.
+    float closure23 = 0.0f;
+    ASSERT_TRUE(plain_closure(s, 2, 3, kStep, kCode, kPair, closure23));
+    EXPECT_FLOAT_EQ(s.sol.SOLSCR(2, 2), closure23);
+    EXPECT_EQ(lines_of(j.dir.read("solbb002.dat")).size(), 3u);
+}
+
+TEST(BackboneSearch, EmptySugarListWithoutMinimumKeepsNoCandidate) {
+    auto st = closing_strand(3);
+    ModellingState& s = *st;
+    Job j;
+    step_setup(s, 2);
+    s.bb.MINBB = 0;
+    set_sugars(s, {});
+    modelling::backbone_search(s, j.job, 1, 2);
+    EXPECT_EQ(s.run.NBBSOL, 0);
+    EXPECT_EQ(s.sol.SOLCNT(1), 0);
+    EXPECT_EQ(j.listed(), Lines{solutions_line(1, 0, 0.3f, 15.0f, 22.5f, 2.0f)});
+}
+
+}  // namespace
