@@ -14,6 +14,7 @@
 #include "modelling/backbone_setup.h"
 #include "modelling/run.h"
 #include "nucleotide/acceptance.h"
+#include "nucleotide/grid_code.h"
 #include "nucleotide/setters.h"
 #include "nucleotide/templates.h"
 #include "runtime/files.h"
@@ -260,17 +261,41 @@ Basis basis_of(const float o[3], const float a[3], const float b[3]) {
 // B-DNA C2' and C3', the ring oxygen and C4' as the 5' end builds them, C5'
 // on C4') and moved so that its O1', C4', C5' fall on those of residue 1's
 // backbone.
-void two_residues(ModellingState& s) {
+// Grids of 20 degrees for (chi), (v1), (v2) and a backbone grid of one point
+// at the rounded B-DNA torsions: candidate (296, 5, 1) is (320, 140, 80, 42,
+// 265, 313, 214, 279).
+void candidate_grids(ModellingState& s) {
+    auto& b = s.bb;
+    for (int k = 1; k <= 3; ++k) b.GRDSTP(k) = 20;
+    const int offsets[5] = {42, 265, 313, 214, 279};
+    for (int k = 0; k < 5; ++k) {
+        b.GRDSTP(4 + k) = 360;
+        b.GRDOFF(1 + k) = offsets[k];
+    }
+    b.N5 = b.N6 = b.N7 = 18;
+    b.N56 = 324;
+}
+
+void two_residues(ModellingState& s, bool from_candidate = false) {
     const float c5[] = {-0.1f, 2.4f, 0.0f}, c6[] = {-0.7f, 1.2f, 0.0f}, n1[] = {0.0f, 0.0f, 0.0f};
     add_residue(s, 1, c5, c6, n1);
-    s.seq.BASKND(1) = 1;
+    s.seq.BASKND(1) = from_candidate ? 0 : 1;
     s.seq.BASKND(2) = 0;
     auto& f = s.frame;
     nucleotide::BBFRAM(s);
     f.FRMTOR(4) = 180.0f;
     nucleotide::GTBSAT(s, 1);
     nucleotide::GTANG4(s, 1);
-    nucleotide::GTBDNA(s);
+    if (from_candidate) {
+        candidate_grids(s);
+        s.sol.CURSUG(1) = 296;
+        s.sol.CURV2(1) = 5;
+        s.sol.CURBB(1) = 1;
+        nucleotide::GT56TA(s, 0, 1);
+        nucleotide::GT712T(s, 0, 1);
+    } else {
+        nucleotide::GTBDNA(s);
+    }
     f.COORD(4, 12);
     float target[3][3];  // O1', C4', C5' of residue 2 from residue 1's backbone
     for (int k = 0; k < 3; ++k) {
@@ -410,6 +435,63 @@ TEST(SugarSearch, ThreePrimeEndSolutionsCarryTheTorsionPair) {
 }
 
 // A job whose listing is a file of the scratch folder.
+struct Job;
+
+// The standard sugar of residue 2 (B-DNA) closes onto the solutions of
+// residue 1 that leave its C4' and O1' where its B-DNA ring needs them.
+TEST(StandardConnection, LinksToTheBestOfTheConnectingSolutions) {
+    struct Case {
+        const char* what;
+        std::vector<int> pairs;  // torsion-pair index of each candidate of residue 1
+        std::vector<int> used;   // expected CNDUSE
+        int link;                // expected SOLLNK(2, 1)
+    };
+    const Case cases[] = {
+        {"a failing one first", {1, 296, 296}, {0, 1, 1}, 1},
+        {"the closing one alone", {296}, {1}, 1},
+        {"none connects", {1, 2}, {0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        auto s = fresh();
+        two_residues(*s, true);
+        candidate_grids(*s);
+        s->seq.BASKND(2) = 1;
+        const int n = static_cast<int>(c.pairs.size());
+        s->sol.SOLCNT(1) = n;
+        for (int i = 1; i <= n; ++i) {
+            s->sol.CURSUG(i) = c.pairs[i - 1];
+            s->sol.CURV2(i) = 5;
+            s->sol.CURBB(i) = 1;
+        }
+        s->sol.SOLSCR(2, 1) = 77.0f;  // from an earlier structure
+        s->rl.RLXSG = 1;
+        s->rl.STRAND = 1;
+        testsupport::ScratchDir dir;
+        rt::StringSource none("");
+        rt::OutputFile listing(4, dir.file("data.add"));
+        modelling::JobFiles job(none, listing);
+        // The step goes on: the compaction writes the residue's line later.
+        EXPECT_FALSE(modelling::standard_residue(*s, job, 3)) << c.what;
+        listing.flush();
+        EXPECT_EQ(dir.read("data.add"), "") << c.what;
+        for (int i = 1; i <= n; ++i) EXPECT_EQ(s->sol.CNDUSE(i), c.used[i - 1]) << c.what << i;
+        EXPECT_EQ(s->sol.SOLLNK(2, 1), c.link) << c.what;
+        EXPECT_EQ(s->seq.STDBB(2), 1);
+        EXPECT_EQ(s->sol.SOLCNT(2), 1);
+        EXPECT_EQ(s->sol.SOLSUG(2, 1), -1);
+        EXPECT_EQ(s->run.NSOLS, 1);
+        EXPECT_EQ(s->rl.RLXSG, 0);
+        if (c.link == 0) {
+            EXPECT_FLOAT_EQ(s->sol.SOLSCR(2, 1), 0.0f) << c.what;
+        } else {
+            // The score is the ring score of the standard sugar on the first
+            // connecting candidate (equal scores keep the first).
+            EXPECT_GT(s->sol.SOLSCR(2, 1), 0.0f);
+            EXPECT_LE(s->sol.SOLSCR(2, 1), s->bb.TOLSUG(5));
+        }
+    }
+}
+
 struct Job {
     Job() : source(""), listing(4, dir.file("data.add")), job(source, listing) {}
     std::vector<std::string> listed() {
