@@ -1,6 +1,7 @@
 #include "modelling/sugar_search.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "geometry/kernel.h"
 #include "modelling/run.h"
@@ -153,19 +154,33 @@ void insert_sugar(ModellingState& s, int k, int a, float score, int link) {
     auto& map2 = s.sol.SGMAP2;
     auto& scr = s.rl.SGSCR;
     auto& lnk = s.rl.SGLNK;
-    int pos = s.run.NSOLS;
-    for (int c1 = s.bb.N56; c1 >= k; --c1) {
-        for (int c2 = s.bb.N7; c2 >= 1; --c2) {
-            if (c1 == k && c2 <= a) break;
-            if (map1(c1, c2) <= 0) continue;
-            map1(c1, c2) += 1;
-            map2(c1, c2) += 1;
-            for (int m = map2(c1, c2); m >= map1(c1, c2); --m) {
-                scr(m) = scr(m - 1);
-                lnk(m) = lnk(m - 1);
-            }
-            pos = map1(c1, c2) - 1;
+    const int n56 = s.bb.N56, n7 = s.bb.N7;
+    const int last = s.run.NSOLS;
+    map1(k, a);  // the cell and the whole grid must lie inside the maps
+    map1(n56, n7);
+    // Every non-empty cell after (k, a) moves up by one; the new entry takes
+    // the place of the first entry of the earliest of them, or the end of the
+    // list. The maps hold a torsion-pair column per angle step.
+    int pos = last;
+    for (int c2 = 1; c2 <= n7; ++c2) {
+        const int from = c2 > a ? k : k + 1;
+        if (from > n56) continue;
+        int* m1 = &map1(from, c2);
+        int* m2 = &map2(from, c2);
+        for (int c1 = 0; c1 <= n56 - from; ++c1) {
+            if (m1[c1] <= 0) continue;
+            if (m1[c1] < pos) pos = m1[c1];
+            m1[c1] += 1;
+            m2[c1] += 1;
         }
+    }
+    // Entries pos .. last - 1 form one block: it moves up by one place.
+    if (pos < last) {
+        float* sp = &scr(pos);
+        int* lp = &lnk(pos);
+        scr(last);
+        std::memmove(sp + 1, sp, sizeof(float) * static_cast<size_t>(last - pos));
+        std::memmove(lp + 1, lp, sizeof(int) * static_cast<size_t>(last - pos));
     }
     if (map1(k, a) == 0) map1(k, a) = pos;
     map2(k, a) = pos;

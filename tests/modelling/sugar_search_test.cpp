@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -85,6 +86,35 @@ TEST(SugarList, InsertionKeepsCellOrder) {
     for (int m = 1; m <= 7; ++m) {
         EXPECT_FLOAT_EQ(s->rl.SGSCR(m), scores[m - 1]) << m;
         EXPECT_EQ(s->rl.SGLNK(m), links[m - 1]) << m;
+    }
+    expect_list_invariant(*s);
+}
+
+TEST(SugarList, ManyInsertionsEqualAStableSortByCell) {
+    auto s = fresh();
+    s->bb.N56 = 40;
+    s->bb.N7 = 5;
+    struct Entry {
+        int k, a, link;
+        float score;
+    };
+    std::vector<Entry> entries;
+    unsigned seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+    };
+    for (int i = 1; i <= 300; ++i) {
+        const Entry e{1 + next(40), 1 + next(5), i, 0.5f * static_cast<float>(i)};
+        entries.push_back(e);
+        add(*s, e.k, e.a, e.score, e.link);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
+        return x.k != y.k ? x.k < y.k : x.a < y.a;
+    });
+    for (int m = 1; m <= 300; ++m) {
+        EXPECT_EQ(s->rl.SGLNK(m), entries[m - 1].link) << m;
+        EXPECT_FLOAT_EQ(s->rl.SGSCR(m), entries[m - 1].score) << m;
     }
     expect_list_invariant(*s);
 }
