@@ -24,7 +24,7 @@ struct LibraryEntry {
     int bond = 0, angle = 0, torsion = 0;  // tenths
 };
 
-struct LibrarySpec {
+struct LibraryGrids {
     int v2_step = 120;                         // GRDSTP(3)
     int steps[5] = {360, 360, 360, 360, 360};  // GRDSTP(4..8)
     int offsets[5] = {0, 0, 0, 0, 0};          // GRDOFF(1..5)
@@ -37,11 +37,11 @@ struct LibrarySpec {
 
 // The file text (LF line ends) of the entries given, in blocks of
 // entries.size() / blocks.
-inline std::string library_text(const LibrarySpec& spec, int nlibt, int blocks,
+inline std::string library_text(const LibraryGrids& grids, int nlibt, int blocks,
                                 const std::vector<LibraryEntry>& entries) {
-    std::string text = rt::fmt_I(nlibt, 10) + rt::fmt_I(spec.v2_step, 3);
-    for (int k = 0; k < 5; ++k) text += rt::fmt_I(spec.steps[k], 3);
-    for (int k = 0; k < 5; ++k) text += rt::fmt_I(spec.offsets[k], 3);
+    std::string text = rt::fmt_I(nlibt, 10) + rt::fmt_I(grids.v2_step, 3);
+    for (int k = 0; k < 5; ++k) text += rt::fmt_I(grids.steps[k], 3);
+    for (int k = 0; k < 5; ++k) text += rt::fmt_I(grids.offsets[k], 3);
     text += "\n";
     const int per = nlibt / blocks;
     for (int b = 0; b < blocks; ++b) {
@@ -107,16 +107,16 @@ inline double torsion(V3 a, V3 b, V3 c, V3 d) {
 // O3' (1.42, 109.2, v2 = 180), P (1.60, 119.0), O5' (1.60, 101.5), C5' (1.44,
 // 119.0), C4' (1.515, 110.0) and the ring oxygen O1' (1.42, 108.8) with the
 // five torsions of the entry's backbone code.
-inline std::vector<LibraryEntry> measured_entries(const LibrarySpec& spec) {
+inline std::vector<LibraryEntry> measured_entries(const LibraryGrids& grids) {
     using detail::V3;
     const V3 c1{0.0, 0.0, 0.0}, c2{1.525, 0.0, 0.0};
     const V3 c3 = {c2.x - 1.525 * std::cos(102.4 * detail::kRad),
                    1.525 * std::sin(102.4 * detail::kRad), 0.0};
     const V3 o3 = detail::place(c1, c2, c3, 1.42, 109.2, 180.0);
     int n[5];
-    for (int k = 0; k < 5; ++k) n[k] = 360 / spec.steps[k];
+    for (int k = 0; k < 5; ++k) n[k] = 360 / grids.steps[k];
     std::vector<LibraryEntry> out;
-    const int total = spec.count();
+    const int total = grids.count();
     for (int e = 0; e < total; ++e) {
         int d[5];
         int rest = e;
@@ -125,7 +125,7 @@ inline std::vector<LibraryEntry> measured_entries(const LibrarySpec& spec) {
             rest /= n[k];
         }
         double t[5];
-        for (int k = 0; k < 5; ++k) t[k] = d[k] * spec.steps[k] + spec.offsets[k];
+        for (int k = 0; k < 5; ++k) t[k] = d[k] * grids.steps[k] + grids.offsets[k];
         const V3 p = detail::place(c2, c3, o3, 1.60, 119.0, t[0]);
         const V3 o5 = detail::place(c3, o3, p, 1.60, 101.5, t[1]);
         const V3 c5 = detail::place(o3, p, o5, 1.44, 119.0, t[2]);
@@ -143,8 +143,8 @@ inline std::vector<LibraryEntry> measured_entries(const LibrarySpec& spec) {
     return out;
 }
 
-inline std::string measured_library(const LibrarySpec& spec) {
-    return library_text(spec, spec.count(), 360 / spec.steps[0], measured_entries(spec));
+inline std::string measured_library(const LibraryGrids& grids) {
+    return library_text(grids, grids.count(), 360 / grids.steps[0], measured_entries(grids));
 }
 
 }  // namespace testfixture

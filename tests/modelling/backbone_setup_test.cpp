@@ -124,13 +124,13 @@ TEST(BackboneLibrary, BlocksOfEntriesAndGridCounts) {
     ScratchDir dir;
     testsupport::InDir in(dir);
     // (eps) step 120: three blocks of 33 entries, each on five lines (8, 8, 8, 8, 1).
-    testfixture::LibrarySpec spec;
-    spec.v2_step = 10;
-    spec.steps[0] = 120;
-    spec.offsets[0] = 5;
+    testfixture::LibraryGrids grids;
+    grids.v2_step = 10;
+    grids.steps[0] = 120;
+    grids.offsets[0] = 5;
     std::vector<testfixture::LibraryEntry> entries;
     for (int e = 1; e <= 99; ++e) entries.push_back({10 + e % 80, 1000 + e, 3 * e});
-    const std::string text = testfixture::library_text(spec, 99, 3, entries);
+    const std::string text = testfixture::library_text(grids, 99, 3, entries);
     const std::vector<std::string> lines = lines_of(text);
     ASSERT_EQ(lines.size(), 1u + 3u * 6u);
     EXPECT_EQ(lines[0], "        99 10120360360360360  5  0  0  0  0");
@@ -162,10 +162,10 @@ TEST(BackboneLibrary, FileErrors) {
         std::string text;  // empty: no file
         int number;
     };
-    testfixture::LibrarySpec spec;
-    spec.steps[0] = 180;
+    testfixture::LibraryGrids grids;
+    grids.steps[0] = 180;
     const std::vector<testfixture::LibraryEntry> four(4, {50, 1100, 900});
-    const std::string full = testfixture::library_text(spec, 4, 2, four);
+    const std::string full = testfixture::library_text(grids, 4, 2, four);
     const std::string head = lines_of(full)[0] + "\n";
     const Case cases[] = {
         {"missing file", "", rt::kFileNotFound},
@@ -194,23 +194,23 @@ TEST(BackboneLibrary, FileErrors) {
 // the full nucleotide built with the entry's torsions puts its O1' (within
 // the tenths of the file).
 TEST(BackboneLibrary, MeasuredEntriesPlaceTheNextRingOxygen) {
-    testfixture::LibrarySpec spec;
-    spec.v2_step = 30;
-    spec.steps[0] = 120;
-    spec.steps[3] = 180;
-    spec.offsets[0] = 42;
-    spec.offsets[1] = 265;
-    spec.offsets[2] = 313;
-    spec.offsets[3] = 34;
-    spec.offsets[4] = 279;
-    const std::vector<testfixture::LibraryEntry> entries = testfixture::measured_entries(spec);
+    testfixture::LibraryGrids grids;
+    grids.v2_step = 30;
+    grids.steps[0] = 120;
+    grids.steps[3] = 180;
+    grids.offsets[0] = 42;
+    grids.offsets[1] = 265;
+    grids.offsets[2] = 313;
+    grids.offsets[3] = 34;
+    grids.offsets[4] = 279;
+    const std::vector<testfixture::LibraryEntry> entries = testfixture::measured_entries(grids);
     ASSERT_EQ(entries.size(), 6u);
     auto s = fresh();
     auto& f = s->frame;
     s->bb.GRDSTP(3) = 30;
     for (int k = 0; k < 5; ++k) {
-        s->bb.GRDSTP(4 + k) = spec.steps[k];
-        s->bb.GRDOFF(1 + k) = spec.offsets[k];
+        s->bb.GRDSTP(4 + k) = grids.steps[k];
+        s->bb.GRDOFF(1 + k) = grids.offsets[k];
     }
     for (int e = 1; e <= 6; ++e) {
         s->lib.LIBBL7(e) = entries[e - 1].bond;

@@ -15,15 +15,15 @@ using namespace tembriltest;
 // 313.2, beta 214.0, gam 279.1): steps of 120 through the rounded values, so
 // the B-DNA combination (digits 0, 2, 2, 1, 2) is one of its 243 entries:
 // backbone code 1 + 0 x 81 + 2 x 27 + 2 x 9 + 1 x 3 + 2 = 78.
-testfixture::LibrarySpec bdna_library() {
-    testfixture::LibrarySpec spec;
-    spec.v2_step = 30;
+testfixture::LibraryGrids bdna_library() {
+    testfixture::LibraryGrids grids;
+    grids.v2_step = 30;
     const int offsets[5] = {42, 25, 73, 94, 39};  // 42, 265, 313, 214, 279 modulo 120
     for (int k = 0; k < 5; ++k) {
-        spec.steps[k] = 120;
-        spec.offsets[k] = offsets[k];
+        grids.steps[k] = 120;
+        grids.offsets[k] = offsets[k];
     }
-    return spec;
+    return grids;
 }
 
 constexpr int kCode = 1 + 0 * 81 + 2 * 27 + 2 * 9 + 1 * 3 + 2;
