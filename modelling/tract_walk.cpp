@@ -392,6 +392,7 @@ int TractPhase::search(int b, bool recalculate) {
                             slot = ++n;
                             if (n > nucleotide::kMaxCandidates) rt::bounds_error();
                         } else {
+                            if (nkeep < 1) continue;  // nothing is kept beyond the first base
                             slot = 1;
                             for (int k = 2; k <= nkeep; ++k)
                                 if (so.CNDSCR(k) > so.CNDSCR(slot)) slot = k;
