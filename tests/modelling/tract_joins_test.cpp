@@ -165,8 +165,8 @@ constexpr int kStep = 9;              // (v2) = 80
 constexpr int kCode = 1 + 1 * 3 + 2;  // (eps) digit 1 (162), zeta digit 2 (265)
 const float kTorsions[8] = {320.0f, 140.0f, 80.0f, 162.0f, 265.0f, 313.0f, 214.0f, 279.0f};
 
-testfixture::LibrarySpec library_spec() {
-    testfixture::LibrarySpec spec;
+testfixture::LibraryGrids library_spec() {
+    testfixture::LibraryGrids spec;
     spec.v2_step = 10;
     const int steps[5] = {120, 120, 360, 360, 360};
     const int offsets[5] = {42, 25, 313, 214, 279};
@@ -322,7 +322,7 @@ std::unique_ptr<ModellingState> closing_strand(int n) {
     }
 
     nucleotide::BackboneSettings& bb = s.bb;
-    const testfixture::LibrarySpec spec = library_spec();
+    const testfixture::LibraryGrids spec = library_spec();
     bb.GRDSTP(1) = 10;
     bb.GRDSTP(2) = 10;
     bb.GRDSTP(3) = spec.v2_step;
