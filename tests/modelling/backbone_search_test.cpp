@@ -357,7 +357,9 @@ TEST(BackboneSearch, EveryClosingCombinationIsTriedAgainstThePlainBuild) {
         for (int e = 1; e <= s.lib.NLIBT; ++e) {
             float score = 0.0f;
             const bool closes = plain_closure(s, 1, 2, cell.a, e, cell.k, score);
-            if (!closes) EXPECT_EQ(find_candidate(s, cell.k, cell.a, e), 0);
+            if (!closes) {
+                EXPECT_EQ(find_candidate(s, cell.k, cell.a, e), 0);
+            }
         }
     EXPECT_GT(find_candidate(s, kPair, kStep, kCode), 0);
 }

@@ -370,7 +370,9 @@ TEST(GivenSolutions, KindThreeWithoutConnectionLinesAndKindTwoIgnoresRepcon) {
             " "};
         EXPECT_EQ(j.listed(), expected) << kind;
         EXPECT_EQ(s->rl.RCNCNT(6), kind == 3 ? 1 : 0);
-        if (kind == 3) EXPECT_EQ(s->rl.TOTSOL(5), 1);
+        if (kind == 3) {
+            EXPECT_EQ(s->rl.TOTSOL(5), 1);
+        }
     }
 }
 
