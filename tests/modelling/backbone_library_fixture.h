@@ -34,8 +34,6 @@ struct LibraryGrids {
         return n;
     }
 };
-// The name the first users of the fixture took.
-using LibrarySpec = LibraryGrids;
 
 // The file text (LF line ends) of the entries given, in blocks of
 // entries.size() / blocks.
