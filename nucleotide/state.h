@@ -121,11 +121,11 @@ struct InputBackbone {
 
 // Backbone solutions of every residue and the candidates of the current one.
 struct Solutions {
-    Table2<int> SOLSUG{kMaxResidues, kMaxSolutions};
-    Table2<int> SOLV2{kMaxResidues, kMaxSolutions};
-    Table2<int> SOLLIB{kMaxResidues, kMaxSolutions};
-    Table2<int> SOLLNK{kMaxResidues, kMaxSolutions};
-    Table2<float> SOLSCR{kMaxResidues, kMaxSolutions};
+    Table2<int, rt::Order::SecondFastest> SOLSUG{kMaxResidues, kMaxSolutions};
+    Table2<int, rt::Order::SecondFastest> SOLV2{kMaxResidues, kMaxSolutions};
+    Table2<int, rt::Order::SecondFastest> SOLLIB{kMaxResidues, kMaxSolutions};
+    Table2<int, rt::Order::SecondFastest> SOLLNK{kMaxResidues, kMaxSolutions};
+    Table2<float, rt::Order::SecondFastest> SOLSCR{kMaxResidues, kMaxSolutions};
     Table<int> SOLCNT{kMaxResidues};
     Table<int> CURSUG{kMaxCandidates};
     Table<int> CURV2{kMaxCandidates};

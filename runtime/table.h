@@ -85,7 +85,12 @@ class Table {
 };
 
 // Two-dimensional table T(1..n, 1..m), the first index varying fastest in storage.
-template <class T>
+// Storage order of a two-dimensional table: the first index varies fastest
+// (the usual order), or the second, for tables filled and read row by row of the
+// first index (the solutions of one residue lie together).
+enum class Order { FirstFastest, SecondFastest };
+
+template <class T, Order order = Order::FirstFastest>
 class Table2 {
     static_assert(std::is_trivially_copyable_v<T>, "tables hold plain values");
 
@@ -114,11 +119,11 @@ class Table2 {
     }
     T& operator()(int i, int j) {
         if (i < 1 || i > n_ || j < 1 || j > m_) bounds_error();
-        return p_[static_cast<std::size_t>(j - 1) * n_ + (i - 1)];
+        return p_[offset(i, j)];
     }
     const T& operator()(int i, int j) const {
         if (i < 1 || i > n_ || j < 1 || j > m_) bounds_error();
-        return p_[static_cast<std::size_t>(j - 1) * n_ + (i - 1)];
+        return p_[offset(i, j)];
     }
     int rows() const { return n_; }
     int cols() const { return m_; }
@@ -127,6 +132,12 @@ class Table2 {
     void clear() { block_.clear(); }
 
   private:
+    std::size_t offset(int i, int j) const {
+        if constexpr (order == Order::FirstFastest)
+            return static_cast<std::size_t>(j - 1) * n_ + (i - 1);
+        else
+            return static_cast<std::size_t>(i - 1) * m_ + (j - 1);
+    }
     LazyZeroBlock block_;
     T* p_ = nullptr;
     int n_ = 0, m_ = 0;

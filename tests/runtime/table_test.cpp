@@ -64,6 +64,22 @@ TEST(Table2, BoundsOnEachIndexAndFirstIndexFastest) {
     for (const auto& b : bad) EXPECT_EQ(error_number([&] { (void)t(b[0], b[1]); }), 161);
 }
 
+TEST(Table2, SecondIndexFastestKeepsARowTogether) {
+    rt::Table2<int, rt::Order::SecondFastest> t(3, 4);
+    EXPECT_EQ(t.rows(), 3);
+    EXPECT_EQ(t.cols(), 4);
+    t(1, 1) = 1;
+    t(1, 2) = 2;
+    t(2, 1) = 3;
+    t(3, 4) = 4;
+    EXPECT_EQ(t.raw()[0], 1);
+    EXPECT_EQ(t.raw()[1], 2);  // (1, 2) next to (1, 1)
+    EXPECT_EQ(t.raw()[4], 3);  // (2, 1) after a whole row of 4
+    EXPECT_EQ(t.raw()[11], 4);
+    const int bad[][2] = {{0, 1}, {4, 1}, {1, 0}, {1, 5}, {0, 0}, {4, 5}};
+    for (const auto& b : bad) EXPECT_EQ(error_number([&] { (void)t(b[0], b[1]); }), 161);
+}
+
 TEST(Table3, BoundsOnEachIndexAndFirstIndexFastest) {
     rt::Table3<int> t(2, 3, 4);
     EXPECT_EQ(t.dim1(), 2);
