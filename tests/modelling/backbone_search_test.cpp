@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "modelling/closing_strand_fixture.h"
+#include "modelling/job_fixture.h"
 #include "modelling/repeats.h"
 #include "modelling/run.h"
 #include "nucleotide/acceptance.h"
@@ -25,22 +26,11 @@
 namespace {
 
 using nucleotide::ModellingState;
+using testfixture::Job;
 using testsupport::InDir;
 using testsupport::lines_of;
 using testsupport::ScratchDir;
 using Lines = std::vector<std::string>;
-
-struct Job {
-    Job() : source(""), listing(4, dir.file("data.add")), job(source, listing) {}
-    Lines listed() {
-        listing.flush();
-        return lines_of(dir.read("data.add"));
-    }
-    ScratchDir dir;
-    rt::StringSource source;
-    rt::OutputFile listing;
-    modelling::JobFiles job;
-};
 
 // The strand that one conformer closes, and that conformer's codes.
 using closing::closing_strand;

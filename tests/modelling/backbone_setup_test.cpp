@@ -13,6 +13,7 @@
 
 #include "geometry/kernel.h"
 #include "modelling/backbone_library_fixture.h"
+#include "modelling/job_fixture.h"
 #include "modelling/stages.h"
 #include "nucleotide/grid_code.h"
 #include "nucleotide/setters.h"
@@ -24,23 +25,9 @@
 namespace {
 
 using nucleotide::ModellingState;
+using testfixture::Job;
 using testsupport::lines_of;
 using testsupport::ScratchDir;
-
-// A job whose "data.in" is the given text and whose listing is a file of the
-// scratch folder.
-struct Job {
-    explicit Job(const std::string& data)
-        : source(data), listing(4, dir.file("data.add")), job(source, listing) {}
-    std::vector<std::string> listed() {
-        listing.flush();
-        return lines_of(dir.read("data.add"));
-    }
-    ScratchDir dir;
-    rt::StringSource source;
-    rt::OutputFile listing;
-    modelling::JobFiles job;
-};
 
 std::unique_ptr<ModellingState> fresh() {
     return std::make_unique<ModellingState>();

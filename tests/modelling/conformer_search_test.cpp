@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/kernel.h"
+#include "modelling/ligand_geometry_fixture.h"
 #include "modelling/stages.h"
 #include "runtime/fatal.h"
 #include "runtime/files.h"
@@ -19,22 +20,17 @@
 namespace {
 
 using nucleotide::ModellingState;
+using testfixture::dist;
+using testfixture::kCA;
+using testfixture::kCB;
+using testfixture::kCC;
+using testfixture::Point;
 
-struct Point {
-    float x, y, z;
-};
-float dist(Point a, Point b) {
-    float d;
-    geometry::DISTIJ(a.x, b.x, a.y, b.y, a.z, b.z, d);
-    return d;
-}
 // p moved by `len` along the direction from q to p.
 Point beyond(Point q, Point p, float len) {
     const float d = dist(p, q);
     return {p.x + (p.x - q.x) / d * len, p.y + (p.y - q.y) / d * len, p.z + (p.z - q.z) / d * len};
 }
-
-const Point kCA{-2.0f, 1.4f, 0.0f}, kCB{-1.5f, 0.0f, 0.0f}, kCC{0.0f, 0.0f, 0.0f};
 
 // The ligand of the tests, as its file describes it: " C1 " on CC (bond 1.5,
 // angle 109.5 with CB, torsion 180 against CA), " C2 " on C1 (1.5, 109.5 with CC,
@@ -116,13 +112,7 @@ struct Fixture {
         dir.write("lig.dat", ligand_file());
     }
     void add(const char* name, int res, Point p) {
-        auto& a = s.atoms;
-        const int n = ++a.NATOM;
-        a.STRNAM(n) = name;
-        a.ATMRES(n) = res;
-        a.STRXYZ(n, 1) = p.x;
-        a.STRXYZ(n, 2) = p.y;
-        a.STRXYZ(n, 3) = p.z;
+        testfixture::add_atom(s, name, res, p);
         model.push_back({name[1], p});
     }
     // Contact energy of the ligand's atoms 2.. (given) with every model atom.

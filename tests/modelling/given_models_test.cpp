@@ -13,6 +13,7 @@
 
 #include "modelling/assembly.h"
 #include "modelling/data_in.h"
+#include "modelling/model_file_fixture.h"
 #include "modelling/models.h"
 #include "modelling/pair_params.h"
 #include "modelling/sequence.h"
@@ -24,6 +25,12 @@
 namespace {
 
 using nucleotide::ModellingState;
+using testfixture::angle;
+using testfixture::distance;
+using testfixture::ModelAtom;
+using testfixture::ModelFile;
+using testfixture::torsion;
+using testfixture::torsion_gap;
 using testsupport::InDir;
 using testsupport::lines_of;
 using testsupport::ScratchDir;
@@ -34,12 +41,6 @@ std::string I(long long v, int w) {
 std::string F(double v, int w, int d) {
     return rt::fmt_F(v, w, d);
 }
-
-struct Point {
-    std::string name, res;
-    int resno = 0;
-    double x = 0, y = 0, z = 0;
-};
 
 // The duplex "GAC" with "GTC" built by the input stage, its input backbone atoms
 // taken from model 1 of its B-DNA backbone (residue 2 with an RNA sugar): the
@@ -52,7 +53,7 @@ struct GivenStructure {
     rt::StringSource data;
     rt::OutputFile listing;
     modelling::JobFiles job;
-    std::vector<Point> input;  // the input backbone atoms
+    std::vector<ModelAtom> input;  // the input backbone atoms
 
     static std::string data_in() {
         std::string t = "GAC\nGTC\n" + I(3, 4) + I(1, 4) + I(0, 4) + "\n";
@@ -111,8 +112,8 @@ struct GivenStructure {
             for (int k = a.RESFST(P); k <= a.RESLST(P); ++k)
                 if (s.kept.KPTNAM(k).str() == name) base = true;
             if (base || name[1] == 'H') continue;
-            input.push_back({name == " O1'" ? " O4'" : name, "", P, a.STRXYZ(i, 1), a.STRXYZ(i, 2),
-                             a.STRXYZ(i, 3)});
+            input.push_back({name == " O1'" ? " O4'" : name, "", ' ', P, a.STRXYZ(i, 1),
+                             a.STRXYZ(i, 2), a.STRXYZ(i, 3)});
         }
         // Back to the structure as built.
         for (int i = 1; i <= a.NATOMSEQ; ++i) {
@@ -131,7 +132,7 @@ struct GivenStructure {
         const char letters[] = "GACGTC";
         auto& in = s.inp;
         in.NINP = 0;
-        for (const Point& p : input) {
+        for (const ModelAtom& p : input) {
             in.NINP += 1;
             const int K = in.NINP;
             in.INPNAM(K) = p.name;
@@ -147,7 +148,7 @@ struct GivenStructure {
 
     std::vector<std::string> input_names(int P) const {
         std::vector<std::string> n;
-        for (const Point& p : input)
+        for (const ModelAtom& p : input)
             if (p.resno == P) n.push_back(p.name);
         return n;
     }
@@ -168,71 +169,6 @@ struct GivenStructure {
         return l;
     }
 };
-
-struct ModelFile {
-    std::vector<std::string> lines;
-    std::vector<Point> atoms;
-    explicit ModelFile(const std::string& text) : lines(lines_of(text)) {
-        if (!lines.empty() && lines.back().empty()) lines.pop_back();
-        for (const std::string& l : lines) {
-            if (l.rfind("ATOM   ", 0) != 0) continue;
-            atoms.push_back({l.substr(12, 4), l.substr(17, 4), std::stoi(l.substr(22, 4)),
-                             std::stod(l.substr(30, 8)), std::stod(l.substr(38, 8)),
-                             std::stod(l.substr(46, 8))});
-        }
-    }
-    std::vector<std::string> names(int resno) const {
-        std::vector<std::string> n;
-        for (const Point& a : atoms)
-            if (a.resno == resno) n.push_back(a.name);
-        return n;
-    }
-    const Point& at(int resno, const std::string& name) const {
-        for (const Point& a : atoms)
-            if (a.resno == resno && a.name == name) return a;
-        ADD_FAILURE() << "no atom " << name << " in residue " << resno;
-        return atoms.front();
-    }
-};
-
-double distance(const Point& a, const Point& b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
-                     (a.z - b.z) * (a.z - b.z));
-}
-
-double angle(const Point& a, const Point& b, const Point& c) {
-    const double u[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
-    const double v[3] = {c.x - b.x, c.y - b.y, c.z - b.z};
-    const double d = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
-    return std::acos(d / std::sqrt((u[0] * u[0] + u[1] * u[1] + u[2] * u[2]) *
-                                   (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]))) *
-           180.0 / M_PI;
-}
-
-double torsion(const Point& a, const Point& b, const Point& c, const Point& d) {
-    const double b1[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
-    double b2[3] = {c.x - b.x, c.y - b.y, c.z - b.z};
-    const double b3[3] = {d.x - c.x, d.y - c.y, d.z - c.z};
-    auto cross = [](const double p[3], const double q[3], double r[3]) {
-        r[0] = p[1] * q[2] - p[2] * q[1];
-        r[1] = p[2] * q[0] - p[0] * q[2];
-        r[2] = p[0] * q[1] - p[1] * q[0];
-    };
-    double n1[3], n2[3], m[3];
-    cross(b1, b2, n1);
-    cross(b2, b3, n2);
-    const double nb = std::sqrt(b2[0] * b2[0] + b2[1] * b2[1] + b2[2] * b2[2]);
-    for (double& v : b2) v /= nb;
-    cross(n1, b2, m);
-    return std::atan2(-(m[0] * n2[0] + m[1] * n2[1] + m[2] * n2[2]),
-                      n1[0] * n2[0] + n1[1] * n2[1] + n1[2] * n2[2]) *
-           180.0 / M_PI;
-}
-
-double torsion_gap(double a, double b) {
-    double d = std::fmod(std::fabs(a - b), 360.0);
-    return d > 180.0 ? 360.0 - d : d;
-}
 
 const std::vector<std::string> kDnaHydrogens = {"1H5'", "2H5'", " H4'", " H1'",
                                                 "1H2'", "2H2'", " H3'"};
@@ -260,7 +196,7 @@ TEST(GivenModel, AtomsNamesAndTerRecords) {
         EXPECT_EQ(m.names(P), want) << P;
         const std::size_t nbb = g.input_names(P).size() + 7;
         std::size_t k = 0;
-        for (const Point& a : m.atoms) {
+        for (const ModelAtom& a : m.atoms) {
             if (a.resno != P) continue;
             EXPECT_EQ(a.res, k < nbb ? backbone[P - 1] : bases[P - 1]) << P << a.name;
             ++k;
@@ -339,8 +275,8 @@ TEST(GivenModel, HydrogensOnlyOnCompleteReadSugars) {
     }
     {
         GivenStructure g;
-        std::vector<Point> kept;
-        for (const Point& p : g.input)
+        std::vector<ModelAtom> kept;
+        for (const ModelAtom& p : g.input)
             if (!(p.resno == 5 && p.name == " O5'")) kept.push_back(p);
         g.input = kept;
         g.set_input();
@@ -371,7 +307,7 @@ TEST(GivenModel, FileNamesAndDescriptionInput) {
         std::size_t total = 0;
         for (int P = 1; P <= 6; ++P) {
             EXPECT_EQ(m.names(P), g.base_names(P));
-            for (const Point& a : m.atoms)
+            for (const ModelAtom& a : m.atoms)
                 if (a.resno == P) {
                     EXPECT_EQ(a.res, names[P - 1]);
                 }

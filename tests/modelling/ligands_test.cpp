@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/kernel.h"
+#include "modelling/ligand_geometry_fixture.h"
 #include "modelling/run.h"
 #include "modelling/stages.h"
 #include "runtime/fatal.h"
@@ -19,6 +20,10 @@
 namespace {
 
 using nucleotide::ModellingState;
+using testfixture::angle;
+using testfixture::dist;
+using testfixture::Point;
+using testfixture::torsion;
 
 // The ligand line as the user writes it (A20,I4,I2,F5.2,3I3,3F7.1,2I2).
 struct LigandLine {
@@ -60,24 +65,6 @@ std::string lines(const std::vector<std::string>& v) {
     return t;
 }
 
-struct Point {
-    float x, y, z;
-};
-float dist(Point a, Point b) {
-    float d;
-    geometry::DISTIJ(a.x, b.x, a.y, b.y, a.z, b.z, d);
-    return d;
-}
-float angle(Point a, Point b, Point c) {
-    float t;
-    geometry::ANGLE(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, t);
-    return t;
-}
-float torsion(Point a, Point b, Point c, Point d) {
-    float t;
-    geometry::CONFOR(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, d.x, d.y, d.z, t);
-    return t;
-}
 // Torsions compared on the circle.
 void expect_torsion(float got, float want) {
     float diff = std::fmod(std::fabs(got - want), 360.0f);

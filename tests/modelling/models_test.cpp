@@ -13,6 +13,7 @@
 
 #include "modelling/assembly.h"
 #include "modelling/data_in.h"
+#include "modelling/model_file_fixture.h"
 #include "modelling/pair_params.h"
 #include "modelling/run.h"
 #include "modelling/sequence.h"
@@ -24,6 +25,12 @@
 namespace {
 
 using nucleotide::ModellingState;
+using testfixture::angle;
+using testfixture::distance;
+using testfixture::ModelAtom;
+using testfixture::ModelFile;
+using testfixture::torsion;
+using testfixture::torsion_gap;
 using testsupport::InDir;
 using testsupport::lines_of;
 using testsupport::ScratchDir;
@@ -153,94 +160,6 @@ struct Duplex {
     }
 };
 
-struct PdbAtom {
-    std::string name, res;
-    char chain = ' ';
-    int resno = 0;
-    double x = 0, y = 0, z = 0;
-};
-
-// The ATOM records of a model file, with the lines in file order.
-struct ModelFile {
-    std::vector<std::string> lines;
-    std::vector<PdbAtom> atoms;
-    explicit ModelFile(const std::string& text) : lines(lines_of(text)) {
-        if (!lines.empty() && lines.back().empty()) lines.pop_back();
-        for (const std::string& l : lines) {
-            if (l.rfind("ATOM   ", 0) != 0) continue;
-            PdbAtom a;
-            a.name = l.substr(12, 4);
-            a.res = l.substr(17, 4);
-            a.chain = l[21];
-            a.resno = std::stoi(l.substr(22, 4));
-            a.x = std::stod(l.substr(30, 8));
-            a.y = std::stod(l.substr(38, 8));
-            a.z = std::stod(l.substr(46, 8));
-            atoms.push_back(a);
-        }
-    }
-    std::vector<std::string> names(int resno) const {
-        std::vector<std::string> n;
-        for (const PdbAtom& a : atoms)
-            if (a.resno == resno) n.push_back(a.name);
-        return n;
-    }
-    const PdbAtom& at(int resno, const std::string& name) const {
-        for (const PdbAtom& a : atoms)
-            if (a.resno == resno && a.name == name) return a;
-        ADD_FAILURE() << "no atom " << name << " in residue " << resno;
-        return atoms.front();
-    }
-};
-
-double distance(const PdbAtom& a, const PdbAtom& b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
-                     (a.z - b.z) * (a.z - b.z));
-}
-
-double angle(const PdbAtom& a, const PdbAtom& b, const PdbAtom& c) {
-    const double u[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
-    const double v[3] = {c.x - b.x, c.y - b.y, c.z - b.z};
-    const double d = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
-    const double nu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-    const double nv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    return std::acos(d / (nu * nv)) * 180.0 / M_PI;
-}
-
-// Torsion a-b-c-d in degrees, 0..360.
-double torsion(const PdbAtom& a, const PdbAtom& b, const PdbAtom& c, const PdbAtom& d) {
-    auto sub = [](const PdbAtom& p, const PdbAtom& q, double r[3]) {
-        r[0] = p.x - q.x;
-        r[1] = p.y - q.y;
-        r[2] = p.z - q.z;
-    };
-    auto cross = [](const double p[3], const double q[3], double r[3]) {
-        r[0] = p[1] * q[2] - p[2] * q[1];
-        r[1] = p[2] * q[0] - p[0] * q[2];
-        r[2] = p[0] * q[1] - p[1] * q[0];
-    };
-    double b1[3], b2[3], b3[3], n1[3], n2[3], m[3];
-    sub(b, a, b1);
-    sub(c, b, b2);
-    sub(d, c, b3);
-    cross(b1, b2, n1);
-    cross(b2, b3, n2);
-    const double nb2 = std::sqrt(b2[0] * b2[0] + b2[1] * b2[1] + b2[2] * b2[2]);
-    for (int k = 0; k < 3; ++k) b2[k] /= nb2;
-    cross(n1, b2, m);
-    const double x = n1[0] * n2[0] + n1[1] * n2[1] + n1[2] * n2[2];
-    const double y = m[0] * n2[0] + m[1] * n2[1] + m[2] * n2[2];
-    double t = std::atan2(-y, x) * 180.0 / M_PI;
-    if (t < 0) t += 360.0;
-    return t;
-}
-
-// Difference of two torsions on the circle.
-double torsion_gap(double a, double b) {
-    double d = std::fmod(std::fabs(a - b), 360.0);
-    return d > 180.0 ? 360.0 - d : d;
-}
-
 std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -326,7 +245,7 @@ TEST(ModelAssembly, DnaDuplexAtomsNamesAndGeometry) {
     for (int P = 1; P <= 6; ++P) {
         const int FIRST = P <= 3 ? 1 : 4, LAST = FIRST + 2;
         EXPECT_EQ(m.names(P), expected_names(d, P, FIRST, LAST, kDnaSugar)) << P;
-        for (const PdbAtom& a : m.atoms) {
+        for (const ModelAtom& a : m.atoms) {
             if (a.resno != P) continue;
             EXPECT_EQ(a.res, names[P - 1]) << P << a.name;
             EXPECT_EQ(a.chain, P <= 3 ? 'A' : 'B');
@@ -450,8 +369,8 @@ TEST(ModelAssembly, ListingFilesAndSkippedModels) {
         EXPECT_EQ(m1.atoms[i].resno, m2.atoms[i].resno);
     }
     // Base atoms stay where the structure put them.
-    const PdbAtom& n1 = m1.at(2, " N9 ");
-    const PdbAtom& n2 = m2.at(2, " N9 ");
+    const ModelAtom& n1 = m1.at(2, " N9 ");
+    const ModelAtom& n2 = m2.at(2, " N9 ");
     EXPECT_EQ(n1.x, n2.x);
     EXPECT_EQ(n1.z, n2.z);
     // The structure's own atoms are restored after the last model.

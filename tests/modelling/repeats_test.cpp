@@ -9,28 +9,18 @@
 #include <vector>
 
 #include "modelling/backbone_search.h"
+#include "modelling/job_fixture.h"
 #include "runtime/files.h"
 #include "support/test_support.h"
 
 namespace {
 
 using nucleotide::ModellingState;
+using testfixture::Job;
 using testsupport::InDir;
 using testsupport::lines_of;
 using testsupport::ScratchDir;
 using Lines = std::vector<std::string>;
-
-struct Job {
-    Job() : source(""), listing(4, dir.file("data.add")), job(source, listing) {}
-    Lines listed() {
-        listing.flush();
-        return lines_of(dir.read("data.add"));
-    }
-    ScratchDir dir;
-    rt::StringSource source;
-    rt::OutputFile listing;
-    modelling::JobFiles job;
-};
 
 struct Cand {
     float score;

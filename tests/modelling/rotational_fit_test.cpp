@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/kernel.h"
+#include "modelling/ligand_geometry_fixture.h"
 #include "modelling/stages.h"
 #include "runtime/files.h"
 #include "runtime/records.h"
@@ -18,15 +19,12 @@
 namespace {
 
 using nucleotide::ModellingState;
+using testfixture::dist;
+using testfixture::kCA;
+using testfixture::kCB;
+using testfixture::kCC;
+using testfixture::Point;
 
-struct Point {
-    float x, y, z;
-};
-float dist(Point a, Point b) {
-    float d;
-    geometry::DISTIJ(a.x, b.x, a.y, b.y, a.z, b.z, d);
-    return d;
-}
 Point plus(Point p, Point v, float s) {
     return {p.x + v.x * s, p.y + v.y * s, p.z + v.z * s};
 }
@@ -37,8 +35,6 @@ Point unit(Point from, Point to) {
 Point cross(Point a, Point b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-
-const Point kCA{-2.0f, 1.4f, 0.0f}, kCB{-1.5f, 0.0f, 0.0f}, kCC{0.0f, 0.0f, 0.0f};
 
 // The label: " C1 " on CC (bond 1.5, angle 109.5 with CB, torsion T1 against CA),
 // " N1 " on C1 (1.5, 109.5, T2 against CB), " O1 " on N1 (1.3, 109.5, T3 against
@@ -119,15 +115,7 @@ struct Fixture {
         s.mol.NLIGND = 1;
         dir.write("nox.dat", ligand_file());
     }
-    void add(const char* name, int res, Point p) {
-        auto& a = s.atoms;
-        const int n = ++a.NATOM;
-        a.STRNAM(n) = name;
-        a.ATMRES(n) = res;
-        a.STRXYZ(n, 1) = p.x;
-        a.STRXYZ(n, 2) = p.y;
-        a.STRXYZ(n, 3) = p.z;
-    }
+    void add(const char* name, int res, Point p) { testfixture::add_atom(s, name, res, p); }
     void molecule(const char* name, Point p) {
         s.bb.FLMOL = 1;
         dir.write("mol.in", std::string("HETATM    1 ") + name + " OBS     1    " +

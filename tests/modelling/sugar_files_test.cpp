@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "modelling/job_fixture.h"
 #include "runtime/fatal.h"
 #include "runtime/files.h"
 #include "support/test_support.h"
@@ -18,6 +19,7 @@ namespace {
 using nucleotide::ModellingState;
 using rt::fmt_F;
 using rt::fmt_I;
+using testfixture::Job;
 using testsupport::lines_of;
 using testsupport::ScratchDir;
 
@@ -198,19 +200,6 @@ std::string solution_line(int n, float score, int k, int a, int e, int link, int
 std::string count_line(int n) {
     return rt::fmt_A("Base   5: given solutions", 30) + fmt_I(n, 6);
 }
-
-struct Job {
-    explicit Job(const std::string& data)
-        : source(data), listing(4, dir.file("data.add")), job(source, listing) {}
-    std::vector<std::string> listed() {
-        listing.flush();
-        return lines_of(dir.read("data.add"));
-    }
-    ScratchDir dir;
-    rt::StringSource source;
-    rt::OutputFile listing;
-    modelling::JobFiles job;
-};
 
 // Step P = 6 of a strand 1..9: residue 5 given, residue 4 with solutions.
 std::unique_ptr<ModellingState> given_state(int kind) {

@@ -13,6 +13,7 @@
 
 #include "geometry/kernel.h"
 #include "modelling/backbone_setup.h"
+#include "modelling/job_fixture.h"
 #include "modelling/run.h"
 #include "nucleotide/acceptance.h"
 #include "nucleotide/grid_code.h"
@@ -24,6 +25,7 @@
 namespace {
 
 using nucleotide::ModellingState;
+using testfixture::Job;
 using testsupport::lines_of;
 using testsupport::ScratchDir;
 
@@ -464,9 +466,6 @@ TEST(SugarSearch, ThreePrimeEndSolutionsCarryTheTorsionPair) {
     EXPECT_TRUE(near_bdna);
 }
 
-// A job whose listing is a file of the scratch folder.
-struct Job;
-
 // The standard sugar of residue 2 (B-DNA) closes onto the solutions of
 // residue 1 that leave its C4' and O1' where its B-DNA ring needs them.
 TEST(StandardConnection, LinksToTheBestOfTheConnectingSolutions) {
@@ -521,18 +520,6 @@ TEST(StandardConnection, LinksToTheBestOfTheConnectingSolutions) {
         }
     }
 }
-
-struct Job {
-    Job() : source(""), listing(4, dir.file("data.add")), job(source, listing) {}
-    std::vector<std::string> listed() {
-        listing.flush();
-        return lines_of(dir.read("data.add"));
-    }
-    ScratchDir dir;
-    rt::StringSource source;
-    rt::OutputFile listing;
-    modelling::JobFiles job;
-};
 
 TEST(SugarRelaxation, NotDueWithoutTheFlag) {
     auto s = fresh();
