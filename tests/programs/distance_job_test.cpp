@@ -26,10 +26,6 @@ using testsupport::run_command;
 using testsupport::run_in;
 using testsupport::ScratchDir;
 
-bool octave_available() {
-    return std::system("command -v octave-cli >/dev/null 2>&1") == 0;
-}
-
 struct Vec {
     double x, y, z;
 };
@@ -144,8 +140,7 @@ TEST(DistanceJob, EndToEnd) {
     for (const char* f : {"objfun.m", "constraint.m", "run1.m"}) first_pass[f] = dir.read(f);
 
     // ---- the unchanged driver script in Octave ----
-    r = run_command(dir, "octave-cli --no-gui --norc --quiet --path '" +
-                             std::string(NM_SOURCE_DIR) + "/optimisation_scripts/octave' run1.m");
+    r = run_command(dir, octave_command());
     ASSERT_EQ(r.status, 0) << r.err;
     const auto res = lines_of(dir.read("matlab.res"));
 

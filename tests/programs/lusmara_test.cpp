@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "atom_line_fixture.h"
 #include "support/test_support.h"
 
 using testsupport::crlf;
@@ -13,25 +14,13 @@ using testsupport::ScratchDir;
 
 namespace {
 
-struct Entry {
-    std::string rec, atom, res;
-    int num;
-    double x, y, z;
-};
-
-// Atom line layout (A4,7X,A5,A4,2X,I4,4X,3F8.3).
-std::string atom_text(const Entry& e, int num) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%-4.4s%7s%-5.5s%-4.4s%2s%4d%4s%8.3f%8.3f%8.3f", e.rec.c_str(),
-                  "", e.atom.c_str(), e.res.c_str(), "", num, "", e.x, e.y, e.z);
-    return buf;
-}
-
+using programtest::atom_text;
+using programtest::AtomLine;
 // A small template duplex: residues 1-24 on the first strand and 25-48 on the
 // second, two atoms each, a TER line between the strands (residue field blank), a
 // blank line, a label point with an index of its own and a line of residue 0.
-std::vector<Entry> template_entries() {
-    std::vector<Entry> t;
+std::vector<AtomLine> template_entries() {
+    std::vector<AtomLine> t;
     for (int m = 1; m <= 48; ++m) {
         const char* res = m <= 24 ? "  DG" : "  DC";
         t.push_back({"ATOM", "  P  ", res, m, 1.0 * m, -0.5 * m, 2.0});
@@ -44,9 +33,9 @@ std::vector<Entry> template_entries() {
     return t;
 }
 
-std::string stand_pdb(const std::vector<Entry>& t) {
+std::string stand_pdb(const std::vector<AtomLine>& t) {
     std::string s;
-    for (const Entry& e : t) {
+    for (const AtomLine& e : t) {
         if (e.rec == "TER ")
             s += "TER\n";
         else if (e.rec == "    ")
@@ -59,11 +48,11 @@ std::string stand_pdb(const std::vector<Entry>& t) {
 
 // The segment file of range line P1 P2 P3 P4: template residues m = 1..L1 as
 // P1 + m - 1, and m = 49 - L2..48 as P3 + m - (49 - L2), in template line order.
-std::vector<std::string> expected_segment(const std::vector<Entry>& t, int P1, int P2, int P3,
+std::vector<std::string> expected_segment(const std::vector<AtomLine>& t, int P1, int P2, int P3,
                                           int P4) {
     const int L1 = P2 - P1 + 1, L2 = P4 - P3 + 1;
     std::vector<std::string> out;
-    for (const Entry& e : t) {
+    for (const AtomLine& e : t) {
         const int m = e.num;
         if (m >= 1 && m <= L1) out.push_back(atom_text(e, P1 + m - 1));
         if (m >= 1 && m >= 49 - L2 && m <= 48) out.push_back(atom_text(e, P3 + m - (49 - L2)));
@@ -118,7 +107,7 @@ TEST(Lusmara, EverySegmentFileLineByLine) {
     EXPECT_EQ(run.err, "");
     for (size_t i = 0; i < ranges.size(); ++i) {
         const Range& r = ranges[i];
-        char name[32];
+        char name[48];
         std::snprintf(name, sizeof name, "points%03zu-in.pdb", i + 1);
         ASSERT_TRUE(dir.exists(name)) << name;
         EXPECT_EQ(dir.read(name), crlf(expected_segment(t, r.P1, r.P2, r.P3, r.P4))) << name;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "atom_line_fixture.h"
 #include "support/test_support.h"
 
 using testsupport::crlf;
@@ -14,20 +15,8 @@ using testsupport::ScratchDir;
 
 namespace {
 
-struct Atom {
-    std::string rec, atom, res;
-    int num;
-    double x, y, z;
-};
-
-// Atom line layout (A4,7X,A5,A4,2X,I4,4X,3F8.3).
-std::string atom_text(const Atom& a, int num) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%-4.4s%7s%-5.5s%-4.4s%2s%4d%4s%8.3f%8.3f%8.3f", a.rec.c_str(),
-                  "", a.atom.c_str(), a.res.c_str(), "", num, "", a.x, a.y, a.z);
-    return buf;
-}
-
+using programtest::atom_text;
+using programtest::AtomLine;
 // Label point line ("ATOM         N   NOX",I6,4X,3F8.3).
 std::string label_text(int index, double x, double y, double z) {
     char buf[128];
@@ -86,10 +75,10 @@ std::string result_text(const char* eol, bool with_ranges = true) {
 
 // Arm file of segment i: local residues 1..L1 + L2 and one beyond, plus a blank
 // line and a residue-0 line that are passed over.
-std::vector<Atom> arm_atoms(int i) {
+std::vector<AtomLine> arm_atoms(int i) {
     const Range& r = kRanges[static_cast<size_t>(i - 1)];
     const int L1 = std::max(0, r.P2 - r.P1 + 1), L2 = std::max(0, r.P4 - r.P3 + 1);
-    std::vector<Atom> a;
+    std::vector<AtomLine> a;
     for (int k = 1; k <= L1 + L2 + 1; ++k) {
         a.push_back({"ATOM", "  P  ", "  DG", k, 1.0 * i, 0.5 * k, -0.25 * k});
         a.push_back({"HETA", "  C1'", "  DG", k, -1.0 * i, 1.5, 2.0 * k});
@@ -98,7 +87,7 @@ std::vector<Atom> arm_atoms(int i) {
     return a;
 }
 
-std::string arm_text(const std::vector<Atom>& atoms, const char* eol) {
+std::string arm_text(const std::vector<AtomLine>& atoms, const char* eol) {
     std::string s;
     for (size_t n = 0; n < atoms.size(); ++n) {
         s += atom_text(atoms[n], atoms[n].num) + eol;
@@ -119,7 +108,7 @@ std::vector<std::string> expected_segment(int i) {
     std::vector<std::string> out;
     for (const Point& p : kPoints)
         if (p.segment == i) out.push_back(label_text(p.index, p.x, p.y, p.z));
-    for (const Atom& a : arm_atoms(i))
+    for (const AtomLine& a : arm_atoms(i))
         if (a.num != 0)
             out.push_back(atom_text(a, global_number(kRanges[static_cast<size_t>(i - 1)], a.num)));
     return out;

@@ -3,12 +3,24 @@
 // text forms of the generated scripts.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "runtime/records.h"
 
 namespace velmothtest {
+
+// Whether octave-cli is on the path (the tests that run the scripts skip without it).
+inline bool octave_available() {
+    return std::system("command -v octave-cli >/dev/null 2>&1") == 0;
+}
+
+// octave-cli running "run1.m" of the working folder with the Octave layer on its path.
+inline std::string octave_command() {
+    return "octave-cli --no-gui --norc --quiet --path '" + std::string(NM_SOURCE_DIR) +
+           "/optimisation_scripts/octave' run1.m";
+}
 
 inline std::string I(long long v, int w) {
     return rt::fmt_I(v, w);

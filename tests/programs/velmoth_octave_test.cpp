@@ -19,15 +19,6 @@ using testsupport::run_command;
 using testsupport::run_in;
 using testsupport::ScratchDir;
 
-bool octave_available() {
-    return std::system("command -v octave-cli >/dev/null 2>&1") == 0;
-}
-
-std::string octave_command() {
-    return "octave-cli --no-gui --norc --quiet --path '" + std::string(NM_SOURCE_DIR) +
-           "/optimisation_scripts/octave' run1.m";
-}
-
 // Fixed label points 1 at the origin and 2 at (6, 0, 0); one moving label point 11.
 // Restraints 1-11 at 5 and 2-11 at `second`, both with tolerance 0.5.
 std::vector<std::string> solution_rows(const ScratchDir& dir, double second) {
