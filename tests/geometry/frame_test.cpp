@@ -9,23 +9,16 @@
 
 #include "geometry/kernel.h"
 #include "runtime/fatal.h"
+#include "support/fatal_errors.h"
 
 namespace {
+
+using testsupport::error_number;
 
 using geometry::Frame;
 using geometry::kDistanceModelSettings;
 using geometry::KernelSettings;
 using geometry::kModellingSettings;
-
-template <class Body>
-int error_number(Body body) {
-    try {
-        body();
-    } catch (const rt::FatalError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 void row(Frame& f, int p, int a, int b, int c, float bl, float ba, float tor) {
     f.FRMAT1(p) = a;

@@ -9,8 +9,11 @@
 #include "optimisation_scripts/velmoth.h"
 #include "runtime/fatal.h"
 #include "runtime/records.h"
+#include "support/fatal_errors.h"
 
 namespace {
+
+using testsupport::error_number;
 
 using namespace optimisation_scripts;
 
@@ -19,15 +22,6 @@ std::string I(long long v, int w) {
 }
 std::string F(double v, int w, int d) {
     return rt::fmt_F(v, w, d);
-}
-
-int error_number(void (*body)()) {
-    try {
-        body();
-    } catch (const rt::FatalError& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 // Restraint between point numbers 1 and 2, D = 20, T = 2: D2 = 400, UP = 22^2 - 400 = 84,

@@ -8,18 +8,11 @@
 #include <string>
 
 #include "runtime/checked_math.h"
+#include "support/fatal_errors.h"
 
 namespace {
 
-template <class Body>
-rt::FatalError error_of(Body body) {
-    try {
-        body();
-    } catch (const rt::FatalError& e) {
-        return e;
-    }
-    return rt::FatalError(0, "no error");
-}
+using testsupport::error_of;
 
 TEST(ErrorStop, NumbersOfTheMessages) {
     EXPECT_EQ(rt::kOverwriteExisting, 10);

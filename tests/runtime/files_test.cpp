@@ -9,26 +9,18 @@
 #include <string>
 
 #include "runtime/fatal.h"
+#include "support/fatal_errors.h"
 #include "support/test_support.h"
 
 namespace {
+
+using testsupport::error_of;
 
 using testsupport::InDir;
 using testsupport::ScratchDir;
 
 std::string canonical_dir(const ScratchDir& d) {
     return std::filesystem::canonical(d.path()).string();
-}
-
-// Runs the body and returns the error it raised (number 0 when none).
-template <class Body>
-rt::FatalError error_of(Body body) {
-    try {
-        body();
-    } catch (const rt::FatalError& e) {
-        return e;
-    }
-    return rt::FatalError(0, "no error");
 }
 
 TEST(InputFile, MissingIsError29WithFullPath) {

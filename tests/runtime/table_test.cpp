@@ -10,18 +10,11 @@
 #include <type_traits>
 
 #include "runtime/fatal.h"
+#include "support/fatal_errors.h"
 
 namespace {
 
-template <class Body>
-int error_number(Body body) {
-    try {
-        body();
-    } catch (const rt::FatalError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using testsupport::error_number;
 
 TEST(Table, OneBasedWithBoundsAtZeroAndCapacityPlusOne) {
     rt::Table<int> t(10);
