@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "geometry/kernel.h"
-#include "modelling/ligand_geometry_fixture.h"
+#include "modelling/ligand_fixture.h"
 #include "modelling/stages.h"
 #include "runtime/fatal.h"
 #include "runtime/files.h"
@@ -123,14 +123,7 @@ struct Fixture {
         return e;
     }
     std::vector<std::string> stage(const std::string& data) {
-        testsupport::InDir in(dir);
-        rt::StringSource src(data);
-        {
-            rt::OutputFile listing(nucleotide::LULST, "data.add", rt::OutputFile::Mode::Replace);
-            modelling::JobFiles job(src, listing);
-            modelling::ligand_stage(s, job);
-        }
-        return testsupport::lines_of(dir.read("data.add"));
+        return testfixture::ligand_stage_listing(s, dir, data);
     }
 };
 

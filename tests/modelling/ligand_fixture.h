@@ -1,10 +1,19 @@
-// Points for the ligand tests: distances, bond angles and torsions measured
-// with the geometry kernel, the chain atoms CA, CB, CC that the test ligands are
-// bonded to, and the storing of a structure atom at a point.
+// For the ligand tests: points with distances, bond angles and torsions
+// measured by the geometry kernel, the chain atoms CA, CB, CC that the test
+// ligands are bonded to, the storing of a structure atom at a point, and the
+// ligand stage run on a "data.in" text in a scratch folder.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "geometry/kernel.h"
+#include "modelling/data_in.h"
+#include "modelling/stages.h"
 #include "nucleotide/state.h"
+#include "runtime/files.h"
+#include "runtime/records.h"
+#include "support/test_support.h"
 
 namespace testfixture {
 
@@ -39,6 +48,20 @@ inline void add_atom(nucleotide::ModellingState& s, const char* name, int res, P
     a.STRXYZ(n, 1) = p.x;
     a.STRXYZ(n, 2) = p.y;
     a.STRXYZ(n, 3) = p.z;
+}
+
+// Runs the ligand stage in `dir` on the "data.in" text; the listing's lines.
+inline std::vector<std::string> ligand_stage_listing(nucleotide::ModellingState& s,
+                                                     const testsupport::ScratchDir& dir,
+                                                     const std::string& data) {
+    testsupport::InDir in(dir);
+    rt::StringSource src(data);
+    {
+        rt::OutputFile listing(nucleotide::LULST, "data.add", rt::OutputFile::Mode::Replace);
+        modelling::JobFiles job(src, listing);
+        modelling::ligand_stage(s, job);
+    }
+    return testsupport::lines_of(dir.read("data.add"));
 }
 
 }  // namespace testfixture

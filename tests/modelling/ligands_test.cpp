@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "geometry/kernel.h"
-#include "modelling/ligand_geometry_fixture.h"
+#include "modelling/ligand_fixture.h"
 #include "modelling/run.h"
 #include "modelling/stages.h"
 #include "runtime/fatal.h"
@@ -112,14 +112,7 @@ struct Fixture {
     }
     // Runs the ligand stage on the "data.in" text and returns the listing lines.
     std::vector<std::string> stage(const std::string& data) {
-        testsupport::InDir in(dir);
-        rt::StringSource src(data);
-        {
-            rt::OutputFile listing(nucleotide::LULST, "data.add", rt::OutputFile::Mode::Replace);
-            modelling::JobFiles job(src, listing);
-            modelling::ligand_stage(s, job);
-        }
-        return testsupport::lines_of(dir.read("data.add"));
+        return testfixture::ligand_stage_listing(s, dir, data);
     }
     // The model end into "model.pdb": atom name and coordinates of each record.
     struct Record {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "geometry/kernel.h"
-#include "modelling/ligand_geometry_fixture.h"
+#include "modelling/ligand_fixture.h"
 #include "modelling/stages.h"
 #include "runtime/files.h"
 #include "runtime/records.h"
@@ -124,14 +124,7 @@ struct Fixture {
     }
     // The ligand stage's listing after its blank line and the echo.
     std::vector<std::string> fit(const Line& l) {
-        testsupport::InDir in(dir);
-        rt::StringSource src(l.text() + "\n");
-        {
-            rt::OutputFile listing(nucleotide::LULST, "data.add", rt::OutputFile::Mode::Replace);
-            modelling::JobFiles job(src, listing);
-            modelling::ligand_stage(s, job);
-        }
-        std::vector<std::string> out = testsupport::lines_of(dir.read("data.add"));
+        std::vector<std::string> out = testfixture::ligand_stage_listing(s, dir, l.text() + "\n");
         EXPECT_GE(out.size(), 2u);
         EXPECT_EQ(out[1], l.text());
         return std::vector<std::string>(out.begin() + 2, out.end());
@@ -351,14 +344,7 @@ TEST(RotationalFit, TwoLabelsOnTwoResiduesGiveTheirDistanceStatistics) {
     a.steps[1] = a.steps[2] = b.steps[1] = b.steps[2] = 1;
     b.residue = 2;
     const std::string data = a.text() + "\n" + b.text() + "\n";
-    {
-        testsupport::InDir in(fx.dir);
-        rt::StringSource src(data);
-        rt::OutputFile listing(nucleotide::LULST, "data.add", rt::OutputFile::Mode::Replace);
-        modelling::JobFiles job(src, listing);
-        modelling::ligand_stage(fx.s, job);
-    }
-    const auto out = testsupport::lines_of(fx.dir.read("data.add"));
+    const auto out = testfixture::ligand_stage_listing(fx.s, fx.dir, data);
     float S[3] = {0, 0, 0}, Q[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
