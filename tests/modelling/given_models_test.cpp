@@ -20,6 +20,7 @@
 #include "modelling/stages.h"
 #include "runtime/fatal.h"
 #include "runtime/files.h"
+#include "support/record_fields.h"
 #include "support/test_support.h"
 
 namespace {
@@ -35,12 +36,8 @@ using testsupport::InDir;
 using testsupport::lines_of;
 using testsupport::ScratchDir;
 
-std::string I(long long v, int w) {
-    return rt::fmt_I(v, w);
-}
-std::string F(double v, int w, int d) {
-    return rt::fmt_F(v, w, d);
-}
+using testsupport::fields::F;
+using testsupport::fields::I;
 
 // The duplex "GAC" with "GTC" built by the input stage, its input backbone atoms
 // taken from model 1 of its B-DNA backbone (residue 2 with an RNA sugar): the

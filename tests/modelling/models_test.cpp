@@ -20,6 +20,7 @@
 #include "modelling/stages.h"
 #include "runtime/fatal.h"
 #include "runtime/files.h"
+#include "support/record_fields.h"
 #include "support/test_support.h"
 
 namespace {
@@ -35,12 +36,8 @@ using testsupport::InDir;
 using testsupport::lines_of;
 using testsupport::ScratchDir;
 
-std::string I(long long v, int w) {
-    return rt::fmt_I(v, w);
-}
-std::string F(double v, int w, int d) {
-    return rt::fmt_F(v, w, d);
-}
+using testsupport::fields::F;
+using testsupport::fields::I;
 
 // One conformer on the test grid: T5 step 30, T6 step 20, T7..T12 step 30, no
 // offsets (N5 12, N6 18, N7..N12 12).

@@ -10,6 +10,7 @@
 #include "runtime/fatal.h"
 #include "runtime/records.h"
 #include "support/fatal_errors.h"
+#include "support/record_fields.h"
 
 namespace {
 
@@ -17,12 +18,8 @@ using testsupport::error_number;
 
 using namespace optimisation_scripts;
 
-std::string I(long long v, int w) {
-    return rt::fmt_I(v, w);
-}
-std::string F(double v, int w, int d) {
-    return rt::fmt_F(v, w, d);
-}
+using testsupport::fields::F;
+using testsupport::fields::I;
 
 // Restraint between point numbers 1 and 2, D = 20, T = 2: D2 = 400, UP = 22^2 - 400 = 84,
 // LOW = 400 - 18^2 = 76; a1..a3 = 1, 2, 3 and b1..b3 = 4, 5, 6.

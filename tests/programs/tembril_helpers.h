@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/records.h"
+#include "support/record_fields.h"
 #include "support/test_support.h"
 
 namespace tembriltest {
@@ -20,18 +21,10 @@ using testsupport::lines_of;
 using testsupport::RunResult;
 using testsupport::ScratchDir;
 
-inline std::string I(long long v, int w) {
-    return rt::fmt_I(v, w);
-}
-inline std::string F(double v, int w, int d) {
-    return rt::fmt_F(v, w, d);
-}
-inline std::string A(const std::string& s, int w) {
-    return rt::fmt_A(s, w);
-}
-inline std::string X(int n) {
-    return rt::fmt_X(n);
-}
+using testsupport::fields::A;
+using testsupport::fields::F;
+using testsupport::fields::I;
+using testsupport::fields::X;
 
 // A title line: the text in columns 1-75, column 76 "*" when another follows.
 inline std::string title(const std::string& text, bool more = false) {

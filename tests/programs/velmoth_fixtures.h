@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/records.h"
+#include "support/record_fields.h"
 
 namespace velmothtest {
 
@@ -22,15 +23,9 @@ inline std::string octave_command() {
            "/optimisation_scripts/octave' run1.m";
 }
 
-inline std::string I(long long v, int w) {
-    return rt::fmt_I(v, w);
-}
-inline std::string F(double v, int w, int d) {
-    return rt::fmt_F(v, w, d);
-}
-inline std::string A(const std::string& s, int w) {
-    return rt::fmt_A(s, w);
-}
+using testsupport::fields::A;
+using testsupport::fields::F;
+using testsupport::fields::I;
 
 // Atom line (A4,7X,A5,A4,2X,I4,4X,3F8.3).
 inline std::string atom(const std::string& name, const std::string& residue, int number, double x,
