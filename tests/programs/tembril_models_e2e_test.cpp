@@ -6,54 +6,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "modelling/backbone_library_fixture.h"
-#include "tembril_helpers.h"
+#include "tembril_e2e_helpers.h"
 
 namespace {
 
 using namespace tembriltest;
-
-// The library of tembril_backbone_test: steps of 120 through the rounded
-// B-DNA torsions, so that entry 78 (digits 0, 2, 2, 1, 2) is the B-DNA one.
-testfixture::LibraryGrids bdna_library() {
-    testfixture::LibraryGrids grids;
-    grids.v2_step = 30;
-    const int offsets[5] = {42, 25, 73, 94, 39};
-    for (int k = 0; k < 5; ++k) {
-        grids.steps[k] = 120;
-        grids.offsets[k] = offsets[k];
-    }
-    return grids;
-}
 
 // The closing conformer: sugar grid point (chi, v1) = (330, 150) on 12 x 12
 // grids (index 11 x 12 + 6), (v2) = 90 (angle step 4), library entry 78.
 constexpr int kPair = 11 * 12 + 6;
 constexpr int kStep = 4;
 constexpr int kCode = 1 + 0 * 81 + 2 * 27 + 2 * 9 + 1 * 3 + 2;
-
-const std::vector<double> kStep6 = {3.83, 30.81, -1.38, 0.70, 6.19, 10.33};
-const std::vector<double> kBase6 = {9.57, -6.31, 0.44, -0.46, -0.32, -0.65};
-
-// R20 (A3,5I4): library "tst", NOUT, MINSG 1, MINBB 4, NKEEP 2, MINTRL 2;
-// R21: grids 30 and 30, tolerances 0.30 / 20.0 for sugar and backbone, FLBB
-// flags all 0.
-std::string backbone_line1(int nout) {
-    return A("tst", 3) + I(nout, 4) + I(1, 4) + I(4, 4) + I(2, 4) + I(2, 4);
-}
-std::string backbone_line2() {
-    return I(30, 3) + I(30, 3) + F(0.3, 5, 2) + F(20.0, 5, 1) + F(0.3, 5, 2) + F(20.0, 5, 1) +
-           X(1) + I(0, 2) + I(0, 2) + I(0, 2) + I(1, 2) + I(0, 2) + I(0, 2) + I(0, 2);
-}
-
-std::vector<std::string> duplex_job(const std::string& s1, const std::string& s2, int nout) {
-    std::vector<std::string> l = {title("models"), control(2, 0, 1, 1, 2, 0, 0), s1, s2,
-                                  counts(static_cast<int>(s1.size()), 1, 0)};
-    for (size_t j = 0; j < s1.size(); ++j) append(l, pair_block(kStep6, kBase6, kBase6));
-    l.push_back(backbone_line1(nout));
-    l.push_back(backbone_line2());
-    return l;
-}
 
 int find(const std::vector<std::string>& l, const std::string& line, size_t from = 0) {
     for (size_t i = from; i < l.size(); ++i)
