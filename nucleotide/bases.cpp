@@ -2,16 +2,12 @@
 
 #include <iterator>
 
+#include "nucleotide/base_rows.h"
+
 namespace nucleotide {
 namespace {
 
-// One template row: atom name, bond length, bond angle, torsion and the frame
-// positions it is bonded to, makes its angle with and its torsion with.
-struct Row {
-    const char* name;
-    float bond, angle, torsion;
-    int a1, a2, a3;
-};
+using Row = BaseRow;
 
 // Marks the anchor torsion that the core builder sets from the row.
 constexpr float kUnset = 9999.99f;
@@ -142,18 +138,7 @@ constexpr int kPyrimidineSubstituentStart = 10;
 // atoms of the residue (frame position p is atom NA + p - 4).
 template <std::size_t N>
 void write_rows(ModellingState& s, const Row (&rows)[N], int first, int NA) {
-    geometry::Frame& f = s.frame;
-    for (std::size_t k = 0; k < N; ++k) {
-        const int p = first + static_cast<int>(k);
-        const Row& r = rows[k];
-        f.FRMBL(p) = r.bond;
-        f.FRMBA(p) = r.angle;
-        f.FRMTOR(p) = r.torsion;
-        f.FRMAT1(p) = r.a1;
-        f.FRMAT2(p) = r.a2;
-        f.FRMAT3(p) = r.a3;
-        s.atoms.STRNAM(NA + p - 4) = Text4(r.name);
-    }
+    write_base_rows(s, rows, first, NA + first - 4);
 }
 
 // The core: rows 1 and 2 store their anchor torsion in the template (0.0 puts the

@@ -2,16 +2,13 @@
 
 #include <cstring>
 
+#include "nucleotide/base_rows.h"
+
 namespace nucleotide {
 namespace {
 
-// One completion row: hydrogen name, bond length, bond angle, torsion and the
-// frame positions it is bonded to, makes its angle with and its torsion with.
-struct Row {
-    const char* name;
-    float bond, angle, torsion;
-    int a1, a2, a3;
-};
+// One completion row per hydrogen.
+using Row = BaseRow;
 
 constexpr Row kAdenine[] = {
     {" H2 ", 1.09f, 120.0f, 180.0f, 5, 6, 7},
@@ -92,18 +89,7 @@ constexpr Row kBromoCytosine[] = {
 // Writes the rows into frame positions L0.. and their names behind atom NA.
 template <std::size_t N>
 void write_rows(ModellingState& s, const Row (&rows)[N], int L0, int NA) {
-    geometry::Frame& f = s.frame;
-    for (std::size_t k = 0; k < N; ++k) {
-        const int p = L0 + static_cast<int>(k);
-        const Row& r = rows[k];
-        f.FRMBL(p) = r.bond;
-        f.FRMBA(p) = r.angle;
-        f.FRMTOR(p) = r.torsion;
-        f.FRMAT1(p) = r.a1;
-        f.FRMAT2(p) = r.a2;
-        f.FRMAT3(p) = r.a3;
-        s.atoms.STRNAM(NA + 1 + static_cast<int>(k)) = Text4(r.name);
-    }
+    write_base_rows(s, rows, L0, NA + 1);
 }
 
 }  // namespace
