@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "modelling/assembly.h"
+#include "modelling/ligands.h"
 #include "nucleotide/moves.h"
 #include "nucleotide/saved_state.h"
 #include "runtime/files.h"
@@ -97,38 +98,16 @@ void place_entry(ModellingState& s, JobFiles& job, int e) {
     }
 
     rt::InputFile file(nucleotide::LUMOL, molfil);
-    std::vector<rt::Value> h = rt::read_record(file, "I6,1X,A4,I2,6X,3A4");
-    b.NAT = std::get<int>(h[0]);
-    b.MNAME = nucleotide::Text4(std::get<std::string>(h[1]));
-    for (int k = 0; k < 3; ++k) b.HDRNAM[k] = nucleotide::Text4(std::get<std::string>(h[3 + k]));
+    read_ligand_header(s, file);
+    read_ligand_atoms(s, file);
     const int nat = b.NAT;
-    for (int k = 1; k <= nat; ++k) {
-        std::vector<rt::Value> l = rt::read_record(file, "6X,A4,3I6,3F8.2,5X,A4,2I6");
-        m.LIGNAM(k) = nucleotide::Text4(std::get<std::string>(l[0]));
-        const int row = k + 6;
-        f.FRMAT1(row) = std::get<int>(l[1]) + 3;
-        f.FRMAT2(row) = std::get<int>(l[2]) + 3;
-        f.FRMAT3(row) = std::get<int>(l[3]) + 3;
-        f.FRMBL(row) = std::get<float>(l[4]);
-        f.FRMBA(row) = std::get<float>(l[5]);
-        f.FRMTOR(row) = std::get<float>(l[6]);
-        b.LIGRNM(k) = nucleotide::Text4(std::get<std::string>(l[7]));
-        b.LIGRNO(k) = std::get<int>(l[8]);
-        b.LIGSLT(k) = std::get<int>(l[9]);
-    }
     if (MTYPE == 2) {
         // Frame points 4, 5, 6 on the atoms of residue IREF named by the header's
         // third, second and first name; a name the residue lacks is the bounds error.
-        int found[3] = {0, 0, 0};
-        for (int i = 1; i <= a.NATOM; ++i) {
-            if (a.ATMRES(i) != IREF) continue;
-            for (int n = 0; n < 3; ++n)
-                if (a.STRNAM(i) == b.HDRNAM[n]) found[n] = i;
-        }
         for (int n = 0; n < 3; ++n) {
             // Atoms 1..7 may hold scratch points of an earlier entry: their
             // coordinates are those saved at the start of the phase.
-            const int at = found[n];
+            const int at = residue_atom(s, IREF, b.HDRNAM[n]);
             if (at >= 1 && at <= 7) {
                 const auto& sv = s.builder.SAV7XY;
                 f.set_xyz(6 - n, sv(at, 1), sv(at, 2), sv(at, 3));
