@@ -4,6 +4,7 @@
 
 #include "geometry/kernel.h"
 #include "modelling/pair_params.h"
+#include "modelling/points.h"
 #include "nucleotide/bases.h"
 #include "nucleotide/moves.h"
 #include "nucleotide/ramps.h"
@@ -17,29 +18,11 @@ using nucleotide::ModellingState;
 namespace {
 
 // Coordinates of structure atom a.
-struct Point {
-    float x, y, z;
-};
 Point atom(const ModellingState& s, int a) {
     return {s.atoms.STRXYZ(a, 1), s.atoms.STRXYZ(a, 2), s.atoms.STRXYZ(a, 3)};
 }
 Point ref(const ModellingState& s, int p) {
     return {s.builder.REFFRM(p, 1), s.builder.REFFRM(p, 2), s.builder.REFFRM(p, 3)};
-}
-float distance(Point a, Point b) {
-    float d;
-    geometry::DISTIJ(a.x, b.x, a.y, b.y, a.z, b.z, d);
-    return d;
-}
-float angle(Point a, Point b, Point c) {
-    float t;
-    geometry::ANGLE(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, t);
-    return t;
-}
-float torsion(Point a, Point b, Point c, Point d) {
-    float t;
-    geometry::CONFOR(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, d.x, d.y, d.z, t);
-    return t;
 }
 void set_row(geometry::Frame& f, int p, float bl, float ba, float tor, int a1, int a2, int a3) {
     f.FRMBL(p) = bl;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "geometry/kernel.h"
+#include "modelling/points.h"
 #include "modelling/run.h"
 #include "nucleotide/acceptance.h"
 #include "nucleotide/clashes.h"
@@ -18,12 +19,7 @@ using nucleotide::ModellingState;
 
 namespace {
 
-// Distance between frame position i and saved point row (SAVXYZ), or two
-// saved rows, or two frame positions.
-struct Point {
-    float x, y, z;
-};
-
+// Points of frame positions and of saved point rows (SAVXYZ).
 Point frame_point(const ModellingState& s, int p) {
     return {s.frame.xyz(p, 1), s.frame.xyz(p, 2), s.frame.xyz(p, 3)};
 }
@@ -34,25 +30,6 @@ Point saved_point(const ModellingState& s, int row) {
 
 void save_point(ModellingState& s, int p, int row) {
     for (int k = 1; k <= 3; ++k) s.builder.SAVXYZ(row, k) = s.frame.xyz(p, k);
-}
-
-float distance(const Point& a, const Point& b) {
-    float d = 0.0f;
-    geometry::DISTIJ(a.x, b.x, a.y, b.y, a.z, b.z, d);
-    return d;
-}
-
-// Bond angle at b between a and c.
-float angle(const Point& a, const Point& b, const Point& c) {
-    float t = 0.0f;
-    geometry::ANGLE(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, t);
-    return t;
-}
-
-float torsion(const Point& a, const Point& b, const Point& c, const Point& d) {
-    float t = 0.0f;
-    geometry::CONFOR(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, d.x, d.y, d.z, t);
-    return t;
 }
 
 bool strictly_within(float v, float centre, float tol) {
