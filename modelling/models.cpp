@@ -42,19 +42,26 @@ struct Assembly {
     int NFRM = 0;  // last frame position of the template in use
     int FIRST = 0, LAST = 0;
 
-    // Appends frame position i to the buffer as an atom of residue P.
-    void append_frame_atom(int i, int P) {
+    // Appends an atom of residue P to the buffer; NUCNAM renames it from source
+    // atom i (mode 1: structure atom, 2: frame position).
+    void append_atom(float x, float y, float z, const nucleotide::Text4& name, int i, int P,
+                     int mode) {
         auto& a = s.atoms;
         auto& b = s.asmb;
-        const geometry::Frame& f = s.frame;
         a.NATOM += 1;
         const int n = a.NATOM;
-        b.ASMX(n) = f.xyz(i, 1);
-        b.ASMY(n) = f.xyz(i, 2);
-        b.ASMZ(n) = f.xyz(i, 3);
-        b.ASMNAM(n) = f.FRMNAM(i);
-        nucleotide::NUCNAM(s, i, 0, P, FIRST, LAST, 2);
+        b.ASMX(n) = x;
+        b.ASMY(n) = y;
+        b.ASMZ(n) = z;
+        b.ASMNAM(n) = name;
+        nucleotide::NUCNAM(s, i, 0, P, FIRST, LAST, mode);
         a.ATMRES(n) = R;
+    }
+
+    // Appends frame position i to the buffer as an atom of residue P.
+    void append_frame_atom(int i, int P) {
+        const geometry::Frame& f = s.frame;
+        append_atom(f.xyz(i, 1), f.xyz(i, 2), f.xyz(i, 3), f.FRMNAM(i), i, P, 2);
     }
 
     // Appends the frame positions lo..hi of segment `seg` in position order.
@@ -64,19 +71,10 @@ struct Assembly {
     }
 
     void base_atoms(int P) {
-        auto& a = s.atoms;
-        auto& b = s.asmb;
+        const auto& a = s.atoms;
         const int lo = a.RESFST(P), hi = a.RESLST(P);
-        for (int i = lo; i <= hi; ++i) {
-            a.NATOM += 1;
-            const int n = a.NATOM;
-            b.ASMX(n) = a.STRXYZ(i, 1);
-            b.ASMY(n) = a.STRXYZ(i, 2);
-            b.ASMZ(n) = a.STRXYZ(i, 3);
-            b.ASMNAM(n) = a.STRNAM(i);
-            nucleotide::NUCNAM(s, i, 0, P, FIRST, LAST, 1);
-            a.ATMRES(n) = R;
-        }
+        for (int i = lo; i <= hi; ++i)
+            append_atom(a.STRXYZ(i, 1), a.STRXYZ(i, 2), a.STRXYZ(i, 3), a.STRNAM(i), i, P, 1);
     }
 
     // T5..T12 of residue P and its torsion-table row.
