@@ -102,6 +102,24 @@ void build_previous(ModellingState& s, int q, int i) {
 
 }  // namespace
 
+int build_on_code(ModellingState& s, int slot, int a, int e) {
+    auto& f = s.frame;
+    auto& bb = s.bb;
+    nucleotide::BLANG7(s);
+    s.sol.CURV2(slot) = a;
+    s.sol.CURBB(slot) = e;
+    nucleotide::GT712T(s, 0, slot);
+    f.COORD(7, 12);
+    nucleotide::BBIDNA(s);
+    nucleotide::ADDHYD(s);
+    f.COORD(13, 21);
+    nucleotide::COOMOV(s, 4, 21, 1, 18, 1);
+    int flag = 0;
+    nucleotide::CLBASE(s, 24, 39, 30, 31, 32, 33, flag, bb.CLD);
+    if (flag != 1) nucleotide::CLBBIN(s, flag, bb.CLD);
+    return flag;
+}
+
 bool compact_candidates(ModellingState& s, JobFiles& job, int strand, int P) {
     const int first = s.run.FIRST, last = s.run.LAST;
     if (P <= first + 1 || s.seq.STDBB(P - 2) == 1) return false;
@@ -310,22 +328,10 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
                     }
                     const float bbscore = bb.TOLBB(6);
 
-                    // 2. The full nucleotide on the code (a, e), set through the
-                    // next candidate slot, which stays free.
-                    nucleotide::BLANG7(s);
-                    so.CURV2(nbb + 1) = a;
-                    so.CURBB(nbb + 1) = e;
-                    nucleotide::GT712T(s, 0, nbb + 1);
-                    f.COORD(7, 12);
-                    nucleotide::BBIDNA(s);
-                    nucleotide::ADDHYD(s);
-                    f.COORD(13, 21);
-
-                    // 3. Clashes of the new nucleotide with the structure and itself.
-                    nucleotide::COOMOV(s, 4, 21, 1, 18, 1);
-                    int flag = 0;
-                    nucleotide::CLBASE(s, 24, 39, 30, 31, 32, 33, flag, bb.CLD);
-                    if (flag != 1) nucleotide::CLBBIN(s, flag, bb.CLD);
+                    // 2./3. The full nucleotide on the code (a, e), set through the
+                    // next candidate slot, which stays free; its clashes with the
+                    // structure and itself.
+                    int flag = build_on_code(s, nbb + 1, a, e);
                     if (flag == 1) continue;
 
                     const int m1 = so.SGMAP1(k, a), m2 = so.SGMAP2(k, a);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "modelling/backbone_search.h"
 #include "nucleotide/acceptance.h"
 #include "nucleotide/clashes.h"
 #include "nucleotide/grid_code.h"
@@ -13,6 +14,28 @@
 namespace modelling {
 
 using nucleotide::ModellingState;
+
+namespace {
+
+// Solution j of residue r into candidate slot k.
+void take_as_candidate(nucleotide::Solutions& so, int r, int j, int k) {
+    so.CNDLNK(k) = so.SOLLNK(r, j);
+    so.CURSUG(k) = so.SOLSUG(r, j);
+    so.CURV2(k) = so.SOLV2(r, j);
+    so.CURBB(k) = so.SOLLIB(r, j);
+    so.CNDSCR(k) = so.SOLSCR(r, j);
+}
+
+// Solution j of residue r into slot i of the previous-base set.
+void take_as_previous(nucleotide::Solutions& so, int r, int j, int i) {
+    so.ALTSUG(i) = so.SOLSUG(r, j);
+    so.ALTV2(i) = so.SOLV2(r, j);
+    so.ALTBB(i) = so.SOLLIB(r, j);
+    so.ALTLNK(i) = so.SOLLNK(r, j);
+    so.ALTSCR(i) = so.SOLSCR(r, j);
+}
+
+}  // namespace
 
 TractPhase::TractPhase(ModellingState& s, JobFiles& job, int strand)
     : s_(s), job_(job), strand_(strand) {
@@ -68,13 +91,7 @@ bool TractPhase::walk_backward(int t) {
     rt::ConsoleLine().text("        ").integer(b).print();
     count_before_ = so.SOLCNT(b - 1);
     const int n = so.SOLCNT(b - 1);
-    for (int k = 1; k <= n; ++k) {
-        so.CNDLNK(k) = so.SOLLNK(b - 1, k);
-        so.CURSUG(k) = so.SOLSUG(b - 1, k);
-        so.CURV2(k) = so.SOLV2(b - 1, k);
-        so.CURBB(k) = so.SOLLIB(b - 1, k);
-        so.CNDSCR(k) = so.SOLSCR(b - 1, k);
-    }
+    for (int k = 1; k <= n; ++k) take_as_candidate(so, b - 1, k, k);
     prevcount_ = n;
     previous_base_set(b);
     if (!solve_and_accept(b, false)) return false;
@@ -178,14 +195,7 @@ bool TractPhase::known_solutions(int b) {
     }
     trw.NKNCUR = n;
     if (!first_after_) {
-        for (int k = 1; k <= trw.NKNPRV; ++k) {
-            const int j = trw.KNWPRV(k);
-            so.CNDLNK(k) = so.SOLLNK(b - 1, j);
-            so.CURSUG(k) = so.SOLSUG(b - 1, j);
-            so.CURV2(k) = so.SOLV2(b - 1, j);
-            so.CURBB(k) = so.SOLLIB(b - 1, j);
-            so.CNDSCR(k) = so.SOLSCR(b - 1, j);
-        }
+        for (int k = 1; k <= trw.NKNPRV; ++k) take_as_candidate(so, b - 1, trw.KNWPRV(k), k);
         prevcount_ = trw.NKNPRV;
     }
     if (n == 0) return false;
@@ -197,23 +207,13 @@ void TractPhase::previous_base_set(int b) {
     auto& so = s_.sol;
     if (s_.seq.BASKND(b - 1) == 3) {
         const int n = so.SOLCNT(b - 1);
-        for (int i = 1; i <= n; ++i) {
-            so.ALTSUG(i) = so.SOLSUG(b - 1, i);
-            so.ALTV2(i) = so.SOLV2(b - 1, i);
-            so.ALTBB(i) = so.SOLLIB(b - 1, i);
-            so.ALTLNK(i) = so.SOLLNK(b - 1, i);
-            so.ALTSCR(i) = so.SOLSCR(b - 1, i);
-        }
+        for (int i = 1; i <= n; ++i) take_as_previous(so, b - 1, i, i);
         prevset_ = n;
         first_after_ = false;  // every entry is a solution of the given base
         return;
     }
     if (first_after_) {
-        so.ALTSUG(1) = so.SOLSUG(bl_, j0_);
-        so.ALTV2(1) = so.SOLV2(bl_, j0_);
-        so.ALTBB(1) = so.SOLLIB(bl_, j0_);
-        so.ALTLNK(1) = so.SOLLNK(bl_, j0_);
-        so.ALTSCR(1) = so.SOLSCR(bl_, j0_);
+        take_as_previous(so, bl_, j0_, 1);
         prevset_ = 1;
         return;
     }
@@ -360,19 +360,8 @@ int TractPhase::search(int b, bool recalculate) {
                         nucleotide::BCKTST(s, c1_next, ok);
                         if (ok != 1) continue;
                         const float bb_score = bb.TOLBB(6);
-                        nucleotide::BLANG7(s);
-                        so.CURV2(n + 1) = a7;
-                        so.CURBB(n + 1) = e;
-                        nucleotide::GT712T(s, 0, n + 1);
-                        f.COORD(7, 12);
-                        nucleotide::BBIDNA(s);
-                        nucleotide::ADDHYD(s);
-                        f.COORD(13, 21);
                         moved = true;
-                        nucleotide::COOMOV(s, 4, 21, 1, 18, 1);
-                        int flag = 0;
-                        nucleotide::CLBASE(s, 24, 39, 30, 31, 32, 33, flag, bb.CLD);
-                        if (flag != 1) nucleotide::CLBBIN(s, flag, bb.CLD);
+                        int flag = build_on_code(s, n + 1, a7, e);
                         if (flag == 1) continue;
                         nucleotide::BLANG7(s);
                         nucleotide::GTBSAT(s, b - 1);
