@@ -22,42 +22,36 @@ Columns columns(ModellingState& s, int n1, int n2) {
     return {&t(1, 1), &t(1, 2), &t(1, 3)};
 }
 
+// Turns atoms N1..N2 by ANG degrees in the plane of columns u and v, from u
+// towards v (u' = u cos - v sin, v' = u sin + v cos).
+inline void rotate_in_plane(float* u, float* v, int N1, int N2, float ANG) {
+    const float t = ANG * kDegToRad;
+    const float ct = std::cos(t), st = std::sin(t);
+    for (int i = N1 - 1; i < N2; ++i) {
+        const float a = u[i], b = v[i];
+        u[i] = a * ct - b * st;
+        v[i] = a * st + b * ct;
+    }
+}
+
 }  // namespace
 
 void ROTATX(ModellingState& s, int N1, int N2, float ANG) {
     if (N2 < N1) return;
     Columns c = columns(s, N1, N2);
-    const float t = ANG * kDegToRad;
-    const float ct = std::cos(t), st = std::sin(t);
-    for (int i = N1 - 1; i < N2; ++i) {
-        const float y = c.y[i], z = c.z[i];
-        c.y[i] = y * ct - z * st;
-        c.z[i] = y * st + z * ct;
-    }
+    rotate_in_plane(c.y, c.z, N1, N2, ANG);
 }
 
 void ROTATY(ModellingState& s, int N1, int N2, float ANG) {
     if (N2 < N1) return;
     Columns c = columns(s, N1, N2);
-    const float t = ANG * kDegToRad;
-    const float ct = std::cos(t), st = std::sin(t);
-    for (int i = N1 - 1; i < N2; ++i) {
-        const float x = c.x[i], z = c.z[i];
-        c.x[i] = x * ct + z * st;
-        c.z[i] = z * ct - x * st;
-    }
+    rotate_in_plane(c.z, c.x, N1, N2, ANG);
 }
 
 void ROTATZ(ModellingState& s, int N1, int N2, float ANG) {
     if (N2 < N1) return;
     Columns c = columns(s, N1, N2);
-    const float t = ANG * kDegToRad;
-    const float ct = std::cos(t), st = std::sin(t);
-    for (int i = N1 - 1; i < N2; ++i) {
-        const float x = c.x[i], y = c.y[i];
-        c.x[i] = x * ct - y * st;
-        c.y[i] = x * st + y * ct;
-    }
+    rotate_in_plane(c.x, c.y, N1, N2, ANG);
 }
 
 void TRANXY(ModellingState& s, int N1, int N2, float R, float S, float ANG) {
