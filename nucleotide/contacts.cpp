@@ -62,14 +62,16 @@ constexpr PairParameters100 kPair{};
 constexpr int kHydrogen = 1, kCarbon = 6, kNitrogen = 7, kOxygen = 8, kFluorine = 9,
               kPhosphorus = 15, kChlorine = 17, kBromine = 35, kPlatinum = 78;
 
-// Type of a ligand atom name; unknown letters keep `type`.
-void ligand_type(const Text4& name, int& type) {
+// Type of an atom name by its element letter; unknown letters keep `type`. A
+// ligand name may also be fluorine, chlorine (" Cl") or platinum (" Pt"); a
+// structure name is read as carbon or phosphorus there and keeps `type` on F.
+void atom_type(const Text4& name, int& type, bool ligand) {
     switch (name[1]) {
         case 'H':
             type = kHydrogen;
             break;
         case 'C':
-            type = name[2] == 'l' ? kChlorine : kCarbon;
+            type = ligand && name[2] == 'l' ? kChlorine : kCarbon;
             break;
         case 'N':
             type = kNitrogen;
@@ -78,46 +80,17 @@ void ligand_type(const Text4& name, int& type) {
             type = kOxygen;
             break;
         case 'F':
-            type = kFluorine;
+            if (ligand) type = kFluorine;
             break;
         case 'P':
-            type = name[2] == 't' ? kPlatinum : kPhosphorus;
+            type = ligand && name[2] == 't' ? kPlatinum : kPhosphorus;
             break;
         case 'S':
             type = kOxygen;
-            break;  // sulphur takes the oxygen parameters
+            break;  // sulphur (" S4 " of a thio base too) takes the oxygen parameters
         case 'r':
             type = kBromine;
-            break;
-        default:
-            break;
-    }
-}
-
-// Type of a structure atom name; unknown letters keep `type`.
-void structure_type(const Text4& name, int& type) {
-    switch (name[1]) {
-        case 'H':
-            type = kHydrogen;
-            break;
-        case 'C':
-            type = kCarbon;
-            break;
-        case 'N':
-            type = kNitrogen;
-            break;
-        case 'O':
-            type = kOxygen;
-            break;
-        case 'P':
-            type = kPhosphorus;
-            break;
-        case 'S':
-            type = kOxygen;
-            break;  // " S4 " of a thio base, as for ligands
-        case 'r':
-            type = kBromine;
-            break;  // "Br5 " of 5-bromocytosine
+            break;  // "Br5 " of 5-bromocytosine, and bromine of a ligand
         default:
             break;
     }
@@ -138,8 +111,8 @@ void VDWRAD(ModellingState& s, char EL1, char EL2, float& D, float& F) {
 
 void CLCVDW(ModellingState& s, float R, int I, int J, float& E) {
     if (I < 1 || I > 10000) rt::bounds_error();
-    ligand_type(s.mol.LIGNAM(I), s.cvdw.TYPLIG);
-    structure_type(s.atoms.STRNAM(J), s.cvdw.TYPSTR);
+    atom_type(s.mol.LIGNAM(I), s.cvdw.TYPLIG, true);
+    atom_type(s.atoms.STRNAM(J), s.cvdw.TYPSTR, false);
     const int ti = s.cvdw.TYPLIG, tj = s.cvdw.TYPSTR;
     check_type(ti);
     check_type(tj);
