@@ -87,6 +87,21 @@ bool plain_closure(ModellingState& s, int r, int P, int a, int e, int k, float& 
     return ok == 1;
 }
 
+// The repeat detection at step P: residue P - 1's only candidate carries the
+// chain's conformer, linked to solution 1 of the residue before with the
+// closure score 2, and the repeat list holds candidate 1.
+void detect_repeat(ModellingState& s, Job& j, int P) {
+    s.sol.CURSUG(1) = kPair;
+    s.sol.CURV2(1) = kStep;
+    s.sol.CURBB(1) = kCode;
+    s.sol.CNDLNK(1) = 1;
+    s.sol.CNDSCR(1) = 2.0f;
+    s.sol.SOLCNT(P - 1) = 1;
+    s.rl.NREP = 1;
+    s.rl.REPLST(1) = 1;
+    modelling::repeat_detection(s, j.job, 1, P);
+}
+
 int find_candidate(const ModellingState& s, int k, int a, int e) {
     for (int n = 1; n <= s.run.NBBSOL; ++n)
         if (s.sol.CURSUG(n) == k && s.sol.CURV2(n) == a && s.sol.CURBB(n) == e) return n;
@@ -267,15 +282,7 @@ TEST(NewTractWalk, StopsAtAStandardResidueOrAFailedClosureBeforeTheTract) {
         s.sol.SOLLIB(2, 1) = kCode;
         s.sol.SOLSCR(2, 1) = 1.0f;
         s.sol.SOLLNK(2, 1) = 1;
-        s.sol.CURSUG(1) = kPair;
-        s.sol.CURV2(1) = kStep;
-        s.sol.CURBB(1) = kCode;
-        s.sol.CNDLNK(1) = 1;
-        s.sol.CNDSCR(1) = 2.0f;
-        s.sol.SOLCNT(3) = 1;
-        s.rl.NREP = 1;
-        s.rl.REPLST(1) = 1;
-        modelling::repeat_detection(s, j.job, 1, 4);
+        detect_repeat(s, j, 4);
         EXPECT_EQ(s.trk.STRTRK(1), 1);
         EXPECT_EQ(s.trk.TRKFST(1), 2);
         EXPECT_EQ(s.sol.SOLCNT(2), 1);
@@ -310,15 +317,7 @@ TEST(NewTractWalk, RepeatConformerCarriesTheTractBackToTheStrandStart) {
     s.sol.SOLV2(3, 1) = kStep;
     s.sol.SOLLIB(3, 1) = kCode;
     for (int b = 1; b <= 3; ++b) nucleotide::SOLFIL(s, -1, 0, 0, 0, 0.0f, 1, b, 1);
-    s.sol.CURSUG(1) = kPair;
-    s.sol.CURV2(1) = kStep;
-    s.sol.CURBB(1) = kCode;
-    s.sol.CNDLNK(1) = 1;
-    s.sol.CNDSCR(1) = 2.0f;
-    s.sol.SOLCNT(4) = 1;
-    s.rl.NREP = 1;
-    s.rl.REPLST(1) = 1;
-    modelling::repeat_detection(s, j.job, 1, 5);
+    detect_repeat(s, j, 5);
 
     // The walk passed residues 3 and 2 and reached the strand start: each of
     // bases 3, 2, 1 has a second solution with the conformer, in tract 1,
@@ -385,15 +384,7 @@ TEST(NewTractWalk, StandardResidueBeforeTheTractLeavesItsSuccessorUnlinked) {
         s.sol.SOLLNK(b, 1) = 1;
     }
     for (int b = 2; b <= 3; ++b) nucleotide::SOLFIL(s, -1, 0, 0, 0, 0.0f, 1, b, 1);
-    s.sol.CURSUG(1) = kPair;
-    s.sol.CURV2(1) = kStep;
-    s.sol.CURBB(1) = kCode;
-    s.sol.CNDLNK(1) = 1;
-    s.sol.CNDSCR(1) = 2.0f;
-    s.sol.SOLCNT(4) = 1;
-    s.rl.NREP = 1;
-    s.rl.REPLST(1) = 1;
-    modelling::repeat_detection(s, j.job, 1, 5);
+    detect_repeat(s, j, 5);
     EXPECT_EQ(s.trk.TRKFST(1), 2);
     EXPECT_EQ(s.sol.SOLCNT(1), 1);
     ASSERT_EQ(s.sol.SOLCNT(3), 2);

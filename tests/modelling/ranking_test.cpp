@@ -13,6 +13,7 @@
 #include "runtime/fatal.h"
 #include "runtime/files.h"
 #include "runtime/records.h"
+#include "support/fatal_errors.h"
 #include "support/test_support.h"
 
 namespace {
@@ -56,6 +57,14 @@ class Ranking : public ::testing::Test {
             modelling::chain_ranking(s, job);
         }
         return testsupport::lines_of(dir.read("data.add"));
+    }
+    // Runs the ranking in the current folder; the number of the error it stops
+    // with (0 when it returns).
+    int error_number_here() {
+        rt::StringSource data("");
+        rt::OutputFile listing(nucleotide::LULST, "data.add");
+        modelling::JobFiles job(data, listing);
+        return testsupport::error_number([&] { modelling::chain_ranking(s, job); });
     }
     // Chain at position k of a strand as its solution numbers, base by base.
     std::vector<int> chain(int strand, int first, int last, int k) {
@@ -254,15 +263,7 @@ TEST_F(Ranking, NoutOutsideTheKeptListIsTheBoundsError) {
         base(2, {{1.0f, 1}});
         base(3, {{1.0f, 1}});
         s.bb.NOUT = nout;
-        rt::StringSource data("");
-        rt::OutputFile listing(nucleotide::LULST, "data.add");
-        modelling::JobFiles job(data, listing);
-        try {
-            modelling::chain_ranking(s, job);
-            ADD_FAILURE() << "no error";
-        } catch (const rt::FatalError& e) {
-            EXPECT_EQ(e.number(), rt::kBoundsExceeded);
-        }
+        EXPECT_EQ(error_number_here(), rt::kBoundsExceeded);
     }
 }
 
@@ -336,15 +337,7 @@ TEST_F(Ranking, AnExistingConnectionFileIsTheFileError) {
     base(1, {{1.0f, 0}});
     dir.write("srtcnnct.dat", "old\r\n");
     testsupport::InDir in(dir);
-    rt::StringSource data("");
-    rt::OutputFile listing(nucleotide::LULST, "data.add");
-    modelling::JobFiles job(data, listing);
-    try {
-        modelling::chain_ranking(s, job);
-        ADD_FAILURE() << "no error";
-    } catch (const rt::FatalError& e) {
-        EXPECT_EQ(e.number(), rt::kOverwriteExisting);
-    }
+    EXPECT_EQ(error_number_here(), rt::kOverwriteExisting);
     EXPECT_EQ(dir.read("srtcnnct.dat"), "old\r\n");
 }
 

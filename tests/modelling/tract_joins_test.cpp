@@ -33,6 +33,39 @@ struct Code {
     int sug, v2, lib;
 };
 
+// Runs the phase for strand 1 in `dir`: the listing lines, the console text
+// into `console`.
+std::vector<std::string> run_connections(ModellingState& s, const ScratchDir& dir,
+                                         std::string& console) {
+    testsupport::InDir in(dir);
+    {
+        rt::StringSource data("");
+        rt::OutputFile listing(nucleotide::LULST, "data.add");
+        modelling::JobFiles job(data, listing);
+        testing::internal::CaptureStdout();
+        modelling::repeat_tract_connections(s, job, 1);
+        console = testing::internal::GetCapturedStdout();
+    }
+    return testsupport::lines_of(dir.read("data.add"));
+}
+
+// The solution file of base b in `dir` as the residue loop writes it.
+void write_solution_file(ModellingState& s, const ScratchDir& dir, int b) {
+    testsupport::InDir in(dir);
+    nucleotide::SOLFIL(s, -1, 0, 0, 0, 0.0f, 1, b, 1);
+}
+
+// A state with the base tolerances of the test strands as SETERR sets them.
+std::unique_ptr<ModellingState> base_tolerances() {
+    auto o = std::make_unique<ModellingState>();
+    o->bb.TOLSUG(1) = 0.1f;
+    o->bb.TOLSUG(2) = 10.0f;
+    o->bb.TOLBB(1) = 0.1f;
+    o->bb.TOLBB(2) = 10.0f;
+    nucleotide::SETERR(*o);
+    return o;
+}
+
 class TractWalk : public ::testing::Test {
   protected:
     TractWalk() { reset(); }
@@ -109,23 +142,9 @@ class TractWalk : public ::testing::Test {
         if (t > trk.STRTRK(1)) trk.STRTRK(1) = t;
     }
     // The solution file of base b as the residue loop writes it.
-    void solution_file(int b) {
-        testsupport::InDir in(D());
-        nucleotide::SOLFIL(S(), -1, 0, 0, 0, 0.0f, 1, b, 1);
-    }
+    void solution_file(int b) { write_solution_file(S(), D(), b); }
     // Runs the phase in the scratch folder: the listing lines, the console text.
-    std::vector<std::string> run() {
-        testsupport::InDir in(D());
-        {
-            rt::StringSource data("");
-            rt::OutputFile listing(nucleotide::LULST, "data.add");
-            modelling::JobFiles job(data, listing);
-            testing::internal::CaptureStdout();
-            modelling::repeat_tract_connections(S(), job, 1);
-            console = testing::internal::GetCapturedStdout();
-        }
-        return testsupport::lines_of(D().read("data.add"));
-    }
+    std::vector<std::string> run() { return run_connections(S(), D(), console); }
 
     std::unique_ptr<ModellingState> st_;
     std::unique_ptr<ScratchDir> dir_;
@@ -308,12 +327,7 @@ TEST_F(TractWalk, AFailedJoinFromTheTractEndStepsBackOnce) {
 
     // "Solutions:" I5, 2(F6.2, 2F6.1), F5.1: the count, the tolerances as SETERR
     // sets them for the base, the clash distance 2.0.
-    auto o = std::make_unique<ModellingState>();
-    o->bb.TOLSUG(1) = 0.1f;
-    o->bb.TOLSUG(2) = 10.0f;
-    o->bb.TOLBB(1) = 0.1f;
-    o->bb.TOLBB(2) = 10.0f;
-    nucleotide::SETERR(*o);
+    auto o = base_tolerances();
     const auto& sg = o->bb.TOLSUG;
     const auto& bk = o->bb.TOLBB;
     const std::string solutions = "Base   4:  Solutions:    0" + fmt_F(sg(3), 6, 2) +
@@ -358,12 +372,7 @@ TEST_F(TractWalk, ABackwardSideThatCannotBeSolvedGivesUp) {
     std::vector<std::string> l = run();
 
     // The relaxation schedule of ADJESB from the base tolerances to its end.
-    auto o = std::make_unique<ModellingState>();
-    o->bb.TOLSUG(1) = 0.1f;
-    o->bb.TOLSUG(2) = 10.0f;
-    o->bb.TOLBB(1) = 0.1f;
-    o->bb.TOLBB(2) = 10.0f;
-    nucleotide::SETERR(*o);
+    auto o = base_tolerances();
     int ok = 1, step = 1;
     float cld = 2.0f;
     while (ok == 1) nucleotide::ADJESB(*o, ok, step, cld, 0);
@@ -389,22 +398,8 @@ TEST_F(TractWalk, ABackwardSideThatCannotBeSolvedGivesUp) {
 // Runs the phase for strand 1 of a closing strand in a scratch folder.
 struct GeoRun {
     explicit GeoRun(ModellingState& s) : s(s) {}
-    std::vector<std::string> run() {
-        testsupport::InDir in(dir);
-        {
-            rt::StringSource data("");
-            rt::OutputFile listing(nucleotide::LULST, "data.add");
-            modelling::JobFiles job(data, listing);
-            testing::internal::CaptureStdout();
-            modelling::repeat_tract_connections(s, job, 1);
-            console = testing::internal::GetCapturedStdout();
-        }
-        return testsupport::lines_of(dir.read("data.add"));
-    }
-    void solution_file(int b) {
-        testsupport::InDir in(dir);
-        nucleotide::SOLFIL(s, -1, 0, 0, 0, 0.0f, 1, b, 1);
-    }
+    std::vector<std::string> run() { return run_connections(s, dir, console); }
+    void solution_file(int b) { write_solution_file(s, dir, b); }
     ModellingState& s;
     ScratchDir dir;
     std::string console;
