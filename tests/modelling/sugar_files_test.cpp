@@ -40,6 +40,19 @@ void tolerances(ModellingState& s) {
     s.bb.CLD = 1.8f;
 }
 
+// A state for the sugar files: NSTRUC structures, a grid of n56 torsion pairs
+// and n7 angle steps, residues first..last, the tolerances above.
+std::unique_ptr<ModellingState> sugar_grid(int nstruc, int n56, int n7, int first, int last) {
+    auto s = fresh();
+    s->pp.NSTRUC = nstruc;
+    s->bb.N56 = n56;
+    s->bb.N7 = n7;
+    s->run.FIRST = first;
+    s->run.LAST = last;
+    tolerances(*s);
+    return s;
+}
+
 // Fills cell (k, a) with entries first..last of the sugar list.
 void cell(ModellingState& s, int k, int a, int first, int last) {
     s.sol.SGMAP1(k, a) = first;
@@ -59,15 +72,9 @@ TEST(SugarFiles, NamesWithAndWithoutTheStructureNumber) {
 }
 
 TEST(SugarFiles, StrandStartOneLinePerCellAndThePairLists) {
-    auto s = fresh();
+    auto s = sugar_grid(1, 50, 3, 4, 9);
     ScratchDir dir;
     testsupport::InDir in(dir);
-    s->pp.NSTRUC = 1;
-    s->bb.N56 = 50;
-    s->bb.N7 = 3;
-    s->run.FIRST = 4;
-    s->run.LAST = 9;
-    tolerances(*s);
     cell(*s, 2, 3, 1, 1);
     cell(*s, 7, 1, 2, 2);
     cell(*s, 7, 3, 3, 3);
@@ -98,16 +105,10 @@ TEST(SugarFiles, StrandStartOneLinePerCellAndThePairLists) {
 }
 
 TEST(SugarFiles, InteriorCellsWithRangesAndScoreLines) {
-    auto s = fresh();
+    auto s = sugar_grid(2, 1296, 36, 1, 20);
+    s->run.ISTRUC = 2;
     ScratchDir dir;
     testsupport::InDir in(dir);
-    s->pp.NSTRUC = 2;
-    s->run.ISTRUC = 2;
-    s->bb.N56 = 1296;
-    s->bb.N7 = 36;
-    s->run.FIRST = 1;
-    s->run.LAST = 20;
-    tolerances(*s);
     cell(*s, 1, 1, 1, 14);
     cell(*s, 40, 3, 15, 17);
     cell(*s, 41, 1, 18, 267);  // 250 entries: lines of 100, 100 and 50 scores
@@ -144,15 +145,9 @@ TEST(SugarFiles, InteriorCellsWithRangesAndScoreLines) {
 }
 
 TEST(SugarFiles, LastResidueOneLinePerSolutionAndNoPairLists) {
-    auto s = fresh();
+    auto s = sugar_grid(1, 4, 2, 1, 6);
     ScratchDir dir;
     testsupport::InDir in(dir);
-    s->pp.NSTRUC = 1;
-    s->bb.N56 = 4;
-    s->bb.N7 = 2;
-    s->run.FIRST = 1;
-    s->run.LAST = 6;
-    tolerances(*s);
     cell(*s, 3, 1, 1, 1);  // left over from the step before
     s->rl.STPCNT(1) = 5;
     s->run.NSOLS = 2;
@@ -169,15 +164,9 @@ TEST(SugarFiles, LastResidueOneLinePerSolutionAndNoPairLists) {
 }
 
 TEST(SugarFiles, EmptySugarListHeaderOnly) {
-    auto s = fresh();
+    auto s = sugar_grid(1, 4, 2, 1, 6);
     ScratchDir dir;
     testsupport::InDir in(dir);
-    s->pp.NSTRUC = 1;
-    s->bb.N56 = 4;
-    s->bb.N7 = 2;
-    s->run.FIRST = 1;
-    s->run.LAST = 6;
-    tolerances(*s);
     s->run.NSOLS = 0;
     modelling::write_sugar_file(*s, 3);
     EXPECT_EQ(lines_of(dir.read("solsg002.dat")),
