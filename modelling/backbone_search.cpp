@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "modelling/points.h"
 #include "modelling/run.h"
 #include "nucleotide/acceptance.h"
 #include "nucleotide/clashes.h"
@@ -63,14 +64,6 @@ void placement_axes(const float xa[3], const float xb[3], const float xc[3], flo
     geometry::VECPRD(m, n, u2);
 }
 
-float torsion_of(const geometry::Frame& f, int p1, int p2, int p3, int p4) {
-    float tau;
-    geometry::CONFOR(f.xyz(p1, 1), f.xyz(p1, 2), f.xyz(p1, 3), f.xyz(p2, 1), f.xyz(p2, 2),
-                     f.xyz(p2, 3), f.xyz(p3, 1), f.xyz(p3, 2), f.xyz(p3, 3), f.xyz(p4, 1),
-                     f.xyz(p4, 2), f.xyz(p4, 3), tau);
-    return tau;
-}
-
 // The 5'-terminal rows of the strand's first residue at 22..29, placed on the
 // sugar at positions 4..6 and on the candidate's torsions.
 void build_5end(ModellingState& s, int last_row) {
@@ -78,7 +71,7 @@ void build_5end(ModellingState& s, int last_row) {
     nucleotide::BB5END(s);
     nucleotide::T22T23(s);
     f.COORD(22, 23);
-    const float tau = torsion_of(f, 6, 23, 22, 4);
+    const float tau = frame_torsion(f, 6, 23, 22, 4);
     nucleotide::T24T26(s, tau);
     f.COORD(last_row == 28 ? 22 : 24, last_row);
 }

@@ -2,6 +2,7 @@
 
 #include "geometry/kernel.h"
 #include "modelling/models.h"
+#include "modelling/points.h"
 #include "nucleotide/pdb_write.h"
 #include "nucleotide/saved_state.h"
 #include "nucleotide/templates.h"
@@ -20,14 +21,6 @@ int sugar_point(const rt::Text4& name) {
     for (int k = 0; k < 9; ++k)
         if (name == kPoints[k]) return kPosition[k];
     return 0;
-}
-
-float frame_torsion(const geometry::Frame& f, int p1, int p2, int p3, int p4) {
-    float tau = 0.0f;
-    geometry::CONFOR(f.xyz(p1, 1), f.xyz(p1, 2), f.xyz(p1, 3), f.xyz(p2, 1), f.xyz(p2, 2),
-                     f.xyz(p2, 3), f.xyz(p3, 1), f.xyz(p3, 2), f.xyz(p3, 3), f.xyz(p4, 1),
-                     f.xyz(p4, 2), f.xyz(p4, 3), tau);
-    return tau;
 }
 
 // The seven sugar hydrogens of residue P on the sugar points in frame positions

@@ -1,6 +1,7 @@
 #include "modelling/models.h"
 
 #include "geometry/kernel.h"
+#include "modelling/points.h"
 #include "nucleotide/grid_code.h"
 #include "nucleotide/pdb_write.h"
 #include "nucleotide/saved_state.h"
@@ -12,15 +13,6 @@ namespace modelling {
 using nucleotide::ModellingState;
 
 namespace {
-
-// Torsion of four frame positions.
-float frame_torsion(const geometry::Frame& f, int p1, int p2, int p3, int p4) {
-    float tau = 0.0f;
-    geometry::CONFOR(f.xyz(p1, 1), f.xyz(p1, 2), f.xyz(p1, 3), f.xyz(p2, 1), f.xyz(p2, 2),
-                     f.xyz(p2, 3), f.xyz(p3, 1), f.xyz(p3, 2), f.xyz(p3, 3), f.xyz(p4, 1),
-                     f.xyz(p4, 2), f.xyz(p4, 3), tau);
-    return tau;
-}
 
 // The sugar and backbone chemistry a residue is built with: 'D', 'R' or 'M'.
 // FLCHEM 0 builds DNA, 1 RNA, 2 the residue's own letter; a letter without
