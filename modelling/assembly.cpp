@@ -78,11 +78,7 @@ void axis_change(ModellingState& s, JobFiles& job, int J) {
     }
     nucleotide::SETCOO(s, 3);
     for (int k = 1; k <= 6; ++k) v(k) = v(k) + pp.PAXVEC(J, k);
-    nucleotide::ROTATY(s, 4, 6, v(6));
-    nucleotide::ROTATX(s, 4, 6, v(5));
-    nucleotide::ROTATZ(s, 4, 6, v(2));
-    nucleotide::TRANXY(s, 4, 6, v(3), v(4), v(2));
-    nucleotide::TRANSZ(s, 4, 6, v(1));
+    nucleotide::step_move(s, 4, 6, v(1), v(2), v(3), v(4), v(5), v(6));
     capture_scratch_points(s);
     f.COORD(4, 6);
     set_row(f, 7, 1.0f, 90.0f, 90.0f, 4, 5, 6);
@@ -117,16 +113,13 @@ void step_frame_row(ModellingState& s, JobFiles& job, int J, int R, int NA, int 
     nucleotide::CHLD7C(s, 1);
     nucleotide::SETCOO(s, 2);
     nucleotide::SETCOO(s, 3);
-    nucleotide::ROTATY(s, 4, 6, v(6));
-    nucleotide::ROTATX(s, 4, 6, v(5));
     if (pp.PAXMOD(J) == 0) {
-        nucleotide::ROTATZ(s, 4, 6, v(2));
-        nucleotide::TRANXY(s, 4, 6, v(3), v(4), v(2));
-        nucleotide::TRANSZ(s, 4, 6, v(1));
+        nucleotide::step_move(s, 4, 6, v(1), v(2), v(3), v(4), v(5), v(6));
     } else if (pp.PAXMOD(J) == 1) {
-        nucleotide::ROTATZ(s, 4, 6, pp.TWACC);
-        nucleotide::TRANXY(s, 4, 6, v(3), v(4), pp.TWACC);
-        nucleotide::TRANSZ(s, 4, 6, pp.RISACC);
+        nucleotide::step_move(s, 4, 6, pp.RISACC, pp.TWACC, v(3), v(4), v(5), v(6));
+    } else {
+        nucleotide::ROTATY(s, 4, 6, v(6));
+        nucleotide::ROTATX(s, 4, 6, v(5));
     }
     if (J == 1) {
         if (pp.PAXMOD(1) == 0) {

@@ -41,11 +41,7 @@ void placement_frame(ModellingState& s, JobFiles& job, int IREF) {
     const float p3 = pp.PARSAV(IREF, 3), p4 = pp.PARSAV(IREF, 4);
     const float p5 = pp.PARSAV(IREF, 5), p6 = pp.PARSAV(IREF, 6);
     if (pp.PAXMOD(IREF) == 1) {
-        nucleotide::ROTATY(s, 4, 6, p6);
-        nucleotide::ROTATX(s, 4, 6, p5);
-        nucleotide::ROTATZ(s, 4, 6, tw);
-        nucleotide::TRANXY(s, 4, 6, p3, p4, tw);
-        nucleotide::TRANSZ(s, 4, 6, ri);
+        nucleotide::step_move(s, 4, 6, ri, tw, p3, p4, p5, p6);
     } else if (pp.PAXMOD(IREF) == 0) {
         nucleotide::ROTATZ(s, 4, 6, tw);
         nucleotide::TRANXY(s, 4, 6, p3, p4, tw);
@@ -64,11 +60,7 @@ void placement_frame(ModellingState& s, JobFiles& job, int IREF) {
     }
     nucleotide::SETCOO(s, 2);
     nucleotide::SETCOO(s, 3);
-    nucleotide::ROTATY(s, 4, 6, pv(6));
-    nucleotide::ROTATX(s, 4, 6, pv(5));
-    nucleotide::ROTATZ(s, 4, 6, pv(2));
-    nucleotide::TRANXY(s, 4, 6, pv(3), pv(4), pv(2));
-    nucleotide::TRANSZ(s, 4, 6, pv(1));
+    nucleotide::step_move(s, 4, 6, pv(1), pv(2), pv(3), pv(4), pv(5), pv(6));
     capture_scratch_points(s);
     for (int p = 1; p <= 3; ++p) f.set_xyz(p, f.xyz(p + 3, 1), f.xyz(p + 3, 2), f.xyz(p + 3, 3));
     f.COORD(4, 6);

@@ -72,6 +72,15 @@ void TRANSZ(ModellingState& s, int N1, int N2, float DZ) {
     for (int i = N1 - 1; i < N2; ++i) c.z[i] = c.z[i] + DZ;
 }
 
+void step_move(ModellingState& s, int N1, int N2, float RISE, float TWIST, float DX, float DY,
+               float AX, float AY) {
+    ROTATY(s, N1, N2, AY);
+    ROTATX(s, N1, N2, AX);
+    ROTATZ(s, N1, N2, TWIST);
+    TRANXY(s, N1, N2, DX, DY, TWIST);
+    TRANSZ(s, N1, N2, RISE);
+}
+
 void ROTBAS(ModellingState& s, int N1, int N2, int KIND, int J) {
     if (N2 < N1) return;
     if (J < 1 || J > kMaxResidues) rt::bounds_error();

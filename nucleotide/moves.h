@@ -19,6 +19,10 @@ void ROTATZ(ModellingState& s, int N1, int N2, float ANG);  // x' = x c - y s; y
 void TRANXY(ModellingState& s, int N1, int N2, float R, float S, float ANG);
 // Shift along z.
 void TRANSZ(ModellingState& s, int N1, int N2, float DZ);
+// The move of a step: about y by AY, about x by AX, about z by TWIST, the xy
+// shift (DX, DY) at TWIST and the shift RISE along z, in this order.
+void step_move(ModellingState& s, int N1, int N2, float RISE, float TWIST, float DX, float DY,
+               float AX, float AY);
 // Turns the atoms of a base of pair J by minus its base angles: about y by -a,
 // about z by -b, about x by -c, with (a, b, c) = (P7, P8, P9) for KIND 1 (first
 // base) and (P13, P14, P15) for KIND 2 (second base). KIND 3 and 4 (third and
