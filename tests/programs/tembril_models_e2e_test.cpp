@@ -1,7 +1,8 @@
 // tembril end to end with searched backbones on short duplexes whose steps one
 // library conformer closes: a repeat tract opened by the residue loop and
 // walked from its end, the connection file, the ranking into several models,
-// models beyond the least kept count skipped; and the bundled backbone example.
+// models beyond the least kept count skipped, a tract joined to the standard
+// tract after it; and the bundled backbone example.
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -138,6 +139,10 @@ struct ModelsCase {
     std::string strand1, strand2;
     int nout;
 };
+
+void PrintTo(const ModelsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // The scores of the connection file are rounded to two decimals: sums of
 // them agree with the program's sums to within this.
@@ -335,6 +340,80 @@ TEST(TembrilModelsSkipped, LeastKeptCountBoundsTheModels) {
     for (int k = 1; k <= 3; ++k) {
         EXPECT_EQ(dir.exists("data" + I(1000 + k, 4).substr(1) + ".pdb"), k <= nmodel) << k;
         EXPECT_EQ(find(l, "Structure" + I(k, 4)) >= 0, k <= nmodel) << k;
+    }
+}
+
+// Strand 1 of CGCGA / TCGCG ends in two residues with the standard B-DNA
+// backbone (base kinds 00011): the residue loop's repeat tract 1 (residues 1
+// to 3) and the standard residues' tract 2 (4 and 5). The walk from tract 1's
+// end joins it at once to tract 2, which starts right after it: a new solution
+// of residue 3 carries the join, and the standard solution of residue 4 links
+// to it, so the ranked chain runs through both tracts.
+TEST(TembrilTractJoin, RepeatTractJoinedToTheStandardTractAfterIt) {
+    ScratchDir dir;
+    dir.write("tstlib", testfixture::measured_library(bdna_library()));
+    std::vector<std::string> in = duplex_job("CGCGA", "TCGCG", 1);
+    // FLKIND 1 (R21 columns 30-31) and the two base kind lines (80I1).
+    in.back().replace(29, 2, I(1, 2));
+    in.push_back("00011");
+    in.push_back("00000");
+    RunResult r = run_job(dir, in);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> l = lines_of(dir.read("data.add"));
+    const std::vector<ConnStrand> conn =
+        read_connections(lines_of(dir.read("srtcnnct.dat")), 2, {5, 5});
+    ASSERT_EQ(conn.size(), 2u);
+    const ConnStrand& cs = conn[0];
+
+    const int heading = find(l, "Repeat Tracts:");
+    ASSERT_GT(heading, 0);
+    EXPECT_EQ(l[heading - 2], "Base   5:  B-DNA backbone");
+    EXPECT_EQ(l[heading - 1], "");
+    EXPECT_EQ(l[heading + 1], X(4) + "tract" + I(1, 3) + ":" + I(1, 3) + " - " + I(3, 3));
+    EXPECT_EQ(l[heading + 2], X(4) + "tract" + I(2, 3) + ":" + I(4, 3) + " - " + I(5, 3));
+    EXPECT_EQ(l[heading + 3], " ");
+    EXPECT_EQ(l[heading + 4], "Base" + I(3, 4) + ":  End of Repeat Tract" + X(2) + I(1, 3) + ":" +
+                                  I(kPair, 4) + I(kStep, 3) + I(kCode, 8));
+    // "Base", I4, ":  Start of Repeat Tract", I3, ":", I4, I3, I8: the target
+    // tract's first solution, a standard B-DNA one (its three codes -1).
+    EXPECT_EQ(l[heading + 5], "Base" + I(4, 4) + ":  Start of Repeat Tract" + I(2, 3) + ":" +
+                                  I(-1, 4) + I(-1, 3) + I(-1, 8));
+    // The join: "RTs", I2, "-", I2, ":", 2X, "Connected", 3X, F7.2, 1X,
+    // 2(I5, "(", I3, ")"), F6.2, 2F6.1, F5.1, I2: the new solution n of
+    // residue 3 (its last one) with its score, solution 1 of residue 4, the
+    // start tolerances of the sugar, the clash distance and the window 1.
+    const ConnBase& b3 = cs.bases[2];
+    const ConnBase& b4 = cs.bases[3];
+    const int n = static_cast<int>(b3.score.size());
+    ASSERT_GE(n, 2);
+    ASSERT_EQ(b4.score.size(), 1u);
+    EXPECT_EQ(l[heading + 6], "RTs" + I(1, 2) + "-" + I(2, 2) + ":" + X(2) + "Connected" + X(3) +
+                                  b3.score_field[static_cast<size_t>(n - 1)] + X(1) + I(n, 5) +
+                                  "(" + I(3, 3) + ")" + I(1, 5) + "(" + I(4, 3) + ")" +
+                                  F(0.3, 6, 2) + F(20.0, 6, 1) + F(55.0, 6, 1) + F(2.0, 5, 1) +
+                                  I(1, 2));
+    EXPECT_EQ(b4.link[0], n);
+    // The joining solution continues the tract's end solution: linked to the
+    // same solution of residue 2.
+    EXPECT_EQ(b3.link[static_cast<size_t>(n - 1)], b3.link[0]);
+
+    // The one chain of strand 1 runs through the join into the standard tract.
+    const std::vector<std::vector<int>> chains = chains_of(cs);
+    ASSERT_EQ(chains.size(), 1u);
+    EXPECT_EQ(chains[0][2], n);
+    EXPECT_EQ(cs.total, 1);
+    EXPECT_EQ(cs.saved, 1);
+    const int table = find_prefix(l, "Strand " + I(1, 2) + "    Solution " + I(1, 3));
+    ASSERT_GT(table, heading);
+    for (int p = 0; p < 5; ++p) {
+        const std::string& row = l.at(static_cast<size_t>(table + 2 + p));
+        EXPECT_EQ(row.substr(row.size() - 5), I(chains[0][static_cast<size_t>(p)], 5)) << row;
+    }
+    ASSERT_TRUE(dir.exists("data001.pdb"));
+    const std::vector<PdbAtom> atoms = read_atoms(dir, "data001.pdb");
+    for (int res = 1; res < 5; ++res) {
+        EXPECT_NEAR(dist(atom_of(atoms, res, " O3'"), atom_of(atoms, res + 1, " P  ")), 1.60, 0.01)
+            << res;
     }
 }
 
