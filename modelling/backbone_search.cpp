@@ -79,15 +79,7 @@ void build_5end(ModellingState& s, int last_row) {
 // Sets the torsions of solution i of residue q (standard torsions for a standard
 // residue) and builds its nucleotide in positions 5..21.
 void build_previous(ModellingState& s, int q, int i) {
-    const int kind = s.seq.BASKND(q);
-    if (kind == 1) {
-        nucleotide::GTBDNA(s);
-    } else if (kind == 4) {
-        nucleotide::GTADNA(s);
-    } else {
-        nucleotide::GT56TA(s, q, i);
-        nucleotide::GT712T(s, q, i);
-    }
+    nucleotide::residue_torsions(s, q, q, i);
     nucleotide::BBIDNA(s);
     nucleotide::ADDHYD(s);
     s.frame.COORD(5, 21);

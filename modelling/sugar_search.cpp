@@ -49,15 +49,7 @@ void set_row(ModellingState& s, int p, float bond, float ang, int r1, int r2, in
 void build_on_solution(ModellingState& s, int q, int i) {
     nucleotide::GTBSAT(s, q);
     nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + q);
-    const int kind = s.seq.BASKND(q);
-    if (kind == 1) {
-        nucleotide::GTBDNA(s);
-    } else if (kind == 4) {
-        nucleotide::GTADNA(s);
-    } else {
-        nucleotide::GT56TA(s, s.rl.CNDSRC, i);
-        nucleotide::GT712T(s, s.rl.CNDSRC, i);
-    }
+    nucleotide::residue_torsions(s, q, s.rl.CNDSRC, i);
 }
 
 // The 3'-terminal rows of residue r by its chemistry; returns the number of

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "nucleotide/setters.h"
+
 namespace nucleotide {
 
 namespace {
@@ -122,6 +124,18 @@ void GT712T(ModellingState& s, int N, int K) {
     T(7) = static_cast<float>((V - 1) * s.bb.GRDSTP(3));
     for (int k = 0; k < 5; ++k)
         T(8 + k) = static_cast<float>(s.bb.GRDSTP(4 + k) * d[k] + s.bb.GRDOFF(1 + k));
+}
+
+void residue_torsions(ModellingState& s, int q, int N, int K) {
+    const int kind = s.seq.BASKND(q);
+    if (kind == 1) {
+        GTBDNA(s);
+    } else if (kind == 4) {
+        GTADNA(s);
+    } else {
+        GT56TA(s, N, K);
+        GT712T(s, N, K);
+    }
 }
 
 void GTI812(ModellingState& s, int C, int& N8, int& N9, int& N10, int& N11, int& N12, int& d1,

@@ -27,6 +27,9 @@ void GT56TB(ModellingState& s, int L, int N5, int N6);
 void GTI5I6(ModellingState& s, int L, int N5, int N6, int& A, int& R);
 // T7..T12 from CURV2(K), CURBB(K) (N = 0) or SOLV2(N, K), SOLLIB(N, K).
 void GT712T(ModellingState& s, int N, int K);
+// T5..T12 of residue q: the standard B-DNA (BASKND 1) or A-DNA (BASKND 4)
+// torsions, else GT56TA and GT712T of entry K of source N.
+void residue_torsions(ModellingState& s, int q, int N, int K);
 // The five backbone grid counts and the five digits of code C; sets no torsion.
 void GTI812(ModellingState& s, int C, int& N8, int& N9, int& N10, int& N11, int& N12, int& d1,
             int& d2, int& d3, int& d4, int& d5);
