@@ -269,15 +269,15 @@ struct AssemblyBuffer {
 // the working values of the pair builder, its step frames, and the ligand file
 // read by the placement.
 struct PairAssembly {
-    int ROWS = 2;  // pairing-table rows read per group (2 or 4)
-    int NGRP = 0;  // groups of 25 pairs in the pairing table
-    Table<float> STPVAL{6};                       // step values of the current pair
-    Table2<float> STPFRM{3, 3};                   // (point, coordinate): step frame of the last pair
-    Table2<float> AXFRM{3, 3};                    // (point, coordinate): current helix-axis frame
-    Table3<float> PAIRFR{kMaxResidues, 3, 3};     // (pair, point, coordinate): frame of each pair
-    float BASTRN = 0.0f;                          // in-plane turn of the last base or molecule, radians
-    int AXMODE_LETTER = 0;                        // axis mode last set by an axis-change letter
-    Table<float> PLCVAL{6};                       // placement values of a molecule entry
+    int ROWS = 2;                              // pairing-table rows read per group (2 or 4)
+    int NGRP = 0;                              // groups of 25 pairs in the pairing table
+    Table<float> STPVAL{6};                    // step values of the current pair
+    Table2<float> STPFRM{3, 3};                // (point, coordinate): step frame of the last pair
+    Table2<float> AXFRM{3, 3};                 // (point, coordinate): current helix-axis frame
+    Table3<float> PAIRFR{kMaxResidues, 3, 3};  // (pair, point, coordinate): frame of each pair
+    float BASTRN = 0.0f;     // in-plane turn of the last base or molecule, radians
+    int AXMODE_LETTER = 0;   // axis mode last set by an axis-change letter
+    Table<float> PLCVAL{6};  // placement values of a molecule entry
     // The ligand file of the current molecule entry.
     int NAT = 0;
     Text4 MNAME{};
@@ -309,14 +309,14 @@ struct ContactTyping {
 // sugar list of the residue being modelled, the step pair lists, the repeat
 // tracts of the structure and the bookkeeping of given solution files.
 struct ResidueLoop {
-    int P = 0;       // residue loop index: step P models residue P - 1
-    int STRAND = 0;  // current strand s
+    int P = 0;                        // residue loop index: step P models residue P - 1
+    int STRAND = 0;                   // current strand s
     Table<int> GIVSOL{kMaxResidues};  // 1 = solutions of the residue read from a file
-    int RLXSG = 0;   // 1 = the sugar search of this step may relax its tolerances
-    int SGSTEP = 1;  // step counter of the sugar relaxation
-    int BBSTEP = 1;  // step counter of the backbone relaxation
-    int CHIMUL = 1;  // chirality window multiplier
-    int CNDSRC = 0;  // candidate source passed to GT56TA and GT712T
+    int RLXSG = 0;                    // 1 = the sugar search of this step may relax its tolerances
+    int SGSTEP = 1;                   // step counter of the sugar relaxation
+    int BBSTEP = 1;                   // step counter of the backbone relaxation
+    int CHIMUL = 1;                   // chirality window multiplier
+    int CNDSRC = 0;                   // candidate source passed to GT56TA and GT712T
     // Sugar list.
     Table<float> SGSCR{kMaxSugarList};
     Table<int> SGLNK{kMaxSugarList};
@@ -357,11 +357,11 @@ struct TractWalk {
     Table<int> KNWCUR{kMaxSolutions};  // known solutions of the base being walked
     Table<int> KNWPRV{kMaxSolutions};  // known solutions of the base before
     int NKNCUR = 0, NKNPRV = 0;
-    Table<int> TRKBST{kMaxTracts};     // kept join of each tract: solution of its first base - 1
-    Table<float> TRKBSC{kMaxTracts};   // score of the tract's first solution at its kept join
-    Table<int> ANCNEW{kMaxCandidates}; // new solution number of each used previous-base entry
-    Table<int> CHNCUR{kMaxResidues};   // ranking: solution tried at each base
-    Table<int> CHNWRK{kMaxResidues};   // ranking: the chain under construction
+    Table<int> TRKBST{kMaxTracts};      // kept join of each tract: solution of its first base - 1
+    Table<float> TRKBSC{kMaxTracts};    // score of the tract's first solution at its kept join
+    Table<int> ANCNEW{kMaxCandidates};  // new solution number of each used previous-base entry
+    Table<int> CHNCUR{kMaxResidues};    // ranking: solution tried at each base
+    Table<int> CHNWRK{kMaxResidues};    // ranking: the chain under construction
 };
 
 // The ligand and spin-label stage of a model: the ligand lines kept from the
@@ -411,8 +411,8 @@ struct LigandStage {
     // Labels of the current model (fitted lines) and their orientations.
     int NLABEL = 0;
     Table<int> LABRES{kMaxLabels};
-    Table<int> LABNOR{kMaxLabels};                       // orientations of the label's own line
-    Table2<int> LABFLG{kMaxLabels, kMaxOrientations};    // 0 rejected, 1 accepted, -m refined
+    Table<int> LABNOR{kMaxLabels};                         // orientations of the label's own line
+    Table2<int> LABFLG{kMaxLabels, kMaxOrientations};      // 0 rejected, 1 accepted, -m refined
     Table3<float> LABN1{kMaxLabels, kMaxOrientations, 3};  // (label, orientation, coordinate)
     Table3<float> LABO1{kMaxLabels, kMaxOrientations, 3};
     Table3<float> LABMID{kMaxLabels, kMaxOrientations, 3};
