@@ -243,7 +243,6 @@ struct TractsAndChains {
     Table<int> TRKLST{kMaxResidues};
     Table<int> TRKLEN{kMaxResidues};
     Table<int> STRTRK{kMaxStrands};
-    Table<int> TRKSOL{kMaxResidues};
     Table2<int> TRKCON{kMaxTracts, kMaxTracts};
     Table2<float> CHNSCR{kMaxStrands, kMaxKeptChains};
     Table<int> NSAVED{kMaxStrands};
