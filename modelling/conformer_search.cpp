@@ -198,6 +198,11 @@ void scan_loop(Scan& sc, int v) {
     }
 }
 
+// The listed total stops growing at this magnitude: far beyond what its I9 field
+// shows (it prints as asterisks), and ten factors of at most 11000 values each
+// stay within a 64-bit product on the way.
+constexpr long long kTotalLimit = 1000000000000LL;
+
 // A count of the block above 10 leaves no room in its table.
 void check_count(int n) {
     if (n > 10) rt::bounds_error();
@@ -247,6 +252,8 @@ void search_conformers(ModellingState& s, JobFiles& job, int l) {
             c.CNFOFF(v, i) = std::get<int>(d[1]);
         }
         total *= (c.CNFEND(v) - c.CNFBEG(v)) / c.CNFSTP(v) + 1;
+        if (total > kTotalLimit) total = kTotalLimit;
+        if (total < -kTotalLimit) total = -kTotalLimit;
     }
     job.list(std::string("total conformations:") + rt::fmt_I(total, 9));
     for (int t = 1; t <= sc.ntarg; ++t) {

@@ -293,6 +293,21 @@ TEST(ConformerSearch, EmptyLoopVisitsNothing) {
     EXPECT_EQ(fx.s.mol.NLIGAT, 0);
 }
 
+TEST(ConformerSearch, TotalBeyondItsFieldPrintsAsterisks) {
+    Fixture fx;
+    // Variable 1: 1 up to 0 by 2, total term (0 - 1) / 2 + 1 = 1 but no pass, so
+    // nothing is visited. Variables 2..10: -999 to 9999 by 1, 10999 values each;
+    // their product (about 2.4e36) is far beyond any count the I9 field shows.
+    std::string data = ligand_line("lig.dat") + "\n" + " 10  0  0  0\n";
+    data += rt::write_line("I3,3I4,2I2", {5, 1, 0, 2, 0, 0}) + "\n";
+    for (int v = 2; v <= 10; ++v)
+        data += rt::write_line("I3,3I4,2I2", {5, -999, 9999, 1, 0, 0}) + "\n";
+    const auto out = fx.stage(data);
+    ASSERT_EQ(out.size(), 14u);
+    EXPECT_EQ(out[13], "total conformations:" + std::string(9, '*'));
+    EXPECT_EQ(fx.s.mol.NLIGAT, 0);
+}
+
 TEST(ConformerSearch, BlockFailures) {
     struct Case {
         const char* what;
