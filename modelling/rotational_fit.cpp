@@ -30,7 +30,7 @@ struct Fit {
     float step[3] = {};
     bool refine[3] = {};
     bool any_refine = false;
-    int N1 = 0, O1 = 0, C3 = 0, C4 = 0;  // ligand atoms by name (last match), 0 none
+    int N1 = 0, C3 = 0, C4 = 0;  // ligand atoms by name (last match), 0 none
     std::string text;
 };
 
