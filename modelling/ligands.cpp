@@ -18,11 +18,6 @@ constexpr const char* kLigandLine = "A20,I4,I2,F5.2,3I3,3F7.1,2I2";
 // Lines before the last one of a model are listed without the table flag.
 constexpr const char* kLigandLineShort = "A20,I4,I2,F5.2,3I3,3F7.1,I2";
 
-std::string trimmed(const std::string& t) {
-    size_t n = t.find_last_not_of(' ');
-    return n == std::string::npos ? std::string() : t.substr(0, n + 1);
-}
-
 // Reads ligand line l from "data.in" into the kept copy.
 void read_ligand_line(ModellingState& s, JobFiles& job, int l) {
     auto& g = s.lig;
@@ -162,7 +157,7 @@ void process_line(ModellingState& s, JobFiles& job, int l) {
     echo_ligand_line(s, job, l);
     const int residue = g.LTRES(l);
 
-    rt::InputFile file(nucleotide::LUMOL, trimmed(g.MOLFIL(l).str()));
+    rt::InputFile file(nucleotide::LUMOL, ligand_file_name(g.MOLFIL(l).str()));
     const int natt = read_ligand_header(s, file);
     for (int n = 1; n <= natt; ++n) apply_attachment(s, file, residue);
     read_ligand_atoms(s, file);
@@ -200,6 +195,11 @@ void process_line(ModellingState& s, JobFiles& job, int l) {
 }
 
 }  // namespace
+
+std::string ligand_file_name(const std::string& field) {
+    const size_t n = field.find_last_not_of(' ');
+    return n == std::string::npos ? std::string() : field.substr(0, n + 1);
+}
 
 int read_ligand_header(ModellingState& s, rt::InputFile& file) {
     auto& b = s.bld;

@@ -4,6 +4,8 @@
 // mode work of each line.
 #pragma once
 
+#include <string>
+
 #include "modelling/data_in.h"
 #include "nucleotide/state.h"
 #include "runtime/files.h"
@@ -13,6 +15,10 @@ namespace modelling {
 // The ligand stage of one model (NLIGND > 0): every ligand line in turn, then the
 // replaced atoms set to their anchor atoms for the model file.
 void attach_ligands(nucleotide::ModellingState& s, JobFiles& job);
+
+// The name of a ligand file from its 20-character field: the field without its
+// trailing blanks.
+std::string ligand_file_name(const std::string& field);
 
 // Reads the header of a ligand file into NAT, MNAME, HDRNAM; returns NATT.
 int read_ligand_header(nucleotide::ModellingState& s, rt::InputFile& file);

@@ -15,11 +15,6 @@ using nucleotide::ModellingState;
 
 namespace {
 
-std::string trimmed(const std::string& t) {
-    size_t n = t.find_last_not_of(' ');
-    return n == std::string::npos ? std::string() : t.substr(0, n + 1);
-}
-
 // The frame of pair IREF moved by the placement values: the molecule frame, in
 // frame positions 4..6.
 void placement_frame(ModellingState& s, JobFiles& job, int IREF) {
@@ -80,7 +75,7 @@ void place_entry(ModellingState& s, JobFiles& job, int e) {
     auto& m = s.mol;
     auto& a = s.atoms;
     std::vector<rt::Value> v = job.read_echo("A20,I4,I2");
-    const std::string molfil = trimmed(std::get<std::string>(v[0]));
+    const std::string molfil = ligand_file_name(std::get<std::string>(v[0]));
     const int IREF = std::get<int>(v[1]);
     const int MTYPE = std::get<int>(v[2]);
     if (MTYPE < 2) {
