@@ -275,6 +275,9 @@ int TractPhase::search(int b, bool recalculate) {
     const float step5 = static_cast<float>(bb.GRDSTP(1));
     const float step6 = static_cast<float>(bb.GRDSTP(2));
     const float step7 = static_cast<float>(bb.GRDSTP(3));
+    // The O3' hangs on positions 1..6 only (the usual frame): a closure test
+    // then changes nothing the next one builds on.
+    const bool o3_on_sugar = f.FRMAT1(7) <= 6 && f.FRMAT2(7) <= 6 && f.FRMAT3(7) <= 6;
 
     int n = 0;
     so.ALTSUG.check_range(1, prevset_);
@@ -349,18 +352,28 @@ int TractPhase::search(int b, bool recalculate) {
                     nucleotide::GTBSAT(s, b + 1);
                     nucleotide::GTGLYN(s);
                     const float offset = t7 - 180.0f;
+                    // Anchors, C1', C2' and C3' of b are placed once and again
+                    // only after an entry has built a nucleotide over them; a
+                    // failed closure leaves them as they are, so the next entry
+                    // needs to place only its O3'.
+                    bool sugar_in_place = false;
                     for (int e = 1; e <= nlib; ++e) {
-                        nucleotide::GTBSAT(s, b);
-                        nucleotide::MKC1A4(s, c1_cur);
-                        f.FRMTOR(5) = t5;
-                        f.FRMTOR(6) = t6;
+                        if (!sugar_in_place) {
+                            nucleotide::GTBSAT(s, b);
+                            nucleotide::MKC1A4(s, c1_cur);
+                            f.FRMTOR(5) = t5;
+                            f.FRMTOR(6) = t6;
+                            f.COORD(5, 6);
+                            sugar_in_place = o3_on_sugar;
+                        }
                         nucleotide::GTLIB7(s, e, offset);
-                        f.COORD(5, 7);
+                        f.COORD(7, 7);
                         ok = 0;
                         nucleotide::BCKTST(s, c1_next, ok);
                         if (ok != 1) continue;
                         const float bb_score = bb.TOLBB(6);
                         moved = true;
+                        sugar_in_place = false;
                         int flag = build_on_code(s, n + 1, a7, e);
                         if (flag == 1) continue;
                         nucleotide::BLANG7(s);
