@@ -127,7 +127,6 @@ void single_build(ModellingState& s, int l) {
     }
     m.NLIGAT = base + nat;
     m.LIGSIZ(l) = nat;
-    g.NATM0 += nat;
 }
 
 // Swaps the structure atoms replaced by line l's records with their saved
@@ -254,7 +253,6 @@ void attach_ligands(ModellingState& s, JobFiles& job) {
     if (s.run.FLPDB > 0) job.list(rt::fmt_A(s.run.PDBNAM.str(), 35));
     g.NLABEL = 0;
     g.ILIG = 0;
-    g.NATM0 = 0;
     for (int l = 1; l <= nucleotide::kMaxLigandLines; ++l) g.NKPOS(l) = 0;
     for (int l = 1; l <= m.NLIGND; ++l) process_line(s, job, l);
     auto& a = s.atoms;
