@@ -43,12 +43,6 @@ constexpr const char* kAtomRenames[][2] = {
     {"1H5M", " H71"}, {"2H5M", " H72"}, {"3H5M", " H73"},
 };
 
-std::string trimmed_name(const std::string& name) {
-    std::size_t end = name.size();
-    while (end > 0 && (name[end - 1] == ' ' || name[end - 1] == '\0')) --end;
-    return name.substr(0, end);
-}
-
 bool is_atom_record(const std::string& line) {
     return line.compare(0, 4, "ATOM") == 0 || line.compare(0, 4, "HETA") == 0;
 }
@@ -113,7 +107,7 @@ Text4 base_residue_name(const std::string& name3) {
 }
 
 void GETPDB(ModellingState& s, int FLPDB, int& NBASAT, const std::string& NAME) {
-    const std::string path = trimmed_name(NAME);
+    const std::string path = pdb_file_name(NAME);
     StructureAtoms& a = s.atoms;
     InputBackbone& inp = s.inp;
 

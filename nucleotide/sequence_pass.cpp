@@ -41,13 +41,13 @@ std::string columns(const std::string& line, int first, int width) {
     return out;
 }
 
-std::string trimmed_name(const std::string& name) {
+}  // namespace
+
+std::string pdb_file_name(const std::string& name) {
     std::size_t end = name.size();
     while (end > 0 && (name[end - 1] == ' ' || name[end - 1] == '\0')) --end;
     return name.substr(0, end);
 }
-
-}  // namespace
 
 bool is_backbone_atom(std::string_view n) {
     char c[4] = {' ', ' ', ' ', ' '};
@@ -63,7 +63,7 @@ bool is_backbone_atom(std::string_view n) {
 }
 
 void GTSQPD(ModellingState& s, const std::string& NAME, int) {
-    rt::InputFile pdb(LURPDB, trimmed_name(NAME));
+    rt::InputFile pdb(LURPDB, pdb_file_name(NAME));
     int chain = 1;     // C
     int in_chain = 0;  // NR
     int residues = 0;  // R

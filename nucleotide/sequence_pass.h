@@ -25,4 +25,7 @@ void ATMTOT(ModellingState& s, int I, int FLPDB, int& NTOT);
 // in characters 2-4; a "'" or "*" in character 3 or 4.
 bool is_backbone_atom(std::string_view name4);
 
+// The file name held in a name field: trailing blanks and zero bytes dropped.
+std::string pdb_file_name(const std::string& name);
+
 }  // namespace nucleotide
