@@ -488,6 +488,35 @@ TEST(TractWalkGeometry, TheBasesAfterATractAreSolvedFromItsEnd) {
     EXPECT_EQ(g.console, repeat_line(1) + step_line(3) + step_line(4) + step_line(5));
 }
 
+// Entry kCode - 1 of the library closes like the closing entry kCode and is
+// tested just before it: once an entry has closed and built its nucleotide
+// over the frame, the next entry is again tested on the sugar of the base, so
+// the closing conformer is still found at base 4, next to its twin.
+TEST(TractWalkGeometry, AnEntryAfterAClosingEntryIsTestedOnTheSameSugar) {
+    auto st = closing::closing_strand(5);
+    ModellingState& s = *st;
+    s.bb.NKEEP = 5;
+    s.bb.MINTRL = 3;
+    const int twin = closing::kCode - 1;
+    s.lib.LIBBL7(twin) = s.lib.LIBBL7(closing::kCode);
+    s.lib.LIBBA7(twin) = s.lib.LIBBA7(closing::kCode);
+    s.lib.LIBTO7(twin) = s.lib.LIBTO7(closing::kCode);
+    for (int b = 1; b <= 3; ++b) closing_solution(s, b, 1, b == 1 ? 0 : 1, 0.5f);
+    closing_tract(s, 1, 1, 3);
+    s.rl.TRKMIN = 1;
+    GeoRun g(s);
+    g.solution_file(4);
+    g.run();
+
+    auto& so = s.sol;
+    bool closing_found = false;
+    for (int j = 1; j <= so.SOLCNT(4); ++j)
+        if (so.SOLSUG(4, j) == closing::kPair && so.SOLV2(4, j) == closing::kStep &&
+            so.SOLLIB(4, j) == closing::kCode)
+            closing_found = true;
+    EXPECT_TRUE(closing_found);
+}
+
 // Tract 2 starts at base 5 with a first solution that nothing links to; the walk
 // of tract 1 solves base 4 and joins it directly: a new solution of base 4 (the
 // candidate with the least summed score among those the ring of base 5 closes
