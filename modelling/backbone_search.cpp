@@ -217,7 +217,8 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
     const int* libto = s.lib.LIBTO7.raw() - 1;
     for (int a = 1; a <= N7; ++a) {
         const int cnt = rl.STPCNT(a);
-        if (cnt > kMaxPairs) rt::bounds_error();
+        // The pair list of the step is read below through a raw column pointer.
+        if (cnt > kMaxPairs || cnt > rl.SGPAIR.rows()) rt::bounds_error();
         for (int j = 1; j <= cnt; ++j) {
             const int k = rl.SGPAIR(j, a);
             if (k < 1 || k > kMaxPairs) rt::bounds_error();

@@ -147,7 +147,8 @@ void insert_sugar(ModellingState& s, int k, int a, float score, int link) {
     if (pos < last) {
         float* sp = &scr(pos);
         int* lp = &lnk(pos);
-        scr(last);
+        scr(last);  // both ends of the block inside both lists
+        lnk(last);
         std::memmove(sp + 1, sp, sizeof(float) * static_cast<size_t>(last - pos));
         std::memmove(lp + 1, lp, sizeof(int) * static_cast<size_t>(last - pos));
     }
