@@ -341,7 +341,6 @@ ConstraintScripts build_constraint_scripts(VelmothState& st) {
     for (size_t k = 0; k < w.terms.size(); ++k) {
         out.objective.push_back(objective_line(w.terms[k], k + 1 == w.terms.size()));
     }
-    out.objective_terms = static_cast<int>(w.terms.size());
 
     for (const std::string& line : constraint_vector_lines(out.constraint_count)) {
         out.constraint.push_back(line);

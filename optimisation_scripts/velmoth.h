@@ -151,7 +151,6 @@ struct ConstraintScripts {
     std::vector<std::string> constraint;  // the lines of "constraint.m"
     std::vector<std::string> objective;   // the lines of "objfun.m"
     int constraint_count = 0;             // NC
-    int objective_terms = 0;
 };
 ConstraintScripts build_constraint_scripts(VelmothState& st);
 

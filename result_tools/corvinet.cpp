@@ -147,7 +147,6 @@ void read_points_back(CorvinetState& st) {
         }
     }
     st.END(C) = n;
-    st.npoint = n;
 }
 
 void read_rows_back(CorvinetState& st) {

@@ -46,7 +46,6 @@ struct CorvinetState {
     int limit_flag = 0;
 
     // Point lines as read back from "mm.txt".
-    int npoint = 0;
     rt::Table<int> moving;  // point indices of the moving points, 1..nmoving
     int nmoving = 0;
     rt::Table<int> segment_of;  // segment number of a point index
@@ -75,8 +74,8 @@ struct CorvinetState {
 };
 
 // ---- phases of the run, in order ----------------------------------------------------
-// Steps 1-5: "rms.out" must be open; copies point lines and solution rows to "mm.txt"
-// and "mm1.txt" and reads the information line.
+// Reads the result file whole ("rms.out" already open): copies its point lines to
+// "mm.txt" and its solution rows to "mm1.txt" and reads the information line.
 void read_result_file(CorvinetState& st, rt::InputFile& res);
 // Reads the distance limits of "datap.in" (all lines after the last "LIMITS" line).
 void read_limits(CorvinetState& st, rt::RecordSource& datap);
