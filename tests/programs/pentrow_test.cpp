@@ -163,6 +163,29 @@ TEST(Pentrow, LfAndCrLfResultFilesReadAlike) {
         EXPECT_EQ(lf.read(f), crlf_dir.read(f)) << f;
 }
 
+// Without a "SOLUTIONS" line no line is a point line, and the count line is still
+// the line after the "RANGES" line: every segment file holds its arm atoms,
+// renumbered by its own range line, and no label point.
+TEST(Pentrow, WithoutSolutionsLineNoLabelPointsAndTheRangesStillRead) {
+    ScratchDir dir;
+    write_job(dir, "\n");
+    std::string text = result_text("\n");
+    const std::string key = "SOLUTIONS\n";
+    text.erase(text.find(key), key.size());
+    dir.write("matlab.res", text);
+    ASSERT_EQ(run_in(dir, "pentrow").status, 0);
+    for (int i = 1; i <= 3; ++i) {
+        std::vector<std::string> want;
+        for (const AtomLine& a : arm_atoms(i))
+            if (a.num != 0)
+                want.push_back(
+                    atom_text(a, global_number(kRanges[static_cast<size_t>(i - 1)], a.num)));
+        char name[20];
+        std::snprintf(name, sizeof name, "points%03d-in.pdb", i);
+        EXPECT_EQ(dir.read(name), crlf(want)) << name;
+    }
+}
+
 TEST(Pentrow, WithoutRangesSectionTheResultFileEndsTooSoon) {
     ScratchDir dir;
     write_job(dir, "\n");
