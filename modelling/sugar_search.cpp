@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "geometry/kernel.h"
 #include "modelling/points.h"
@@ -97,6 +98,43 @@ void single_residue_solutions(ModellingState& s, int r) {
         }
     s.run.NBBSOL = n;
     sol.SOLCNT(r) = n;
+}
+
+// Puts entries 1..NSOLS of the sugar list, held in the order they were found
+// with `cell` giving the cell of each as (k - 1) * N7 + a - 1, into cell order
+// and fills the maps of the non-empty cells (the others stay 0). The sort is a
+// stable counting sort: the list is the one that inserting the entries one by
+// one in the order found (insert_sugar) would leave, built in one pass instead
+// of one pass over the later cells per entry.
+void order_by_cell(ModellingState& s, const std::vector<int>& cell) {
+    const int n = s.run.NSOLS;
+    if (n == 0) return;
+    // Every cell was checked against the maps when its entry was found.
+    const int nk = s.sol.SGMAP1.rows(), n7 = s.bb.N7;
+    const int ncells = nk * n7;
+    std::vector<int> start(static_cast<size_t>(ncells) + 1, 0);
+    for (int e = 0; e < n; ++e) ++start[static_cast<size_t>(cell[static_cast<size_t>(e)]) + 1];
+    for (int c = 0; c < ncells; ++c) start[c + 1] += start[c];
+    auto& map1 = s.sol.SGMAP1;
+    auto& map2 = s.sol.SGMAP2;
+    for (int k = 1; k <= nk; ++k)
+        for (int a = 1; a <= n7; ++a) {
+            const int c = (k - 1) * n7 + a - 1;
+            if (start[c + 1] == start[c]) continue;
+            map1(k, a) = start[c] + 1;
+            map2(k, a) = start[c + 1];
+        }
+    s.rl.SGSCR.check_range(1, n);
+    s.rl.SGLNK.check_range(1, n);
+    float* scr = s.rl.SGSCR.raw();
+    int* lnk = s.rl.SGLNK.raw();
+    const std::vector<float> found_scr(scr, scr + n);
+    const std::vector<int> found_lnk(lnk, lnk + n);
+    for (int e = 0; e < n; ++e) {
+        const int p = start[static_cast<size_t>(cell[static_cast<size_t>(e)])]++;
+        scr[p] = found_scr[static_cast<size_t>(e)];
+        lnk[p] = found_lnk[static_cast<size_t>(e)];
+    }
 }
 
 void run_variant(ModellingState& s, int P) {
@@ -235,6 +273,10 @@ void sugar_search_interior(ModellingState& s, int P) {
     const int r = P - 1, q = P - 2;
     nucleotide::BLNKSG(s, b.N56, b.N7, run.NSOLS, run.NBBSOL);
     nucleotide::BLANG7(s);
+    // The sugars go into the list in the order found, their cells noted; the
+    // list is put into cell order once at the end.
+    std::vector<int> cell;
+    cell.reserve(nucleotide::kMaxSugarList);
     const int count = s.sol.SOLCNT(q);
     for (int i = 1; i <= count; ++i) {
         s.sol.CNDUSE(i) = 0;
@@ -268,11 +310,15 @@ void sugar_search_interior(ModellingState& s, int P) {
                     run.NSOLS += 1;
                     if (run.NSOLS > nucleotide::kMaxSugarList) rt::bounds_error();
                     s.sol.CNDUSE(i) = 1;
-                    insert_sugar(s, k, a, score, i);
+                    s.sol.SGMAP1(k, a);  // the cell must lie inside the maps
+                    s.rl.SGSCR(run.NSOLS) = score;
+                    s.rl.SGLNK(run.NSOLS) = i;
+                    cell.push_back((k - 1) * b.N7 + a - 1);
                 }
             }
         }
     }
+    order_by_cell(s, cell);
 }
 
 void sugar_search_3end(ModellingState& s, int P) {

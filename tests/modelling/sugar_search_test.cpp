@@ -441,6 +441,39 @@ TEST(SugarSearch, TwoSolutionsBeforeShareTheirCells) {
     EXPECT_EQ(s->sol.CNDUSE(2), 1);
 }
 
+// The interior search puts its whole list into cell order at the end: the
+// list and maps are those that inserting every sugar as it was found (solution
+// by solution, cells ascending within one) would have left.
+TEST(SugarSearch, InteriorListEqualsTheSugarsInsertedOneByOne) {
+    auto s = fresh();
+    two_residues(*s);
+    s->sol.SOLCNT(1) = 2;
+    modelling::sugar_search_interior(*s, 3);
+    const int n = s->run.NSOLS;
+    ASSERT_GT(n, 0);
+    struct Found {
+        int k, a, link;
+        float score;
+    };
+    std::vector<Found> found;
+    for (int link = 1; link <= 2; ++link)
+        for (const Cell& c : cells_of(*s))
+            for (int m = c.first; m <= c.last; ++m)
+                if (s->rl.SGLNK(m) == link) found.push_back({c.k, c.a, link, s->rl.SGSCR(m)});
+    ASSERT_EQ(static_cast<int>(found.size()), n);
+
+    auto r = fresh();
+    r->bb.N56 = s->bb.N56;
+    r->bb.N7 = s->bb.N7;
+    for (const Found& f : found) add(*r, f.k, f.a, f.score, f.link);
+    EXPECT_EQ(cells_of(*s), cells_of(*r));
+    for (int m = 1; m <= n; ++m) {
+        EXPECT_EQ(s->rl.SGLNK(m), r->rl.SGLNK(m)) << m;
+        EXPECT_FLOAT_EQ(s->rl.SGSCR(m), r->rl.SGSCR(m)) << m;
+    }
+    expect_list_invariant(*s);
+}
+
 TEST(SugarSearch, ThreePrimeEndSolutionsCarryTheTorsionPair) {
     auto s = fresh();
     two_residues(*s);
