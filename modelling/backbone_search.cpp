@@ -165,6 +165,12 @@ bool compact_candidates(ModellingState& s, JobFiles& job, int strand, int P) {
         const int i = sglnk[m];
         if (i >= 1 && i <= count && newnum[i] > 0) sglnk[m] = newnum[i];
     }
+    // A standard residue P - 1 links to the solution of P - 2 its sugar closes
+    // onto best, by the number that solution has now.
+    if (s.seq.STDBB(P - 1) == 1) {
+        const int i = so.SOLLNK(P - 1, 1);
+        if (i >= 1 && i <= count) so.SOLLNK(P - 1, 1) = newnum[i];
+    }
     if (P == last + 1 && s.seq.STDBB(P - 1) != 1) {
         for (int n = 1; n <= nsols; ++n) {
             const int i = so.SOLLNK(P - 1, n);

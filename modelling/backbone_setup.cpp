@@ -258,9 +258,11 @@ bool standard_residue(ModellingState& s, JobFiles& job, int P) {
         if (ok != 1) continue;
         sol.CNDUSE(i) = 1;
         ++count;
+        // The link names solution i of P - 2 for now; the compaction of P - 2
+        // that follows gives it the number i keeps there.
         if (count == 1 || s.bb.TOLSUG(6) < sol.SOLSCR(r, 1)) {
             sol.SOLSCR(r, 1) = s.bb.TOLSUG(6);
-            sol.SOLLNK(r, 1) = count;
+            sol.SOLLNK(r, 1) = i;
         }
     }
     s.run.NSOLS = 1;

@@ -1,5 +1,6 @@
 #include "modelling/repeats.h"
 
+#include "modelling/sugar_search.h"
 #include "nucleotide/acceptance.h"
 #include "nucleotide/grid_code.h"
 #include "nucleotide/setters.h"
@@ -39,9 +40,12 @@ void prune_interior(ModellingState& s, int P) {
     }
 }
 
-// Whether tract t has a solution at base b.
-bool tract_covers(const ModellingState& s, int t, int b) {
-    return s.trk.TRKFST(t) <= b && b <= s.trk.TRKLST(t);
+// An open tract that did not reach P - 2 (the step of P - 2 read given
+// solutions, or P - 2 took the standard backbone) has no solution there to
+// continue or to read: it is closed before the step looks at its tracts.
+void close_tracts_short_of(ModellingState& s, int strand, int q) {
+    for (int t = 1, ntr = s.trk.STRTRK(strand); t <= ntr; ++t)
+        if (s.rl.TRKOPN(t) == 1 && s.trk.TRKLST(t) != q) s.rl.TRKOPN(t) = 0;
 }
 
 // Repeats of the last base and the link cuts around them.
@@ -63,10 +67,10 @@ void prune_last(ModellingState& s, JobFiles& job, int strand, int P) {
                 job.list("\"Repeat\",10X,\":\",6X,I4,3X,8X,6X,F7.2,14X,I4,I7",
                          {so.SOLSUG(r, c), so.SOLSCR(r, c), c, lnk});
             } else if (same) {
-                // Linked to another tract's solution of q: that link stays.
+                // Linked to another open tract's solution of q: that link stays.
                 bool other = false;
                 for (int t2 = 1; t2 <= ntr && !other; ++t2)
-                    other = t2 != t && tract_covers(s, t2, q) && rl.TRKSOL(q, t2) == lnk;
+                    other = t2 != t && rl.TRKOPN(t2) == 1 && rl.TRKSOL(q, t2) == lnk;
                 if (!other) so.SOLLNK(r, c) = -1;
             } else if (lnk == k) {
                 so.SOLLNK(r, c) = -1;
@@ -119,9 +123,7 @@ void continue_tracts(ModellingState& s, JobFiles& job, int strand, int P, bool l
     if (ntr <= rl.NTRACT) return;
     for (int t = 1; t <= ntr; ++t) {
         if (rl.TRKOPN(t) != 1) continue;
-        // An open tract that did not reach q (the step of q read given
-        // solutions) has no solution there to continue.
-        if (rl.NREP == 0 || tr.TRKLST(t) != q) {
+        if (rl.NREP == 0) {
             rl.TRKOPN(t) = 0;
             continue;
         }
@@ -155,12 +157,22 @@ void continue_tracts(ModellingState& s, JobFiles& job, int strand, int P, bool l
     }
 }
 
+// The number the next solution added to base x gets. A base of kind 3 holds
+// its file's connection solutions after its own: a new one goes after them.
+int next_solution_number(const ModellingState& s, int x) {
+    return (s.seq.BASKND(x) == 3 ? s.rl.TOTSOL(x) : s.sol.SOLCNT(x)) + 1;
+}
+
 // One solution of base x for tract t from repeat candidate c.
 int add_tract_solution(ModellingState& s, int t, int x, int c) {
     nucleotide::Solutions& so = s.sol;
     s.trk.TRKFST(t) = x;
-    const int n = ++so.SOLCNT(x);
+    const int n = next_solution_number(s, x);
     if (n > nucleotide::kMaxSolutions) rt::bounds_error();
+    if (s.seq.BASKND(x) == 3)
+        s.rl.TOTSOL(x) = n;
+    else
+        so.SOLCNT(x) = n;
     s.rl.TRKSOL(x, t) = n;
     so.SOLSUG(x, n) = so.CURSUG(c);
     so.SOLV2(x, n) = so.CURV2(c);
@@ -230,10 +242,14 @@ void walk_back(ModellingState& s, JobFiles& job, int t, int c, int P) {
                     if (ok == 1) nucleotide::C4CHIR(s, 1, ok);
                     if (ok == 1) nucleotide::SUGTST(s, ok);
                     if (ok == 1) nucleotide::C3CHIR(s, 1, ok);
+                    // The strand's first base takes the conformer only when its
+                    // 5'-terminal sugar closes with it; else the walk ends here
+                    // as after a failed test.
+                    if (ok == 1 && b == first && !five_prime_sugar_fits(s, first, sug, v2)) ok = 0;
                 }
                 if (b == P - 3) {
                     if (ok == 1) {
-                        so.CNDLNK(c) = so.SOLCNT(P - 2) + 1;
+                        so.CNDLNK(c) = next_solution_number(s, P - 2);
                         job.list("\"Previous Repeats: \",I3,2X,I4,I3,I8", {t, sug, v2, lib});
                     } else {
                         job.list("No Previous Repeats Found");
@@ -245,13 +261,16 @@ void walk_back(ModellingState& s, JobFiles& job, int t, int c, int P) {
                 }
             }
             const int n = add_tract_solution(s, t, x, c);
-            so.SOLLNK(x, n) = ok == 1 ? so.SOLCNT(b) + 1 : 0;
+            so.SOLLNK(x, n) = ok == 1 ? next_solution_number(s, b) : 0;
             so.SOLSCR(x, n) = bb.TOLSUG(6) + pending;
         }
-        const int n = so.SOLCNT(x);
+        const int n = s.rl.TRKSOL(x, t);
         job.list("6X,\"New data\",16X,\"base \",I3,I6,F7.2,I6,2F7.2",
                  {x, n, so.SOLSCR(x, n), so.SOLLNK(x, n), pending, bb.TOLSUG(6)});
-        nucleotide::SOLFIL(s, 2, 0, 0, 0, bb.TOLSUG(6), s.run.ISTRUC, x, s.pp.NSTRUC);
+        // Only a searched base has a solution file; a given base's file is the
+        // user's input and is never written.
+        if (s.seq.BASKND(x) == 0)
+            nucleotide::SOLFIL(s, 2, 0, 0, 0, bb.TOLSUG(6), s.run.ISTRUC, x, s.pp.NSTRUC);
         pending = bb.TOLBB(6);
         if (stop) return;
     }
@@ -276,7 +295,12 @@ void open_tracts(ModellingState& s, JobFiles& job, int strand, int P) {
         tr.STRTRK(strand) = t;
         job.list("\"New Repeat    2 : \",I3,2X,I4,I3,I8,2(I6,F7.2)",
                  {t, so.CURSUG(c), so.CURV2(c), so.CURBB(c), c, so.CNDSCR(c), k, so.SOLSCR(q, k)});
-        if (P != s.run.FIRST + 2) walk_back(s, job, t, c, P);
+        if (P != s.run.FIRST + 2) {
+            walk_back(s, job, t, c, P);
+            // The walk's closure tests place the library point with the entry's
+            // bond and angle: the next steps build on the template's.
+            nucleotide::BLANG7(s);
+        }
     }
 }
 
@@ -347,6 +371,7 @@ void repeat_detection(ModellingState& s, JobFiles& job, int strand, int P) {
     const int first = s.run.FIRST, last = s.run.LAST;
     if (P <= first + 1) return;
     const bool last_step = P == last + 1;
+    close_tracts_short_of(s, strand, P - 2);
     if (last_step)
         prune_last(s, job, strand, P);
     else

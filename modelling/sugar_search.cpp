@@ -137,6 +137,66 @@ void order_by_cell(ModellingState& s, const std::vector<int>& cell) {
     }
 }
 
+// Angle step a of a 5'-terminal sugar whose C1', C2', C3' and ring oxygen
+// stand at c1, c2, c3 and o1 (t1 the oxygen's torsion): places C4' on C3',
+// tests the ring's closing bond and angles, the 5'-terminal atoms' clashes
+// and the score limit. Frame rows 7 and 8 hold the template's references.
+bool five_prime_step(ModellingState& s, const Point& c1, const Point& c2, const Point& c3,
+                     const Point& o1, float t1, int a, float& score) {
+    auto& f = s.frame;
+    auto& b = s.bb;
+    f.FRMTOR(7) = static_cast<float>((a - 1) * b.GRDSTP(3));
+    // The C4' on C3', in the phosphorus row for the moment.
+    set_row(s, 8, 1.525f, 102.4f, 6, 5, 4);
+    const float t8 = f.FRMTOR(7) - 120.0f;
+    f.FRMTOR(8) = t8;
+    f.COORD(7, 8);
+    set_row(s, 8, 1.6f, 119.0f, 7, 6, 5);
+    save_point(s, 8, 4);
+    const Point c4 = saved_point(s, 4);
+    const float d = distance(o1, c4);
+    if (!strictly_within(d, 1.42f, b.TOLSUG(3))) return false;
+    const float g1 = angle(o1, c4, c3);
+    if (!strictly_within(g1, 106.5f, b.TOLSUG(4))) return false;
+    const float g2 = angle(c2, c1, o1);
+    if (!strictly_within(g2, 106.5f, b.TOLSUG(4))) return false;
+    const float g3 = angle(c1, o1, c4);
+    if (!strictly_within(g3, 110.2f, b.TOLSUG(4))) return false;
+    // The 5'-terminal atoms must clash with nothing.
+    nucleotide::BB5END(s);
+    f.FRMTOR(22) = t1;
+    f.FRMTOR(23) = t8;
+    nucleotide::T24T26(s, torsion(c3, c4, o1, c1));
+    f.COORD(22, 28);
+    int flag = 0;
+    nucleotide::CLBASE(s, 22, 28, 0, 0, 0, 0, flag, b.CLD);
+    if (flag == 1) return false;
+    score = 100.0f * std::fabs(1.42f - d) + std::fabs(106.5f - g1) + std::fabs(106.5f - g2) +
+            std::fabs(110.2f - g3);
+    return score < b.TOLSUG(5);
+}
+
+// Places C2', C3' and the ring oxygen of residue r's 5'-terminal sugar for
+// torsion pair (i5, i6) on its C1'; returns the oxygen's torsion. Frame rows 7
+// and 8 are left with the template's references.
+float place_5end_pair(ModellingState& s, int i5, int i6) {
+    auto& f = s.frame;
+    const float t5 = static_cast<float>((i5 - 1) * s.bb.GRDSTP(1));
+    f.FRMTOR(5) = t5;
+    f.FRMTOR(6) = static_cast<float>((i6 - 1) * s.bb.GRDSTP(2));
+    // The ring oxygen on C1', in position 7 for the moment.
+    set_row(s, 7, 1.42f, 108.2f, 4, 3, 2);
+    const float t1 = t5 + 120.0f;
+    f.FRMTOR(7) = t1;
+    f.COORD(5, 7);
+    nucleotide::BLANG7(s);
+    save_point(s, 7, 1);
+    f.FRMAT1(7) = 6;
+    f.FRMAT2(7) = 5;
+    f.FRMAT3(7) = 4;
+    return t1;
+}
+
 void run_variant(ModellingState& s, int P) {
     switch (variant_of(s, P)) {
         case 1:
@@ -197,7 +257,6 @@ void insert_sugar(ModellingState& s, int k, int a, float score, int link) {
 }
 
 void sugar_search_5end(ModellingState& s, int P) {
-    auto& f = s.frame;
     auto& b = s.bb;
     auto& run = s.run;
     const int r = P - 1;
@@ -206,55 +265,16 @@ void sugar_search_5end(ModellingState& s, int P) {
     nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
     int k = 0;
     for (int i5 = 1; i5 <= b.N5; ++i5) {
-        const float t5 = static_cast<float>((i5 - 1) * b.GRDSTP(1));
-        f.FRMTOR(5) = t5;
         for (int i6 = 1; i6 <= b.N6; ++i6) {
-            f.FRMTOR(6) = static_cast<float>((i6 - 1) * b.GRDSTP(2));
             ++k;
-            // The ring oxygen on C1', in position 7 for the moment.
-            set_row(s, 7, 1.42f, 108.2f, 4, 3, 2);
-            const float t1 = t5 + 120.0f;
-            f.FRMTOR(7) = t1;
-            f.COORD(5, 7);
-            nucleotide::BLANG7(s);
-            save_point(s, 7, 1);
-            f.FRMAT1(7) = 6;
-            f.FRMAT2(7) = 5;
-            f.FRMAT3(7) = 4;
+            const float t1 = place_5end_pair(s, i5, i6);
             const Point c1 = frame_point(s, 4);
             const Point c2 = frame_point(s, 5);
             const Point c3 = frame_point(s, 6);
             const Point o1 = saved_point(s, 1);
             for (int a = 1; a <= b.N7; ++a) {
-                f.FRMTOR(7) = static_cast<float>((a - 1) * b.GRDSTP(3));
-                // The C4' on C3', in the phosphorus row for the moment.
-                set_row(s, 8, 1.525f, 102.4f, 6, 5, 4);
-                const float t8 = f.FRMTOR(7) - 120.0f;
-                f.FRMTOR(8) = t8;
-                f.COORD(7, 8);
-                set_row(s, 8, 1.6f, 119.0f, 7, 6, 5);
-                save_point(s, 8, 4);
-                const Point c4 = saved_point(s, 4);
-                const float d = distance(o1, c4);
-                if (!strictly_within(d, 1.42f, b.TOLSUG(3))) continue;
-                const float g1 = angle(o1, c4, c3);
-                if (!strictly_within(g1, 106.5f, b.TOLSUG(4))) continue;
-                const float g2 = angle(c2, c1, o1);
-                if (!strictly_within(g2, 106.5f, b.TOLSUG(4))) continue;
-                const float g3 = angle(c1, o1, c4);
-                if (!strictly_within(g3, 110.2f, b.TOLSUG(4))) continue;
-                // The 5'-terminal atoms must clash with nothing.
-                nucleotide::BB5END(s);
-                f.FRMTOR(22) = t1;
-                f.FRMTOR(23) = t8;
-                nucleotide::T24T26(s, torsion(c3, c4, o1, c1));
-                f.COORD(22, 28);
-                int flag = 0;
-                nucleotide::CLBASE(s, 22, 28, 0, 0, 0, 0, flag, b.CLD);
-                if (flag == 1) continue;
-                const float score = 100.0f * std::fabs(1.42f - d) + std::fabs(106.5f - g1) +
-                                    std::fabs(106.5f - g2) + std::fabs(110.2f - g3);
-                if (!(score < b.TOLSUG(5))) continue;
+                float score = 0.0f;
+                if (!five_prime_step(s, c1, c2, c3, o1, t1, a, score)) continue;
                 run.NSOLS += 1;
                 s.rl.SGSCR(run.NSOLS) = score;
                 s.rl.SGLNK(run.NSOLS) = 0;
@@ -263,6 +283,20 @@ void sugar_search_5end(ModellingState& s, int P) {
             }
         }
     }
+}
+
+bool five_prime_sugar_fits(ModellingState& s, int r, int k, int a) {
+    const auto& b = s.bb;
+    if (k < 1 || k > b.N56 || a < 1 || a > b.N7) return false;
+    nucleotide::GTBSAT(s, r);
+    nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
+    const float t1 = place_5end_pair(s, (k - 1) / b.N6 + 1, (k - 1) % b.N6 + 1);
+    const Point c1 = frame_point(s, 4);
+    const Point c2 = frame_point(s, 5);
+    const Point c3 = frame_point(s, 6);
+    const Point o1 = saved_point(s, 1);
+    float score = 0.0f;
+    return five_prime_step(s, c1, c2, c3, o1, t1, a, score);
 }
 
 void sugar_search_interior(ModellingState& s, int P) {

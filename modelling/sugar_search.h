@@ -16,6 +16,11 @@ void sugar_search(nucleotide::ModellingState& s, JobFiles& job, int P);
 
 // The variants, each from an empty sugar list.
 void sugar_search_5end(nucleotide::ModellingState& s, int P);
+// Whether the 5'-terminal sugar of residue r closes with torsion pair k and
+// angle step a: the tests the 5'-end search applies to each grid cell (ring
+// closure and angles, clashes of the 5'-terminal atoms, score limit), at the
+// current tolerances. Uses frame positions 1-8 and 22-28.
+bool five_prime_sugar_fits(nucleotide::ModellingState& s, int r, int k, int a);
 void sugar_search_interior(nucleotide::ModellingState& s, int P);
 void sugar_search_3end(nucleotide::ModellingState& s, int P);
 

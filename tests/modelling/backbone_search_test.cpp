@@ -304,6 +304,10 @@ TEST(NewTractWalk, RepeatConformerCarriesTheTractBackToTheStrandStart) {
     ModellingState& s = *st;
     Job j;
     InDir in(j.dir);
+    // The conformer's 5'-terminal ring on residue 1 closes within 0.15 A (its
+    // ring oxygen lies 1.556 A from C4'), so residue 1 may take it.
+    s.bb.TOLSUG(1) = 0.15f;
+    nucleotide::SETERR(s);
     // Step P = 5: residues 1..3 have one solution each (3's with the chain's
     // conformer) and their solution files; residue 4's candidate 1 repeats it.
     for (int b = 1; b <= 3; ++b) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "geometry/kernel.h"
+#include "modelling/backbone_search.h"
 #include "modelling/backbone_setup.h"
 #include "modelling/job_fixture.h"
 #include "modelling/run.h"
@@ -506,12 +507,13 @@ TEST(StandardConnection, LinksToTheBestOfTheConnectingSolutions) {
         const char* what;
         std::vector<int> pairs;  // torsion-pair index of each candidate of residue 1
         std::vector<int> used;   // expected CNDUSE
-        int link;                // expected SOLLNK(2, 1)
+        int candidate;           // expected SOLLNK(2, 1): the best connecting candidate
+        int link;                // and after the compaction of residue 1: its kept number
     };
     const Case cases[] = {
-        {"a failing one first", {1, 296, 296}, {0, 1, 1}, 1},
-        {"the closing one alone", {296}, {1}, 1},
-        {"none connects", {1, 2}, {0, 0}, 0},
+        {"a failing one first", {1, 296, 296}, {0, 1, 1}, 2, 1},
+        {"the closing one alone", {296}, {1}, 1, 1},
+        {"none connects", {1, 2}, {0, 0}, 0, 0},
     };
     for (const Case& c : cases) {
         auto s = fresh();
@@ -537,6 +539,13 @@ TEST(StandardConnection, LinksToTheBestOfTheConnectingSolutions) {
         listing.flush();
         EXPECT_EQ(dir.read("data.add"), "") << c.what;
         for (int i = 1; i <= n; ++i) EXPECT_EQ(s->sol.CNDUSE(i), c.used[i - 1]) << c.what << i;
+        EXPECT_EQ(s->sol.SOLLNK(2, 1), c.candidate) << c.what;
+        {
+            s->run.ISTRUC = 1;
+            s->pp.NSTRUC = 1;
+            testsupport::InDir in(dir);
+            EXPECT_TRUE(modelling::compact_candidates(*s, job, 1, 3)) << c.what;
+        }
         EXPECT_EQ(s->sol.SOLLNK(2, 1), c.link) << c.what;
         EXPECT_EQ(s->seq.STDBB(2), 1);
         EXPECT_EQ(s->sol.SOLCNT(2), 1);
