@@ -1,9 +1,8 @@
 // tembril with backbone modelling (FLBB = 1) on a short B-DNA duplex: the
 // backbone input and summary in the listing, the per-residue sugar solution
-// files and listing lines, and the model file with a closed backbone.
-#include <cmath>
-#include <map>
-
+// files and listing lines, and the model the search decided: closed sugar
+// rings, the listed torsions, valid links in the connection file.
+#include "backbone_model_checks.h"
 #include "modelling/backbone_library_fixture.h"
 #include "tembril_helpers.h"
 
@@ -92,39 +91,29 @@ int find(const std::vector<std::string>& l, const std::string& line, size_t from
     return -1;
 }
 
-double distance(const PdbAtom& a, const PdbAtom& b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
-                     (a.z - b.z) * (a.z - b.z));
-}
+using bbcheck::Model;
+using bbcheck::read_model;
 
-// Residues of the model by number, atoms by name.
-using Model = std::map<int, std::map<std::string, PdbAtom>>;
-Model read_model(const ScratchDir& dir, const std::string& name) {
-    Model m;
-    for (const PdbAtom& a : read_atoms(dir, name)) m[a.resno][a.name] = a;
-    return m;
-}
-
-// Within each strand (residues 1-3 and 4-6) O3' of a residue lies at the
-// phosphorus bond length (1.60) from P of the next, and every sugar ring is
-// closed (C1'-O1' near 1.42) except at `unchecked` (0: none).
-void expect_closed_backbones(const Model& m, int unchecked = 0) {
-    for (int res = 1; res <= 6; ++res) {
-        ASSERT_TRUE(m.count(res)) << res;
-        const auto& r = m.at(res);
-        for (const char* name : {" C1'", " C2'", " C3'", " O3'", " C4'", " O1'"}) {
-            ASSERT_TRUE(r.count(name)) << res << name;
-        }
-        if (res != unchecked) {
-            EXPECT_NEAR(distance(r.at(" C1'"), r.at(" O1'")), 1.42, 0.1) << res;
-        }
+// What the search decided for the duplex (strands 1-3 and 4-6): every sugar
+// ring of the model is closed at its template bond lengths (except at
+// `unchecked`, 0: none), the model's torsions are those of the chain listed
+// for model k, and every link of the connection file names a solution of the
+// residue before.
+void expect_model_of_search(const ScratchDir& dir, const std::vector<std::string>& listing,
+                            int k = 1, int unchecked = 0) {
+    const std::string name = "data" + I(1000 + k, 4).substr(1) + ".pdb";
+    ASSERT_TRUE(dir.exists(name)) << name;
+    const Model m = read_model(dir, name);
+    for (int res = 1; res <= 6; ++res)
+        if (res != unchecked) bbcheck::expect_ring_closed(m, res);
+    for (int strand = 1; strand <= 2; ++strand) {
+        SCOPED_TRACE(strand);
+        bbcheck::expect_model_torsions(m, bbcheck::listed_chain(listing, strand, k));
     }
-    for (int res : {1, 2, 4, 5}) {
-        const auto& r = m.at(res);
-        const auto& next = m.at(res + 1);
-        ASSERT_TRUE(next.count(" P  ")) << res;
-        EXPECT_NEAR(distance(r.at(" O3'"), next.at(" P  ")), 1.60, 0.01) << res;
-    }
+    ASSERT_TRUE(dir.exists("srtcnnct.dat"));
+    const std::vector<std::string> file = lines_of(dir.read("srtcnnct.dat"));
+    bbcheck::expect_links_valid(file, 1, 3);
+    bbcheck::expect_links_valid(file, 4, 6);
 }
 
 bool has_prefix(const std::vector<std::string>& l, const std::string& prefix) {
@@ -196,8 +185,7 @@ TEST(TembrilBackbone, ShortDuplexSearchedAndModelled) {
         cell |= s.size() == 22 && s.substr(5, 10) == I(kPair, 5) + I(kStep, 5);
     EXPECT_TRUE(cell);
 
-    ASSERT_TRUE(dir.exists("data001.pdb"));
-    expect_closed_backbones(read_model(dir, "data001.pdb"));
+    expect_model_of_search(dir, l);
 }
 
 TEST(TembrilBackbone, StandardResiduesAfterASearchedOne) {
@@ -233,8 +221,7 @@ TEST(TembrilBackbone, StandardResiduesAfterASearchedOne) {
     EXPECT_FALSE(dir.exists("solbb002.dat"));
     // Residue 3 follows a standard residue with the standard backbone: no
     // test joins it to its base, and on this duplex its ring stays open.
-    ASSERT_TRUE(dir.exists("data001.pdb"));
-    expect_closed_backbones(read_model(dir, "data001.pdb"), 3);
+    expect_model_of_search(dir, l, 1, 3);
 }
 
 TEST(TembrilBackbone, GivenSolutionsOfTheFirstResidue) {
@@ -261,8 +248,7 @@ TEST(TembrilBackbone, GivenSolutionsOfTheFirstResidue) {
     // A given residue writes no solution file of its own.
     EXPECT_FALSE(dir.exists("solbb001.dat"));
     EXPECT_TRUE(dir.exists("solbb002.dat"));
-    ASSERT_TRUE(dir.exists("data001.pdb"));
-    expect_closed_backbones(read_model(dir, "data001.pdb"));
+    expect_model_of_search(dir, l);
 }
 
 }  // namespace
