@@ -86,6 +86,8 @@ void read_backbone_input(ModellingState& s, JobFiles& job) {
         s.mol.NLIGND = std::get<int>(v[10]);
         b.FLGIVN = std::get<int>(v[11]);
         b.FLCHEM = std::get<int>(v[12]);
+        // The sugar grid steps must each divide a turn into at least one point.
+        for (int k = 1; k <= 2; ++k) nucleotide::grid_count(b.GRDSTP(k), job.data().origin());
     }
     job.list("");
     job.list("Backbone Input:");
@@ -125,6 +127,7 @@ void read_backbone_library(ModellingState& s) {
     lib.NLIBT = std::get<int>(head[0]);
     for (int k = 3; k <= 8; ++k) b.GRDSTP(k) = std::get<int>(head[k - 2]);
     for (int k = 1; k <= 5; ++k) b.GRDOFF(k) = std::get<int>(head[k + 6]);
+    for (int k = 3; k <= 8; ++k) nucleotide::grid_count(b.GRDSTP(k), file.origin());
     b.N5 = nucleotide::grid_count_of(s, 1);
     b.N6 = nucleotide::grid_count_of(s, 2);
     b.N56 = b.N5 * b.N6;

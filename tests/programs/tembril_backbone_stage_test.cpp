@@ -152,4 +152,43 @@ TEST(TembrilBackboneStage, TractExtensionOntoAGivenResidueWritesNoFile) {
     }
 }
 
+TEST(TembrilBackboneStage, GridStepOutsideATurnIsRefusedWhereItIsRead) {
+    // Record 2 holds the sugar grid steps in columns 1-6 (2I3); the library
+    // header the backbone grid steps after its entry count (I10, 6I3).
+    struct Case {
+        const char* what;
+        int column;  // first column of the I3 field, in record 2 or the library header
+        bool library;
+        int step;
+        const char* file;  // the file the error names
+    };
+    const Case cases[] = {
+        {"(chi) step 0", 1, false, 0, "data.in"},    {"(v1) step 361", 4, false, 361, "data.in"},
+        {"(v2) step 0", 11, true, 0, "bdnlib"},      {"zeta step -30", 17, true, -30, "bdnlib"},
+        {"(gam) step 400", 26, true, 400, "bdnlib"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        ExampleJob job{"GAT", "ATC", "bdn   3   1   4   2   2", "000", "000", {}};
+        std::vector<std::string> data = job.data_in();
+        std::vector<std::string> lib = lines_of(source_file("bdnlib"));
+        std::string& line = c.library ? lib[0] : data[data.size() - 3];
+        line.replace(static_cast<size_t>(c.column - 1), 3, I(c.step, 3));
+        dir.write("bdnlib", crlf(lib));
+        const RunResult run = run_job(dir, data);
+        EXPECT_EQ(run.status, 64);
+        EXPECT_EQ(run.err, std::string("severe (64): input conversion error, unit ") +
+                               (c.library ? "3" : "1") + ", file " + full(dir, c.file) + "\n");
+        // Nothing of a refused record is listed, nor anything after it.
+        const std::string listing = dir.exists("data.add") ? dir.read("data.add") : "";
+        if (!c.library) {
+            EXPECT_EQ(listing.find("Backbone Input:"), std::string::npos);
+        } else {
+            EXPECT_EQ(listing.find("Strand"), std::string::npos);
+            EXPECT_EQ(run.out.find("reading backbone library"), std::string::npos);
+        }
+    }
+}
+
 }  // namespace
