@@ -403,7 +403,9 @@ void sugar_search_3end(ModellingState& s, int P) {
                 nucleotide::ADDHYD(s);
                 f.COORD(5, 21);
                 nucleotide::CLSHES(s, 1, b.FLCLSH, flag, b.CLD);
-                if (b.FLMOL == 1) nucleotide::CLMOLS(s, 22, 29, flag, b.CLD);
+                // The whole copied 3'-terminal block, with the RNA or
+                // 2'-O-methyl rows beyond 29, against the added molecules.
+                if (b.FLMOL == 1) nucleotide::CLMOLS(s, 22, 29 + x, flag, b.CLD);
                 if (flag == 1) continue;
                 run.NBBSOL += 1;
                 sol.CNDUSE(i) = 1;

@@ -500,6 +500,52 @@ TEST(SugarSearch, ThreePrimeEndSolutionsCarryTheTorsionPair) {
     EXPECT_TRUE(near_bdna);
 }
 
+// With RNA or 2'-O-methyl chemistry the 3'-terminal block copied to 22..29
+// grows by the rows after the DNA ones (to 30 or 33): an added molecule atom
+// next to the last of them, and clear of rows 22..29, refuses the sugar.
+TEST(SugarSearch, ThreePrimeEndTestsTheWholeCopiedBlockAgainstMolecules) {
+    for (const int extra : {1, 4}) {
+        SCOPED_TRACE(extra);
+        auto s = fresh();
+        two_residues(*s);
+        s->run.LAST = 2;
+        s->bb.FLCHEM = 2;
+        s->seq.BBCHEM(2) = extra == 1 ? "R" : "M";
+        // The grid ends at (chi, v1) = (320, 140), the cell next to the B-DNA
+        // sugar, so that its 3'-terminal block is the one left in the frame.
+        s->bb.N5 = 17;
+        s->bb.N6 = 8;
+        const int cell = 16 * 8 + 8;
+        modelling::sugar_search_3end(*s, 3);
+        const int before = s->run.NSOLS;
+        ASSERT_GT(before, 0);
+        ASSERT_EQ(s->sol.SOLSUG(2, before), cell);
+        const int last_row = 29 + extra;
+        float row[34][3];
+        for (int p = 22; p <= last_row; ++p)
+            for (int k = 0; k < 3; ++k) row[p][k] = s->frame.xyz(p, k + 1);
+        auto dist = [](const float* a, const float* b) {
+            return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                             (a[2] - b[2]) * (a[2] - b[2]));
+        };
+        // The molecule atom 1.0 A beyond the last row, away from its nearest row.
+        int near = 22;
+        for (int p = 22; p < last_row; ++p)
+            if (dist(row[p], row[last_row]) < dist(row[near], row[last_row])) near = p;
+        float atom[3];
+        const float d = dist(row[near], row[last_row]);
+        for (int k = 0; k < 3; ++k)
+            atom[k] = row[last_row][k] + (row[last_row][k] - row[near][k]) / d * 1.0f;
+        for (int p = 22; p <= 29; ++p) ASSERT_GT(dist(row[p], atom), 1.6f) << p;
+        s->mol.NMOL = 1;
+        for (int k = 1; k <= 3; ++k) s->mol.MOLXYZ(1, k) = atom[k - 1];
+        s->bb.FLMOL = 1;
+        modelling::sugar_search_3end(*s, 3);
+        EXPECT_EQ(s->run.NSOLS, before - 1);
+        for (int n = 1; n <= s->run.NSOLS; ++n) EXPECT_NE(s->sol.SOLSUG(2, n), cell);
+    }
+}
+
 // The standard sugar of residue 2 (B-DNA) closes onto the solutions of
 // residue 1 that leave its C4' and O1' where its B-DNA ring needs them.
 TEST(StandardConnection, LinksToTheBestOfTheConnectingSolutions) {
