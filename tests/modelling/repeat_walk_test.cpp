@@ -90,7 +90,9 @@ TEST(RepeatWalk, EveryWayOutLeavesTheLibraryRowAtTheTemplate) {
         walk_at(s, j, c.P);
         EXPECT_FLOAT_EQ(s.frame.FRMBL(7), fresh.frame.FRMBL(7));
         EXPECT_FLOAT_EQ(s.frame.FRMBA(7), fresh.frame.FRMBA(7));
-        if (c.last_line != nullptr) EXPECT_EQ(j.listed().back(), c.last_line);
+        if (c.last_line != nullptr) {
+            EXPECT_EQ(j.listed().back(), c.last_line);
+        }
     }
 }
 
@@ -143,7 +145,9 @@ TEST(RepeatWalk, GivenResidueTakesTheSolutionWithoutAFile) {
         ASSERT_NO_THROW(walk_at(s, j, 5));
         const int n = kind == 3 ? 4 : 2;  // after the connection solutions
         EXPECT_EQ(s.sol.SOLCNT(2), kind == 3 ? 1 : 2);
-        if (kind == 3) EXPECT_EQ(s.rl.TOTSOL(2), 4);
+        if (kind == 3) {
+            EXPECT_EQ(s.rl.TOTSOL(2), 4);
+        }
         EXPECT_EQ(s.rl.TRKSOL(2, 1), n);
         EXPECT_EQ(s.sol.SOLSUG(2, n), kPair);
         EXPECT_EQ(s.sol.SOLLNK(3, 2), n);
