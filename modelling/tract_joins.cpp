@@ -118,8 +118,14 @@ TractPhase::JoinResult TractPhase::join(int b) {
                         return JoinResult::StepBack;
                     }
                     refused = true;
-                } else if (!indirect_) {
+                } else if (!indirect_ && joined_base_ != b) {
                     return JoinResult::Recalculate;
+                } else if (!indirect_) {
+                    // An earlier target starting here is joined through the
+                    // solutions of b - 1 that the acceptance of b appended; a
+                    // recalculation would take them back and leave that join
+                    // linked to nothing. The failed target goes to the stop rule.
+                    refused = true;
                 } else {
                     job_.list("\"RTs\",I2,\"-\",I2,\":\",2X,\"No Indirect Connection\"", {t_, t2});
                     indirect_ = false;
@@ -127,6 +133,7 @@ TractPhase::JoinResult TractPhase::join(int b) {
                 }
             }
         }
+        if (!refused) joined_base_ = b;
         if (!refused && s.seq.BASKND(b) != 3) bookkeeping(b, t2, jt, direct, J);
         stop_ = stop_rule(t2);
     }

@@ -80,17 +80,19 @@ class TractPhase {
     int bl_ = -1, j0_ = 0;  // reference base and solution (end side), bl_ = -1 on the backward side
     bool stop_ = false;
     bool indirect_ = false;
-    bool first_after_ = false;  // the base solved is the first after the tract's end
-    int prevcount_ = 0;         // candidates (or known solutions) of the base before
-    int prevset_ = 0;           // entries of the previous-base set
-    int count_before_ = 0;      // SOLCNT(b - 1) at the start of the step
-    int ncand_ = 0;             // candidates of the base just solved
-    int relax_ = 1;             // relaxation counter of ADJESB
+    bool first_after_ = false;    // the base solved is the first after the tract's end
+    bool given_anchors_ = false;  // the previous-base set is the given base's solutions
+    int prevcount_ = 0;           // candidates (or known solutions) of the base before
+    int prevset_ = 0;             // entries of the previous-base set
+    int count_before_ = 0;        // SOLCNT(b - 1) at the start of the step
+    int ncand_ = 0;               // candidates of the base just solved
+    int relax_ = 1;               // relaxation counter of ADJESB
     // Tolerances at the last acceptance, for a recalculation.
     float saved_sug_[3] = {0, 0, 0}, saved_bb_[3] = {0, 0, 0};
     int saved_relax_ = 1;
     float saved_cld_ = 2.0f;
     int join_window_ = 1;  // chirality window of the last direct join
+    int joined_base_ = 0;  // base of the walk's latest join (0 none yet)
 };
 
 }  // namespace modelling

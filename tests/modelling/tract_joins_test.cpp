@@ -488,6 +488,116 @@ TEST(TractWalkGeometry, TheBasesAfterATractAreSolvedFromItsEnd) {
     EXPECT_EQ(g.console, repeat_line(1) + step_line(3) + step_line(4) + step_line(5));
 }
 
+// The strand's last base keeps of its candidates only the torsion pair, the
+// link and the sugar score, and the sugar score does not depend on the angle
+// step: the walk gives it one solution per anchor and torsion pair, however
+// many angle steps pass the C3' test there (on the 10-degree grid the closing
+// sugar passes several). Tract 1 ends at base 3 of four, so base 4 is solved
+// from the tract's end solution alone; on a strand of five, from the kept
+// candidates of base 4.
+TEST(TractWalkGeometry, TheLastBaseHasOneSolutionPerAnchorAndTorsionPair) {
+    for (const int n : {4, 5}) {
+        SCOPED_TRACE(n);
+        auto st = closing::closing_strand(n);
+        ModellingState& s = *st;
+        s.bb.NKEEP = 5;
+        s.bb.MINTRL = 3;
+        for (int b = 1; b <= 3; ++b) closing_solution(s, b, 1, b == 1 ? 0 : 1, 0.5f);
+        closing_tract(s, 1, 1, 3);
+        s.rl.TRKMIN = 1;
+        GeoRun g(s);
+        for (int b = 4; b < n; ++b) g.solution_file(b);
+        g.run();
+
+        auto& so = s.sol;
+        const int count = so.SOLCNT(n);
+        ASSERT_GE(count, 1);
+        bool closing_found = false;
+        for (int j = 1; j <= count; ++j) {
+            closing_found = closing_found || so.SOLSUG(n, j) == closing::kPair;
+            for (int k = 1; k < j; ++k)
+                EXPECT_FALSE(so.SOLSUG(n, k) == so.SOLSUG(n, j) &&
+                             so.SOLLNK(n, k) == so.SOLLNK(n, j))
+                    << "solutions " << k << " and " << j << " of base " << n;
+        }
+        // The closing sugar is still among them.
+        EXPECT_TRUE(closing_found);
+    }
+}
+
+// A tract that ends on a given base (kind 3, bases 1-3, base 3 given): base 4
+// is still the first base after the tract. Its previous-base set is every
+// given solution of base 3, candidate links naming them; it keeps every
+// passing entry (no NKEEP cap), needs only NKEEP / 5 candidates, and appends
+// nothing to the given base, so no "connected to next sugar" line precedes its
+// "Solutions:" line.
+TEST(TractWalkGeometry, ATractEndingOnAGivenBaseKeepsTheFirstBaseRules) {
+    const Code closing_code{closing::kPair, closing::kStep, closing::kCode};
+    // NKEEP 1: given solutions 1 and 2 of base 3 both carry the closing
+    // conformer, so each gives base 4 the same candidates: with the cap base 4
+    // would keep one, without it both anchors' candidates stay.
+    {
+        auto st = closing::closing_strand(5);
+        ModellingState& s = *st;
+        s.bb.NKEEP = 1;
+        s.bb.MINTRL = 3;
+        for (int b = 1; b <= 3; ++b) closing_solution(s, b, 1, b == 1 ? 0 : 1, 0.5f);
+        closing_solution(s, 3, 2, 1, 0.7f);
+        s.seq.BASKND(3) = 3;
+        closing_tract(s, 1, 1, 3);
+        s.rl.TRKMIN = 1;
+        GeoRun g(s);
+        g.solution_file(4);
+        std::vector<std::string> l = g.run();
+
+        ASSERT_GE(l.size(), 2u);
+        EXPECT_EQ(l[0], tract_line(3, "End of Repeat Tract  ", 1, closing_code));
+        ASSERT_TRUE(starts_with(l[1], "Base   4:  Solutions:")) << l[1];
+        const int n4 = std::stoi(l[1].substr(21, 5));
+        EXPECT_GE(n4, 2);
+        EXPECT_EQ(n4 % 2, 0);
+        // The given base keeps its two solutions; base 4's solutions (the
+        // candidates base 5 used) link to them, to both.
+        auto& so = s.sol;
+        EXPECT_EQ(so.SOLCNT(3), 2);
+        bool links[3] = {false, false, false};
+        for (int j = 1; j <= so.SOLCNT(4); ++j) {
+            const int lk = so.SOLLNK(4, j);
+            ASSERT_TRUE(lk == 1 || lk == 2) << j;
+            links[lk] = true;
+        }
+        EXPECT_TRUE(links[1] && links[2]);
+    }
+    // NKEEP 4 (4 / 5 = 0): base 4 is accepted on its first pass, at the start
+    // tolerances, whatever it finds from the given solution that closes
+    // nothing well.
+    {
+        auto st = closing::closing_strand(5);
+        ModellingState& s = *st;
+        s.bb.NKEEP = 4;
+        s.bb.MINTRL = 3;
+        for (int b = 1; b <= 2; ++b) closing_solution(s, b, 1, b == 1 ? 0 : 1, 0.5f);
+        s.seq.BASKND(3) = 3;
+        s.sol.SOLCNT(3) = 1;
+        s.sol.SOLSUG(3, 1) = kOther.sug;
+        s.sol.SOLV2(3, 1) = kOther.v2;
+        s.sol.SOLLIB(3, 1) = kOther.lib;
+        s.sol.SOLLNK(3, 1) = 1;
+        s.sol.SOLSCR(3, 1) = 1.0f;
+        closing_tract(s, 1, 1, 3);
+        s.rl.TRKMIN = 1;
+        GeoRun g(s);
+        g.solution_file(4);
+        std::vector<std::string> l = g.run();
+        ASSERT_GE(l.size(), 2u);
+        EXPECT_EQ(l[0], tract_line(3, "End of Repeat Tract  ", 1, kOther));
+        // "Base" I4 ":  Solutions:" I5 2(F6.2,2F6.1) F5.1: SETERR's tolerances
+        // (0.1, 10 and (10 + 40) / 2; 0.3, 15 and (30 + 15) / 2) and CLD 2.0.
+        ASSERT_TRUE(starts_with(l[1], "Base   4:  Solutions:")) << l[1];
+        EXPECT_EQ(l[1].substr(26), "  0.10  10.0  25.0  0.30  15.0  22.5  2.0");
+    }
+}
+
 // Entry kCode - 1 of the library closes like the closing entry kCode and is
 // tested just before it: once an entry has closed and built its nucleotide
 // over the frame, the next entry is again tested on the sugar of the base, so
@@ -598,6 +708,78 @@ TEST(TractWalkGeometry, ADirectJoinLinksTheNextTract) {
         EXPECT_EQ(f5[1].substr(31, 5), rt::fmt_I(n, 5));
         EXPECT_EQ(g.console, repeat_line(1) + step_line(3) + step_line(4) + repeat_line(2));
     }
+}
+
+// Runs the chain ranking on the solution table in a fresh scratch folder.
+void rank(ModellingState& s) {
+    ScratchDir dir;
+    testsupport::InDir in(dir);
+    rt::StringSource data("");
+    rt::OutputFile listing(nucleotide::LULST, "data.add");
+    modelling::JobFiles job(data, listing);
+    modelling::chain_ranking(s, job);
+}
+
+// Tracts 2 and 3 both start at base 6 of seven; the walk of tract 1 solves
+// bases 4 and 5 and joins tract 2 directly from base 5, through a solution of
+// base 4 that the acceptance of base 5 appended. Tract 3's first solution has
+// a sugar the ring of base 6 does not take: its join fails. A recalculation of
+// base 5 would take back the solutions of base 4 that tract 2's join runs
+// through; so the failure goes to the stop rule instead, and the ranking finds
+// the complete chain through the join: bases 1-3 on the tract, base 4 and 5 as
+// joined, tract 2 at bases 6 and 7.
+TEST(TractWalkGeometry, AFailedSecondTargetKeepsTheFirstJoinAtTheSameBase) {
+    auto st = closing::closing_strand(7);
+    ModellingState& s = *st;
+    s.bb.NKEEP = 2;
+    s.bb.MINTRL = 2;
+    s.bb.NOUT = 5;
+    for (int b = 1; b <= 3; ++b) closing_solution(s, b, 1, b == 1 ? 0 : 1, 0.5f);
+    const int wrong_pair = 14 * 36 + 15;  // chi 140, v1 140
+    for (int b = 6; b <= 7; ++b) {
+        closing_solution(s, b, 1, b == 6 ? 0 : 1, 0.5f);
+        closing_solution(s, b, 2, b == 6 ? 0 : 2, 0.5f);
+        s.sol.SOLSUG(b, 2) = wrong_pair;
+    }
+    closing_tract(s, 1, 1, 3);
+    closing_tract(s, 2, 6, 7);
+    closing_tract(s, 3, 6, 7);
+    for (int b = 6; b <= 7; ++b) s.rl.TRKSOL(b, 3) = 2;
+    s.rl.TRKMIN = 1;
+    GeoRun g(s);
+    g.solution_file(4);
+    g.solution_file(5);
+    g.solution_file(6);
+    std::vector<std::string> l = g.run();
+
+    for (const std::string& x : l) {
+        EXPECT_NE(x, "Recalculating Solutions");
+        EXPECT_FALSE(starts_with(x, "No Connection Between Tracts")) << x;
+    }
+    const auto& so = s.sol;
+    EXPECT_EQ(s.trk.TRKCON(1, 2), 1);
+    EXPECT_EQ(s.trk.TRKCON(1, 3), 0);
+    // The join: solution 1 of base 6 links to a solution of base 5 that links
+    // to a solution of base 4 still in the table, which continues the tract.
+    const int j5 = so.SOLLNK(6, 1);
+    ASSERT_GE(j5, 1);
+    ASSERT_LE(j5, so.SOLCNT(5));
+    const int j4 = so.SOLLNK(5, j5);
+    ASSERT_GE(j4, 1);
+    ASSERT_LE(j4, so.SOLCNT(4));
+    EXPECT_EQ(so.SOLLNK(4, j4), 1);
+
+    rank(s);
+    ASSERT_GE(s.trk.NSAVED(1), 1);
+    EXPECT_EQ(s.run.NMODEL, s.trk.NSAVED(1));
+    bool through_join = false;
+    for (int k = 1; k <= s.trk.NSAVED(1); ++k) {
+        const std::vector<int> want = {1, 1, 1, j4, j5, 1, 1};
+        bool same = true;
+        for (int b = 1; b <= 7; ++b) same = same && s.trk.CHNSOL(1, b, k) == want[b - 1];
+        through_join = through_join || same;
+    }
+    EXPECT_TRUE(through_join);
 }
 
 // Tract 2's first solution at base 6 has a sugar that the ring of base 6 does
