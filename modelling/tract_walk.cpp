@@ -397,17 +397,9 @@ int TractPhase::search(int b, bool recalculate) {
 
                         // 7. The keep rule.
                         const float score = bb_score + sugar_score;
-                        int slot;
-                        if (recalculate || n != nkeep || first_after_) {
-                            slot = ++n;
-                            if (n > nucleotide::kMaxCandidates) rt::bounds_error();
-                        } else {
-                            if (nkeep < 1) continue;  // nothing is kept beyond the first base
-                            slot = 1;
-                            for (int k = 2; k <= nkeep; ++k)
-                                if (so.CNDSCR(k) > so.CNDSCR(slot)) slot = k;
-                            if (score > so.CNDSCR(slot)) continue;
-                        }
+                        const int slot =
+                            tract_keep_slot(so, n, nkeep, score, recalculate || first_after_);
+                        if (slot == 0) continue;
                         so.CNDUSE(i) = 1;
                         so.CNDLNK(slot) = link;
                         so.CURSUG(slot) = pair;
@@ -449,14 +441,7 @@ bool TractPhase::solve_and_accept(int b, bool recalculate) {
     for (;;) {
         ncand_ = search(b, recalculate);
         recalculate = false;
-        bool again = false;
-        if (b == last_)
-            again = ncand_ == 0 || (first_after_ && ncand_ < bb.NKEEP / 5);
-        else if (first_after_)
-            again = ncand_ < bb.NKEEP / 5;
-        else
-            again = ncand_ < bb.NKEEP;
-        if (!again) break;
+        if (!tract_step_needs_retry(b == last_, first_after_, ncand_, bb.NKEEP)) break;
         int ok = 0;
         nucleotide::ADJESB(s_, ok, relax_, bb.CLD, bb.FLADJ);
         if (ok != 1) {
