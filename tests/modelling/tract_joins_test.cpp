@@ -870,65 +870,90 @@ void rank(ModellingState& s) {
 }
 
 // Tracts 2 and 3 both start at base 6 of seven; the walk of tract 1 solves
-// bases 4 and 5 and joins tract 2 directly from base 5, through a solution of
-// base 4 that the acceptance of base 5 appended. Tract 3's first solution has
-// a sugar the ring of base 6 does not take: its join fails. A recalculation of
-// base 5 would take back the solutions of base 4 that tract 2's join runs
-// through; so the failure goes to the stop rule instead, and the ranking finds
-// the complete chain through the join: bases 1-3 on the tract, base 4 and 5 as
-// joined, tract 2 at bases 6 and 7.
-TEST(TractWalkGeometry, AFailedSecondTargetKeepsTheFirstJoinAtTheSameBase) {
-    auto st = closing::closing_strand(7);
-    ModellingState& s = *st;
-    s.bb.NKEEP = 2;
-    s.bb.MINTRL = 2;
-    s.bb.NOUT = 5;
-    for (int b = 1; b <= 3; ++b) closing_solution(s, b, 1, b == 1 ? 0 : 1, 0.5f);
-    const int wrong_pair = 14 * 36 + 15;  // chi 140, v1 140
-    for (int b = 6; b <= 7; ++b) {
-        closing_solution(s, b, 1, b == 6 ? 0 : 1, 0.5f);
-        closing_solution(s, b, 2, b == 6 ? 0 : 2, 0.5f);
-        s.sol.SOLSUG(b, 2) = wrong_pair;
-    }
-    closing_tract(s, 1, 1, 3);
-    closing_tract(s, 2, 6, 7);
-    closing_tract(s, 3, 6, 7);
-    for (int b = 6; b <= 7; ++b) s.rl.TRKSOL(b, 3) = 2;
-    s.rl.TRKMIN = 1;
-    GeoRun g(s);
-    g.solution_file(4);
-    g.solution_file(5);
-    g.solution_file(6);
-    std::vector<std::string> l = g.run();
+// bases 4 and 5 and tries both from base 5. One target's first solution has a
+// sugar the ring of base 6 does not take, so its join fails; the other joins
+// directly, through a solution of base 4 that the acceptance of base 5
+// appended.
+// - The failing target first: the walk goes straight on to the next target at
+//   the same base, without a message, and that one joins.
+// - The joining target first: a recalculation of base 5 for the failing one
+//   would take back the solutions of base 4 that the join runs through; the
+//   failure goes to the stop rule instead, without a message.
+// Either way the ranking finds the complete chain through the join: bases 1-3
+// on the tract, base 4 and 5 as joined, the joined tract at bases 6 and 7.
+TEST(TractWalkGeometry, TwoTargetsAtOneBaseOneJoinsAndTheChainStands) {
+    for (const bool joining_first : {false, true}) {
+        SCOPED_TRACE(joining_first ? "joining target first" : "failing target first");
+        auto st = closing::closing_strand(7);
+        ModellingState& s = *st;
+        s.bb.NKEEP = 2;
+        s.bb.MINTRL = 2;
+        s.bb.NOUT = 5;
+        for (int b = 1; b <= 3; ++b) closing_solution(s, b, 1, b == 1 ? 0 : 1, 0.5f);
+        const int wrong_pair = 14 * 36 + 15;  // chi 140, v1 140
+        for (int b = 6; b <= 7; ++b) {
+            closing_solution(s, b, 1, b == 6 ? 0 : 1, 0.5f);
+            closing_solution(s, b, 2, b == 6 ? 0 : 2, 0.5f);
+            s.sol.SOLSUG(b, 2) = wrong_pair;
+        }
+        const int joined = joining_first ? 2 : 3, failed = joining_first ? 3 : 2;
+        closing_tract(s, 1, 1, 3);
+        closing_tract(s, 2, 6, 7);
+        closing_tract(s, 3, 6, 7);
+        for (int b = 6; b <= 7; ++b) s.rl.TRKSOL(b, failed) = 2;
+        s.rl.TRKMIN = 1;
+        GeoRun g(s);
+        g.solution_file(4);
+        g.solution_file(5);
+        g.solution_file(6);
+        std::vector<std::string> l = g.run();
 
-    for (const std::string& x : l) {
-        EXPECT_NE(x, "Recalculating Solutions");
-        EXPECT_FALSE(starts_with(x, "No Connection Between Tracts")) << x;
-    }
-    const auto& so = s.sol;
-    EXPECT_EQ(s.trk.TRKCON(1, 2), 1);
-    EXPECT_EQ(s.trk.TRKCON(1, 3), 0);
-    // The join: solution 1 of base 6 links to a solution of base 5 that links
-    // to a solution of base 4 still in the table, which continues the tract.
-    const int j5 = so.SOLLNK(6, 1);
-    ASSERT_GE(j5, 1);
-    ASSERT_LE(j5, so.SOLCNT(5));
-    const int j4 = so.SOLLNK(5, j5);
-    ASSERT_GE(j4, 1);
-    ASSERT_LE(j4, so.SOLCNT(4));
-    EXPECT_EQ(so.SOLLNK(4, j4), 1);
+        for (const std::string& x : l) {
+            EXPECT_NE(x, "Recalculating Solutions");
+            EXPECT_FALSE(starts_with(x, "No Connection Between Tracts")) << x;
+        }
+        const Code good{closing::kPair, closing::kStep, closing::kCode};
+        const Code wrong{wrong_pair, closing::kStep, closing::kCode};
+        const std::string start_joined = tract_line(6, "Start of Repeat Tract", joined, good);
+        const std::string start_failed = tract_line(6, "Start of Repeat Tract", failed, wrong);
+        int at = -1;
+        for (size_t i = 0; i < l.size(); ++i)
+            if (l[i] == (joining_first ? start_joined : start_failed)) at = static_cast<int>(i);
+        ASSERT_GE(at, 0);
+        ASSERT_EQ(l.size(), static_cast<size_t>(at + 3));
+        if (joining_first) {
+            EXPECT_TRUE(starts_with(l[at + 1], rts(1, joined, "Connected   "))) << l[at + 1];
+            EXPECT_EQ(l[at + 2], start_failed);
+        } else {
+            EXPECT_EQ(l[at + 1], start_joined);
+            EXPECT_TRUE(starts_with(l[at + 2], rts(1, joined, "Connected   "))) << l[at + 2];
+        }
+        const auto& so = s.sol;
+        EXPECT_EQ(s.trk.TRKCON(1, joined), 1);
+        EXPECT_EQ(s.trk.TRKCON(1, failed), 0);
+        // The join: solution 1 of base 6 links to a solution of base 5 that
+        // links to a solution of base 4 still in the table, which continues
+        // the tract.
+        const int j5 = so.SOLLNK(6, 1);
+        ASSERT_GE(j5, 1);
+        ASSERT_LE(j5, so.SOLCNT(5));
+        const int j4 = so.SOLLNK(5, j5);
+        ASSERT_GE(j4, 1);
+        ASSERT_LE(j4, so.SOLCNT(4));
+        EXPECT_EQ(so.SOLLNK(4, j4), 1);
 
-    rank(s);
-    ASSERT_GE(s.trk.NSAVED(1), 1);
-    EXPECT_EQ(s.run.NMODEL, s.trk.NSAVED(1));
-    bool through_join = false;
-    for (int k = 1; k <= s.trk.NSAVED(1); ++k) {
-        const std::vector<int> want = {1, 1, 1, j4, j5, 1, 1};
-        bool same = true;
-        for (int b = 1; b <= 7; ++b) same = same && s.trk.CHNSOL(1, b, k) == want[b - 1];
-        through_join = through_join || same;
+        rank(s);
+        ASSERT_GE(s.trk.NSAVED(1), 1);
+        EXPECT_EQ(s.run.NMODEL, s.trk.NSAVED(1));
+        bool through_join = false;
+        for (int k = 1; k <= s.trk.NSAVED(1); ++k) {
+            const std::vector<int> want = {1, 1, 1, j4, j5, 1, 1};
+            bool same = true;
+            for (int b = 1; b <= 7; ++b) same = same && s.trk.CHNSOL(1, b, k) == want[b - 1];
+            through_join = through_join || same;
+        }
+        EXPECT_TRUE(through_join);
     }
-    EXPECT_TRUE(through_join);
 }
 
 // Two tracts join tract 3 (bases 6-7) from base 5. Tract 1 (bases 1-3) does
