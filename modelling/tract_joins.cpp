@@ -121,9 +121,9 @@ TractPhase::JoinResult TractPhase::join(int b) {
                 } else if (!indirect_ && joined_base_ != b) {
                     return JoinResult::Recalculate;
                 } else if (!indirect_) {
-                    // An earlier target starting here is joined through the
-                    // solutions of b - 1 that the acceptance of b appended; a
-                    // recalculation would take them back and leave that join
+                    // An earlier target starting here is joined through a
+                    // solution of b - 1 that the acceptance of b appended; a
+                    // recalculation would take it back and leave that join
                     // linked to nothing. The failed target goes to the stop rule.
                     refused = true;
                 } else {
@@ -133,8 +133,12 @@ TractPhase::JoinResult TractPhase::join(int b) {
                 }
             }
         }
-        if (!refused) joined_base_ = b;
-        if (!refused && s.seq.BASKND(b) != 3) bookkeeping(b, t2, jt, direct, J);
+        // A join through a solution that this step appended to b - 1, which a
+        // recalculation of b would take back.
+        if (!refused && s.seq.BASKND(b) != 3) {
+            if (so.SOLLNK(b, J) > count_before_) joined_base_ = b;
+            bookkeeping(b, t2, jt, direct, J);
+        }
         stop_ = stop_rule(t2);
     }
     return JoinResult::Next;

@@ -121,7 +121,7 @@ class TractPhase {
     int saved_relax_ = 1;
     float saved_cld_ = 2.0f;
     int join_window_ = 1;  // chirality window of the last direct join
-    int joined_base_ = 0;  // base of the walk's latest join (0 none yet)
+    int joined_base_ = 0;  // base joined through solutions its step appended (0 none)
 };
 
 }  // namespace modelling
