@@ -10,6 +10,7 @@
 #include "nucleotide/setters.h"
 #include "nucleotide/templates.h"
 #include "runtime/console.h"
+#include "runtime/fatal.h"
 #include "runtime/files.h"
 
 namespace modelling {
@@ -88,6 +89,11 @@ void read_backbone_input(ModellingState& s, JobFiles& job) {
         b.FLCHEM = std::get<int>(v[12]);
         // The sugar grid steps must each divide a turn into at least one point.
         for (int k = 1; k <= 2; ++k) nucleotide::grid_count(b.GRDSTP(k), job.data().origin());
+        // The repeat-tract walk keeps NKEEP candidates per base: with none kept
+        // no walk could ever reach the next tract. Given structures search
+        // nothing and never walk.
+        if (b.NKEEP < 1 && b.FLGIVN != 1)
+            rt::file_error(rt::kInputConversion, nucleotide::LUDATA, "data.in");
     }
     job.list("");
     job.list("Backbone Input:");

@@ -118,8 +118,14 @@ TractPhase::JoinResult TractPhase::join(int b) {
                         return JoinResult::StepBack;
                     }
                     refused = true;
-                } else if (!indirect_) {
+                } else if (!indirect_ && joined_base_ != b) {
                     return JoinResult::Recalculate;
+                } else if (!indirect_) {
+                    // An earlier target starting here is joined through a
+                    // solution of b - 1 that the acceptance of b appended; a
+                    // recalculation would take it back and leave that join
+                    // linked to nothing. The failed target goes to the stop rule.
+                    refused = true;
                 } else {
                     job_.list("\"RTs\",I2,\"-\",I2,\":\",2X,\"No Indirect Connection\"", {t_, t2});
                     indirect_ = false;
@@ -127,7 +133,12 @@ TractPhase::JoinResult TractPhase::join(int b) {
                 }
             }
         }
-        if (!refused && s.seq.BASKND(b) != 3) bookkeeping(b, t2, jt, direct, J);
+        // A join through a solution that this step appended to b - 1, which a
+        // recalculation of b would take back.
+        if (!refused && s.seq.BASKND(b) != 3) {
+            if (so.SOLLNK(b, J) > count_before_) joined_base_ = b;
+            bookkeeping(b, t2, jt, direct, J);
+        }
         stop_ = stop_rule(t2);
     }
     return JoinResult::Next;

@@ -85,6 +85,7 @@ bool TractPhase::walk_backward(int t) {
     stop_ = false;
     indirect_ = false;
     first_after_ = false;
+    joined_base_ = 0;
     s_.trw.NKNCUR = 0;
     s_.trw.NKNPRV = 0;
 
@@ -123,6 +124,7 @@ void TractPhase::walk_end(int t) {
     end_solution_torsions();
     stop_ = false;
     indirect_ = false;
+    joined_base_ = 0;
 
     bool restart = true;
     while (restart) {
@@ -205,11 +207,14 @@ bool TractPhase::known_solutions(int b) {
 
 void TractPhase::previous_base_set(int b) {
     auto& so = s_.sol;
-    if (s_.seq.BASKND(b - 1) == 3) {
+    // A given base before b: its own solutions are the set, entry i linking
+    // to solution i, also when the tract ends on it (the rules of the first
+    // base after the tract still hold there).
+    given_anchors_ = s_.seq.BASKND(b - 1) == 3;
+    if (given_anchors_) {
         const int n = so.SOLCNT(b - 1);
         for (int i = 1; i <= n; ++i) take_as_previous(so, b - 1, i, i);
         prevset_ = n;
-        first_after_ = false;  // every entry is a solution of the given base
         return;
     }
     if (first_after_) {
@@ -241,7 +246,7 @@ void TractPhase::end_solution_torsions() {
 }
 
 void TractPhase::anchor_torsions(int i) {
-    if (first_after_) {
+    if (first_after_ && !given_anchors_) {
         end_solution_torsions();
         return;
     }
@@ -282,7 +287,7 @@ int TractPhase::search(int b, bool recalculate) {
     int n = 0;
     so.ALTSUG.check_range(1, prevset_);
     for (int i = 1; i <= prevset_; ++i) {
-        const int link = first_after_ ? j0_ : i;
+        const int link = first_after_ && !given_anchors_ ? j0_ : i;
         // 1-2. The nucleotide before, built on entry i, places C4' and O1' of b.
         nucleotide::GTBSAT(s, b - 1);
         nucleotide::MKC1A4(s, c1_prev);
@@ -334,8 +339,11 @@ int TractPhase::search(int b, bool recalculate) {
                     if (ok != 1) continue;
 
                     if (at_last) {
-                        // 5. The strand's last base: every passing angle step is a
-                        // candidate.
+                        // 5. The strand's last base: the grid point gives one
+                        // candidate, on its first passing angle step. The last
+                        // base keeps only the torsion pair, the link and the
+                        // sugar score, which the other angle steps share: they
+                        // would be copies of it.
                         so.CNDUSE(i) = 1;
                         ++n;
                         if (n > nucleotide::kMaxCandidates) rt::bounds_error();
@@ -345,7 +353,7 @@ int TractPhase::search(int b, bool recalculate) {
                         so.CURV2(n) = a7;
                         so.CURBB(n) = 0;
                         so.CNDSC2(n) = sugar_score;
-                        continue;
+                        break;
                     }
 
                     // 6. Every library entry that closes onto the C1' of b + 1.
@@ -389,17 +397,9 @@ int TractPhase::search(int b, bool recalculate) {
 
                         // 7. The keep rule.
                         const float score = bb_score + sugar_score;
-                        int slot;
-                        if (recalculate || n != nkeep || first_after_) {
-                            slot = ++n;
-                            if (n > nucleotide::kMaxCandidates) rt::bounds_error();
-                        } else {
-                            if (nkeep < 1) continue;  // nothing is kept beyond the first base
-                            slot = 1;
-                            for (int k = 2; k <= nkeep; ++k)
-                                if (so.CNDSCR(k) > so.CNDSCR(slot)) slot = k;
-                            if (score > so.CNDSCR(slot)) continue;
-                        }
+                        const int slot =
+                            tract_keep_slot(so, n, nkeep, score, recalculate || first_after_);
+                        if (slot == 0) continue;
                         so.CNDUSE(i) = 1;
                         so.CNDLNK(slot) = link;
                         so.CURSUG(slot) = pair;
@@ -441,14 +441,7 @@ bool TractPhase::solve_and_accept(int b, bool recalculate) {
     for (;;) {
         ncand_ = search(b, recalculate);
         recalculate = false;
-        bool again = false;
-        if (b == last_)
-            again = ncand_ == 0 || (first_after_ && ncand_ < bb.NKEEP / 5);
-        else if (first_after_)
-            again = ncand_ < bb.NKEEP / 5;
-        else
-            again = ncand_ < bb.NKEEP;
-        if (!again) break;
+        if (!tract_step_needs_retry(b == last_, first_after_, ncand_, bb.NKEEP)) break;
         int ok = 0;
         nucleotide::ADJESB(s_, ok, relax_, bb.CLD, bb.FLADJ);
         if (ok != 1) {

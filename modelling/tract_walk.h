@@ -20,8 +20,37 @@
 
 #include "modelling/data_in.h"
 #include "nucleotide/state.h"
+#include "runtime/fatal.h"
 
 namespace modelling {
+
+// The keep rule of a walk step, for an entry of score `score` that passed:
+// the candidate slot it takes among the `n` found so far, or 0 when it is
+// dropped. It is appended (n grows by one) when `uncapped` (a recalculation,
+// the first base after a tract) or while n is not `nkeep`; a full list gives
+// it the slot of the first largest score among 1..nkeep, unless its own score
+// is greater (an equal score replaces).
+inline int tract_keep_slot(const nucleotide::Solutions& so, int& n, int nkeep, float score,
+                           bool uncapped) {
+    if (uncapped || n != nkeep) {
+        if (++n > nucleotide::kMaxCandidates) rt::bounds_error();
+        return n;
+    }
+    if (nkeep < 1) return 0;
+    int slot = 1;
+    for (int k = 2; k <= nkeep; ++k)
+        if (so.CNDSCR(k) > so.CNDSCR(slot)) slot = k;
+    return score > so.CNDSCR(slot) ? 0 : slot;
+}
+
+// Whether a walk step searches its base again with relaxed tolerances, after
+// finding `found` candidates: the strand's last base needs one, the first
+// base after a tract NKEEP / 5 (both at a last base that follows the tract),
+// any other base NKEEP.
+inline bool tract_step_needs_retry(bool last_base, bool first_after, int found, int nkeep) {
+    if (last_base) return found == 0 || (first_after && found < nkeep / 5);
+    return first_after ? found < nkeep / 5 : found < nkeep;
+}
 
 class TractPhase {
   public:
@@ -80,17 +109,19 @@ class TractPhase {
     int bl_ = -1, j0_ = 0;  // reference base and solution (end side), bl_ = -1 on the backward side
     bool stop_ = false;
     bool indirect_ = false;
-    bool first_after_ = false;  // the base solved is the first after the tract's end
-    int prevcount_ = 0;         // candidates (or known solutions) of the base before
-    int prevset_ = 0;           // entries of the previous-base set
-    int count_before_ = 0;      // SOLCNT(b - 1) at the start of the step
-    int ncand_ = 0;             // candidates of the base just solved
-    int relax_ = 1;             // relaxation counter of ADJESB
+    bool first_after_ = false;    // the base solved is the first after the tract's end
+    bool given_anchors_ = false;  // the previous-base set is the given base's solutions
+    int prevcount_ = 0;           // candidates (or known solutions) of the base before
+    int prevset_ = 0;             // entries of the previous-base set
+    int count_before_ = 0;        // SOLCNT(b - 1) at the start of the step
+    int ncand_ = 0;               // candidates of the base just solved
+    int relax_ = 1;               // relaxation counter of ADJESB
     // Tolerances at the last acceptance, for a recalculation.
     float saved_sug_[3] = {0, 0, 0}, saved_bb_[3] = {0, 0, 0};
     int saved_relax_ = 1;
     float saved_cld_ = 2.0f;
     int join_window_ = 1;  // chirality window of the last direct join
+    int joined_base_ = 0;  // base joined through solutions its step appended (0 none)
 };
 
 }  // namespace modelling

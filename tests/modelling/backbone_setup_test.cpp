@@ -70,6 +70,44 @@ TEST(BackboneInput, ReadOnceListedPerStructureOfTheFirstPass) {
     EXPECT_EQ(j.listed(), expected);
 }
 
+// NKEEP (columns 16-19 of the first record) below 1 keeps no candidate past
+// the first base after a repeat tract, so no walk could reach the next tract:
+// the record is refused with the input conversion error naming "data.in".
+// Given structures (FLGIVN 1, the 12th value of the second record) never walk
+// and take it as read.
+TEST(BackboneInput, NoCandidatesKeptIsRefusedUnlessStructuresAreGiven) {
+    struct Case {
+        const char* nkeep;
+        int flgivn;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"   0", 0, true},  {"    ", 0, true},  {"  -1", 0, true},
+        {"   1", 0, false}, {"   0", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("NKEEP '") + c.nkeep + "' FLGIVN " + std::to_string(c.flgivn));
+        std::string line1 = kLine1;
+        line1.replace(15, 4, c.nkeep);
+        std::string line2 = kLine2Read;
+        line2[line2.size() - 3] = static_cast<char>('0' + c.flgivn);
+        auto s = fresh();
+        Job j(line1 + "\n" + line2 + "\n");
+        s->run.IPDB = 0;
+        s->run.ISTRUC = 1;
+        testsupport::InDir in(j.dir);
+        try {
+            modelling::read_backbone_input(*s, j.job);
+            EXPECT_FALSE(c.refused);
+            EXPECT_EQ(s->bb.FLGIVN, c.flgivn);
+        } catch (const rt::FatalError& e) {
+            EXPECT_TRUE(c.refused);
+            EXPECT_EQ(e.number(), rt::kInputConversion);
+            EXPECT_EQ(e.text(), "input conversion error, unit 1, file " + rt::full_path("data.in"));
+        }
+    }
+}
+
 TEST(BackboneSummary, KindsAndChemistryPerStrandEightyALine) {
     auto s = fresh();
     s->atoms.NSTRND = 3;

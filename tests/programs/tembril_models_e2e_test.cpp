@@ -425,8 +425,11 @@ std::string read_file(const std::string& path) {
 }
 
 // The bundled backbone example, run in a scratch folder beside its library
-// file: it ends with status 0 and writes its model files, one per kept chain
-// (NOUT 3 in its first backbone line), each a closed duplex of six residues.
+// file: it ends with status 0 and writes its model files, one per position
+// that every strand's kept chains fill (the least "saved solutions:" count of
+// the strands, at most NOUT of its first backbone line), each a closed duplex
+// of six residues, no two of them alike: every kept chain is a different
+// backbone, so no model may be a copy of another.
 TEST(TembrilBackboneExample, RunsAndWritesItsModels) {
     ScratchDir dir;
     const std::string folder = std::string(NM_SOURCE_DIR) + "/examples/backbone/";
@@ -445,9 +448,25 @@ TEST(TembrilBackboneExample, RunsAndWritesItsModels) {
     EXPECT_EQ(r.err, "");
     const std::vector<std::string> l = lines_of(dir.read("data.add"));
     EXPECT_EQ(find(l, "Backbone Input:") >= 0, true);
-    for (int k = 1; k <= nout; ++k) {
-        const std::string file = "data" + I(1000 + k, 4).substr(1) + ".pdb";
+    // 9X " saved solutions:" I5, once per strand.
+    int models = -1;
+    for (const std::string& line : l) {
+        if (line.rfind(X(9) + " saved solutions:", 0) != 0) continue;
+        const int saved = std::stoi(line.substr(26, 5));
+        if (models < 0 || saved < models) models = saved;
+    }
+    ASSERT_GE(models, 2);
+    ASSERT_LE(models, nout);
+    auto model_name = [](int k) { return "data" + I(1000 + k, 4).substr(1) + ".pdb"; };
+    EXPECT_FALSE(dir.exists(model_name(models + 1)));
+    std::vector<std::string> written;
+    for (int k = 1; k <= models; ++k) {
+        const std::string file = model_name(k);
         ASSERT_TRUE(dir.exists(file)) << file;
+        written.push_back(dir.read(file));
+        for (int i = 1; i < k; ++i)
+            EXPECT_TRUE(written[static_cast<size_t>(i - 1)] != written.back())
+                << model_name(i) << " and " << file << " are the same model";
         const std::vector<PdbAtom> atoms = read_atoms(dir, file);
         for (int res = 1; res < 2 * nbp; ++res) {
             if (res == nbp) continue;
