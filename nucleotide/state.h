@@ -420,17 +420,19 @@ struct LigandStage {
     Table<int> PAIRR1{kMaxResiduePairs};
     Table<int> PAIRR2{kMaxResiduePairs};
     int NPAIRS = 0;
+    // The sums are kept in double precision: hundreds of thousands of distances
+    // of nearly one length would otherwise lose their spread to rounding.
     Table2<int> STATN{kMaxLabelResidues, kMaxLabelResidues};
-    Table3<float> STATS{kMaxLabelResidues, kMaxLabelResidues, 3};  // sums N-N, O-O, midpoint
-    Table3<float> STATQ{kMaxLabelResidues, kMaxLabelResidues, 3};  // sums of squares
+    Table3<double> STATS{kMaxLabelResidues, kMaxLabelResidues, 3};  // sums N-N, O-O, midpoint
+    Table3<double> STATQ{kMaxLabelResidues, kMaxLabelResidues, 3};  // sums of squares
     // Per input file summary and the overall sums over the run.
-    Table2<float> FILAVG{kMaxSummaryFiles, 3};
-    Table2<float> FILDEV{kMaxSummaryFiles, 3};
+    Table2<double> FILAVG{kMaxSummaryFiles, 3};
+    Table2<double> FILDEV{kMaxSummaryFiles, 3};
     Table<int> FILCNT{kMaxSummaryFiles};
-    Table<float> OVRSUM{3};
-    Table<float> OVRSQ{3};
-    Table<float> OVRAVG{3};
-    Table<float> OVRDEV{3};
+    Table<double> OVRSUM{3};
+    Table<double> OVRSQ{3};
+    Table<double> OVRAVG{3};
+    Table<double> OVRDEV{3};
     int OVRCNT = 0;
 };
 
