@@ -164,6 +164,9 @@ struct BackboneSettings {
     Text3 BBLIB{};
     int NOUT = 0, MINSG = 0, MINBB = 0, NKEEP = 0, MINTRL = 0;
     int FLADJ = 0, FLKIND = 0, FLMOL = 0, FLCLSH = 0, FLGIVN = 0, FLCHEM = 0;
+    // FLMOL as the backbone input gave it; molecule entries of "data.in" raise
+    // FLMOL to 1 without asking for a molecule file.
+    int FLMOLI = 0;
 };
 
 // The six values of one parameter role per pair (P1..P6 of a group) as six tables.
