@@ -50,10 +50,14 @@ struct Block {
 };
 
 // The bundled job's records with NOUT, a count line of NSTRUC structures (a
-// series gives every parameter a constant ramp), NLIGND 2, and the blocks.
-std::vector<std::string> label_job(int nout, int nstruc, const std::vector<Block>& blocks) {
+// series gives every parameter a constant ramp) and of the molecule entries
+// given (each an entry and its placement line, repeated for every structure),
+// NLIGND 2, and the blocks, the same number for every structure.
+std::vector<std::string> label_job(int nout, int nstruc, const std::vector<Block>& blocks,
+                                   const std::vector<std::string>& molecules = {}) {
     std::vector<std::string> l = {title("labels on the backbone example"),
-                                  control(2, 0, 1, 1, 2, 0, 0), "GAT", "ATC", counts(3, nstruc, 0)};
+                                  control(2, 0, 1, 1, 2, 0, 0), "GAT", "ATC",
+                                  counts(3, nstruc, static_cast<int>(molecules.size() / 2))};
     for (int j = 1; j <= 3; ++j) {
         if (nstruc == 1) {
             append(l, pair_block(kStep6, kBase6, kBase6));
@@ -69,12 +73,26 @@ std::vector<std::string> label_job(int nout, int nstruc, const std::vector<Block
             l.push_back(X(7) + I(nstruc, 7));
         }
     }
-    l.push_back(A("bdn", 3) + I(nout, 4) + I(1, 4) + I(4, 4) + I(2, 4) + I(2, 4));
-    l.push_back(I(30, 3) + I(30, 3) + F(0.3, 5, 2) + F(20.0, 5, 1) + F(0.3, 5, 2) + F(20.0, 5, 1) +
-                X(1) + I(0, 2) + I(0, 2) + I(0, 2) + I(1, 2) + I(2, 2) + I(0, 2) + I(0, 2));
-    for (const Block& b : blocks) append(l, b.lines());
+    const size_t per = blocks.size() / static_cast<size_t>(nstruc);
+    for (int st = 1; st <= nstruc; ++st) {
+        append(l, molecules);
+        if (st == 1) {
+            l.push_back(A("bdn", 3) + I(nout, 4) + I(1, 4) + I(4, 4) + I(2, 4) + I(2, 4));
+            l.push_back(I(30, 3) + I(30, 3) + F(0.3, 5, 2) + F(20.0, 5, 1) + F(0.3, 5, 2) +
+                        F(20.0, 5, 1) + X(1) + I(0, 2) + I(0, 2) + I(0, 2) + I(1, 2) + I(2, 2) +
+                        I(0, 2) + I(0, 2));
+        }
+        for (size_t k = 0; k < per; ++k) append(l, blocks[(st - 1) * per + k].lines());
+    }
     return l;
 }
+
+// One zinc atom placed on pair 1's frame (mode 1), 40 A up its axis: its ligand
+// file and its entry with the placement line (6F7.2).
+const AtomRow kZinc[1] = {{" ZN ", 3, 2, 1, 1.0, 90.0, 0.0}};
+const std::vector<std::string> kZincEntry = {
+    A("zn.dat", 20) + I(1, 4) + I(1, 2),
+    F(40.0, 7, 2) + F(0.0, 7, 2) + F(0.0, 7, 2) + F(0.0, 7, 2) + F(0.0, 7, 2) + F(0.0, 7, 2)};
 
 void write_inputs(const ScratchDir& dir) {
     dir.write("bdnlib", bundled_library());
@@ -225,16 +243,8 @@ TEST(TembrilLigandBlocks, MissingLigandFileLeavesNoModelFile) {
 TEST(TembrilLigandBlocks, MoleculeEntriesWithoutMoleculeFile) {
     ScratchDir dir;
     write_inputs(dir);
-    // One zinc atom placed on pair 1's frame (mode 1), 40 A up its axis.
-    const AtomRow zn[1] = {{" ZN ", 3, 2, 1, 1.0, 90.0, 0.0}};
-    dir.write("zn.dat", ligand_file("ZN  ", {"", "", ""}, zn, 1));
-    std::vector<std::string> l = label_job(1, 1, {Block{2, 5}});
-    // The count line takes one molecule entry; the entry and its placement line
-    // follow the parameter blocks.
-    l[4] = counts(3, 1, 1);
-    const auto at = l.begin() + 5 + 3 * 4;
-    l.insert(at, {A("zn.dat", 20) + I(1, 4) + I(1, 2), F(40.0, 7, 2) + std::string(35, ' ')});
-    RunResult r = run_job(dir, l);
+    dir.write("zn.dat", ligand_file("ZN  ", {"", "", ""}, kZinc, 1));
+    RunResult r = run_job(dir, label_job(1, 1, {Block{2, 5}}, kZincEntry));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const std::vector<PdbAtom> atoms = read_atoms(dir, "data001.pdb");
@@ -242,6 +252,19 @@ TEST(TembrilLigandBlocks, MoleculeEntriesWithoutMoleculeFile) {
     for (const PdbAtom& a : atoms) zinc += a.name == " ZN ";
     EXPECT_EQ(zinc, 1);
     check_model(atoms, Block{2, 5}, "data001.pdb");
+}
+
+// In a series FLMOL stays raised for the later structures, whose backbone
+// set-up then needs no "mol.in" either.
+TEST(TembrilLigandBlocks, SeriesWithMoleculeEntriesWithoutMoleculeFile) {
+    ScratchDir dir;
+    write_inputs(dir);
+    dir.write("zn.dat", ligand_file("ZN  ", {"", "", ""}, kZinc, 1));
+    RunResult r = run_job(dir, label_job(1, 2, {Block{2, 5}, Block{1, 6}}, kZincEntry));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    check_model(read_atoms(dir, "data001001.pdb"), Block{2, 5}, "data001001.pdb");
+    check_model(read_atoms(dir, "data002001.pdb"), Block{1, 6}, "data002001.pdb");
 }
 
 }  // namespace
