@@ -228,6 +228,12 @@ bool ligand_rows_place_their_atoms(const ModellingState& s) {
         if (!usable(a) || !usable(b) || !usable(c)) continue;
         const TrialPoint &A = p[static_cast<size_t>(a)], &B = p[static_cast<size_t>(b)],
                          &C = p[static_cast<size_t>(c)];
+        // An atom at no distance from its bond partner stands on it, whatever
+        // the other partners are.
+        if (std::fabs(f.FRMBL(i)) < kOffLine) {
+            p[static_cast<size_t>(i)] = {A.x, A.y, A.z, true};
+            continue;
+        }
         double v1[3] = {B.x - C.x, B.y - C.y, B.z - C.z};
         double v2[3] = {A.x - B.x, A.y - B.y, A.z - B.z};
         const double s1 = v1[0] * v1[0] + v1[1] * v1[1] + v1[2] * v1[2];
