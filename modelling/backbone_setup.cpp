@@ -83,6 +83,7 @@ void read_backbone_input(ModellingState& s, JobFiles& job) {
         b.FLADJ = std::get<int>(v[6]);
         b.FLKIND = std::get<int>(v[7]);
         b.FLMOL = std::get<int>(v[8]);
+        b.FLMOLI = b.FLMOL;
         b.FLCLSH = std::get<int>(v[9]);
         s.mol.NLIGND = std::get<int>(v[10]);
         b.FLGIVN = std::get<int>(v[11]);
@@ -282,7 +283,8 @@ bool standard_residue(ModellingState& s, JobFiles& job, int P) {
 void backbone_setup(ModellingState& s, JobFiles& job) {
     read_backbone_input(s, job);
     if (s.bb.FLGIVN == 1) return;
-    if (s.bb.FLMOL == 1) nucleotide::GETMOL(s);
+    // Raised by an earlier structure's molecule entries, FLMOL asks for no file.
+    if (s.bb.FLMOL == 1) nucleotide::GETMOL(s, s.bb.FLMOLI == 1);
     if (s.pp.NLIG > 0) s.bb.FLMOL = 1;
     read_backbone_summary(s, job);
     read_backbone_library(s);

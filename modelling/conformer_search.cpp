@@ -272,6 +272,26 @@ void search_conformers(ModellingState& s, JobFiles& job, int l) {
     scan_loop(sc, 1);
 }
 
+bool pass_over_conformer_block(JobFiles& job) {
+    std::vector<rt::Value> v;
+    if (!job.try_read("4I3", v)) return false;
+    const int ncvar = std::get<int>(v[0]), ntarg = std::get<int>(v[1]);
+    const int nkeep = std::get<int>(v[2]), ncont = std::get<int>(v[3]);
+    for (int k = 1; k <= ncvar; ++k) {
+        if (!job.try_read("I3,3I4,2I2", v)) return false;
+        const int ndp = std::get<int>(v[4]);
+        for (int i = 1; i <= ndp; ++i)
+            if (!job.try_read("I3,I4", v)) return false;
+    }
+    for (int t = 1; t <= ntarg; ++t)
+        if (!job.try_read("I3,F5.1", v)) return false;
+    for (int k = 1; k <= nkeep; ++k)
+        if (!job.try_read("I3", v)) return false;
+    for (int k = 1; k <= ncont; ++k)
+        if (!job.try_read("A4,10I4", v)) return false;
+    return true;
+}
+
 void kept_position_summary(ModellingState& s, JobFiles& job) {
     auto& g = s.lig;
     const int nl = s.mol.NLIGND;

@@ -13,6 +13,11 @@ namespace modelling {
 // conformations; accepted ones go to the added molecule table.
 void search_conformers(nucleotide::ModellingState& s, JobFiles& job, int l);
 
+// Reads the conformer block of a mode -1 line of a model that is not built,
+// for its place in "data.in" only: nothing is listed or kept. Returns false when
+// "data.in" ends before the block does.
+bool pass_over_conformer_block(JobFiles& job);
+
 // After each ligand line: the distances between the kept positions of every two
 // ligand lines that have some, and their average.
 void kept_position_summary(nucleotide::ModellingState& s, JobFiles& job);

@@ -22,6 +22,8 @@ class JobFiles {
     std::vector<rt::Value> read(std::string_view format) { return rt::read_record(data_, format); }
     // Reads one record and echoes it with the same layout.
     std::vector<rt::Value> read_echo(std::string_view format);
+    // Reads a one-line record into `values`, or returns false at the end of the file.
+    bool try_read(std::string_view format, std::vector<rt::Value>& values);
     // Reads one whole line (text records); the end of the file is the end-of-file error.
     std::string line() { return data_.next_line(); }
     // Writes a listing line.

@@ -12,18 +12,18 @@ using nucleotide::ModellingState;
 
 namespace {
 
-// Average and standard deviation of n values with sum S and sum of squares Q.
-// One value has no spread (0.0), and a difference that rounding leaves just below
-// zero counts as none.
-void statistics(float S, float Q, int n, float& avg, float& dev) {
-    const float fn = static_cast<float>(n);
+// Average and standard deviation of n values with sum S and sum of squares Q,
+// in double precision. One value has no spread (0.0), and a difference that
+// rounding leaves just below zero counts as none.
+void statistics(double S, double Q, int n, double& avg, double& dev) {
+    const double fn = static_cast<double>(n);
     avg = S / fn;
     if (n < 2) {
-        dev = 0.0f;
+        dev = 0.0;
         return;
     }
-    const float var = (Q - S * S / fn) / (fn - 1.0f);
-    dev = var > 0.0f ? std::sqrt(var) : 0.0f;
+    const double var = (Q - S * S / fn) / (fn - 1.0);
+    dev = var > 0.0 ? std::sqrt(var) : 0.0;
 }
 
 float label_distance(const nucleotide::Table3<float>& t, int c1, int i, int c2, int j) {
@@ -45,7 +45,7 @@ void register_pair(ModellingState& s, int r1, int r2) {
         }
     }
     g.STATN(r1, r2) = 0;
-    for (int k = 1; k <= 3; ++k) g.STATS(r1, r2, k) = g.STATQ(r1, r2, k) = 0.0f;
+    for (int k = 1; k <= 3; ++k) g.STATS(r1, r2, k) = g.STATQ(r1, r2, k) = 0.0;
     for (int k = g.NPAIRS; k >= at; --k) {
         g.PAIRR1(k + 1) = g.PAIRR1(k);
         g.PAIRR2(k + 1) = g.PAIRR2(k);
@@ -76,7 +76,7 @@ void orientation_pair_line(ModellingState& s, JobFiles& job, std::string& t, int
     job.list(t);
 }
 
-std::string six_values(const float avg[3], const float dev[3], int gap) {
+std::string six_values(const double avg[3], const double dev[3], int gap) {
     std::string t;
     for (int k = 0; k < 3; ++k) t += rt::fmt_F(avg[k], 7, 1);
     t += rt::fmt_X(gap);
@@ -89,7 +89,7 @@ void file_summary(ModellingState& s, JobFiles& job) {
     auto& g = s.lig;
     if (g.OVRCNT > 0)
         for (int k = 1; k <= 3; ++k) {
-            float avg, dev;
+            double avg, dev;
             statistics(g.OVRSUM(k), g.OVRSQ(k), g.OVRCNT, avg, dev);
             g.OVRAVG(k) = avg;
             g.OVRDEV(k) = dev;
@@ -100,13 +100,13 @@ void file_summary(ModellingState& s, JobFiles& job) {
     job.list(rt::fmt_X(4) + "NN     OO     NO" + rt::fmt_X(8) + "NN     OO     NO" + rt::fmt_X(5) +
              "distances" + rt::fmt_X(5) + "structure");
     for (int i = 1; i <= s.run.NPDB; ++i) {
-        const float avg[3] = {g.FILAVG(i, 1), g.FILAVG(i, 2), g.FILAVG(i, 3)};
-        const float dev[3] = {g.FILDEV(i, 1), g.FILDEV(i, 2), g.FILDEV(i, 3)};
+        const double avg[3] = {g.FILAVG(i, 1), g.FILAVG(i, 2), g.FILAVG(i, 3)};
+        const double dev[3] = {g.FILDEV(i, 1), g.FILDEV(i, 2), g.FILDEV(i, 3)};
         job.list(six_values(avg, dev, 2) + rt::fmt_X(6) + rt::fmt_I(g.FILCNT(i), 5) + rt::fmt_X(5) +
                  rt::fmt_A(s.run.PDBLST(i).str(), 20));
     }
-    const float avg[3] = {g.OVRAVG(1), g.OVRAVG(2), g.OVRAVG(3)};
-    const float dev[3] = {g.OVRDEV(1), g.OVRDEV(2), g.OVRDEV(3)};
+    const double avg[3] = {g.OVRAVG(1), g.OVRAVG(2), g.OVRAVG(3)};
+    const double dev[3] = {g.OVRDEV(1), g.OVRDEV(2), g.OVRDEV(3)};
     job.list("");
     job.list(six_values(avg, dev, 2) + rt::fmt_X(6) + rt::fmt_I(g.OVRCNT, 5) + rt::fmt_X(5) +
              "overall");
@@ -142,8 +142,9 @@ void label_statistics(ModellingState& s, JobFiles& job) {
                     if (table) orientation_pair_line(s, job, t, c1, i, c2, j, d);
                     g.STATN(r1, r2) += 1;
                     for (int k = 1; k <= 3; ++k) {
-                        g.STATS(r1, r2, k) += d[k - 1];
-                        g.STATQ(r1, r2, k) += d[k - 1] * d[k - 1];
+                        const double x = d[k - 1];
+                        g.STATS(r1, r2, k) += x;
+                        g.STATQ(r1, r2, k) += x * x;
                     }
                 }
             }
@@ -154,7 +155,7 @@ void label_statistics(ModellingState& s, JobFiles& job) {
     for (int p = 1; p <= g.NPAIRS; ++p) {
         const int r1 = g.PAIRR1(p), r2 = g.PAIRR2(p);
         const int n = g.STATN(r1, r2);
-        float avg[3] = {0.0f, 0.0f, 0.0f}, dev[3] = {0.0f, 0.0f, 0.0f};
+        double avg[3] = {0.0, 0.0, 0.0}, dev[3] = {0.0, 0.0, 0.0};
         if (n == 0) {
             if (several) {
                 job.list(rt::fmt_I(r1, 5) + rt::fmt_X(2) + rt::fmt_I(r2, 5) + rt::fmt_X(8) +

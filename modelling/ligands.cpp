@@ -1,6 +1,8 @@
 #include "modelling/ligands.h"
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "geometry/kernel.h"
 #include "modelling/conformer_search.h"
@@ -158,6 +160,7 @@ void process_line(ModellingState& s, JobFiles& job, int l) {
 
     rt::InputFile file(nucleotide::LUMOL, ligand_file_name(g.MOLFIL(l).str()));
     const int natt = read_ligand_header(s, file);
+    check_frame_names(s, file);
     for (int n = 1; n <= natt; ++n) apply_attachment(s, file, residue);
     read_ligand_atoms(s, file);
     // Every record of the file is read: close it before "mol.in" may be opened
@@ -171,7 +174,9 @@ void process_line(ModellingState& s, JobFiles& job, int l) {
     frame_point(s, 6, g.LIGBND);
 
     if (s.bb.FLMOL == 1 && l == 1) {
-        nucleotide::GETMOL(s);
+        // A "mol.in" that only the molecule entries of "data.in" (which raise
+        // FLMOL) would call for may be absent: it then holds no atoms.
+        nucleotide::GETMOL(s, s.bb.FLMOLI == 1);
         const auto& m = s.mol;
         for (int i = 1; i <= m.NMOL; ++i) {
             for (int c = 1; c <= 3; ++c) g.MCPXYZ(i, c) = m.MOLXYZ(i, c);
@@ -184,13 +189,87 @@ void process_line(ModellingState& s, JobFiles& job, int l) {
     if (mode == -1) search_conformers(s, job, l);
     kept_position_summary(s, job);
     if (mode >= 1) {
-        // The fit may replace a scale below 0.0001; the kept line keeps its own.
-        float scale = g.LSCALE(l);
-        fit_ligand(s, job, l, scale);
+        // A scale below 0.0001 becomes 0.75 at its first use, in the kept line
+        // itself: later passes use and list 0.75.
+        fit_ligand(s, job, l, g.LSCALE(l));
     } else if (mode == 0) {
         single_build(s, l);
     }
     exchange_replaced(s, natt);
+}
+
+// A point of the trial build of a ligand file.
+struct TrialPoint {
+    double x = 0, y = 0, z = 0;
+    bool placed = false;
+};
+
+// Whether the rows of the ligand file just read place every atom at its bond
+// length and angle: a trial build on a bent chain of three frame points checks
+// each atom's partners as the kernel's placement does. A bond partner that
+// coincides with the angle partner leaves the bond's direction undefined; an
+// angle partner that coincides with the torsion partner, or three collinear
+// partners (a straight linker with a torsion partner on its line), leave the
+// plane undefined, which matters for an atom not placed on that line. Rows whose
+// partners are not atoms placed before them are not judged.
+bool ligand_rows_place_their_atoms(const ModellingState& s) {
+    const geometry::Frame& f = s.frame;
+    const int nat = s.bld.NAT;
+    constexpr double kDegenerate = 1.0E-6;  // the kernel's squared-length threshold
+    constexpr double kOffLine = 0.001;      // an atom this far off its partners' line
+    constexpr double kRad = 3.14159265358979323846 / 180.0;
+    std::vector<TrialPoint> p(static_cast<size_t>(nat) + 7);
+    p[4] = {-2.0, 1.4, 0.0, true};
+    p[5] = {-1.5, 0.0, 0.0, true};
+    p[6] = {0.0, 0.0, 0.0, true};
+    for (int i = 7; i <= nat + 6; ++i) {
+        const int a = f.FRMAT1(i), b = f.FRMAT2(i), c = f.FRMAT3(i);
+        auto usable = [&](int k) { return k >= 4 && k < i && p[static_cast<size_t>(k)].placed; };
+        if (!usable(a) || !usable(b) || !usable(c)) continue;
+        const TrialPoint &A = p[static_cast<size_t>(a)], &B = p[static_cast<size_t>(b)],
+                         &C = p[static_cast<size_t>(c)];
+        // An atom at no distance from its bond partner stands on it, whatever
+        // the other partners are.
+        if (std::fabs(f.FRMBL(i)) < kOffLine) {
+            p[static_cast<size_t>(i)] = {A.x, A.y, A.z, true};
+            continue;
+        }
+        double v1[3] = {B.x - C.x, B.y - C.y, B.z - C.z};
+        double v2[3] = {A.x - B.x, A.y - B.y, A.z - B.z};
+        const double s1 = v1[0] * v1[0] + v1[1] * v1[1] + v1[2] * v1[2];
+        const double s2 = v2[0] * v2[0] + v2[1] * v2[1] + v2[2] * v2[2];
+        if (s2 < kDegenerate) return false;
+        const double beta = f.FRMBA(i) * kRad, t = f.FRMTOR(i) * kRad, bl = f.FRMBL(i);
+        const bool off_line = std::fabs(bl * std::sin(beta)) >= kOffLine;
+        double u2[3];
+        for (int k = 0; k < 3; ++k) u2[k] = v2[k] / std::sqrt(s2);
+        double n[3] = {0, 0, 0}, m[3] = {0, 0, 0};
+        if (s1 >= kDegenerate) {
+            double u1[3];
+            for (int k = 0; k < 3; ++k) u1[k] = v1[k] / std::sqrt(s1);
+            const double np[3] = {u1[1] * u2[2] - u1[2] * u2[1], u1[2] * u2[0] - u1[0] * u2[2],
+                                  u1[0] * u2[1] - u1[1] * u2[0]};
+            const double dot = u1[0] * u2[0] + u1[1] * u2[1] + u1[2] * u2[2];
+            const double sn = 1.0 - dot * dot;
+            if (sn >= kDegenerate) {
+                for (int k = 0; k < 3; ++k) n[k] = np[k] / std::sqrt(sn);
+                m[0] = n[1] * u2[2] - n[2] * u2[1];
+                m[1] = n[2] * u2[0] - n[0] * u2[2];
+                m[2] = n[0] * u2[1] - n[1] * u2[0];
+            } else if (off_line) {
+                return false;
+            }
+        } else if (off_line) {
+            return false;
+        }
+        const double cb = std::cos(beta), sb = std::sin(beta), ct = std::cos(t), st = std::sin(t);
+        double x[3];
+        const double xa[3] = {A.x, A.y, A.z};
+        for (int k = 0; k < 3; ++k)
+            x[k] = xa[k] + bl * (-cb * u2[k] + sb * ct * m[k] + sb * st * n[k]);
+        p[static_cast<size_t>(i)] = {x[0], x[1], x[2], true};
+    }
+    return true;
 }
 
 }  // namespace
@@ -228,6 +307,13 @@ void read_ligand_atoms(ModellingState& s, rt::InputFile& file) {
         b.LIGRNO(k) = std::get<int>(l[8]);
         b.LIGSLT(k) = std::get<int>(l[9]);
     }
+    // Rows that the kernel could only place at a wrong bond length or angle.
+    if (!ligand_rows_place_their_atoms(s)) file.conversion_error();
+}
+
+void check_frame_names(const nucleotide::ModellingState& s, rt::InputFile& file) {
+    const auto& h = s.bld.HDRNAM;
+    if (h[0] == h[1] || h[1] == h[2] || h[0] == h[2]) file.conversion_error();
 }
 
 int residue_atom(const ModellingState& s, int residue, const Text4& name) {
@@ -236,6 +322,22 @@ int residue_atom(const ModellingState& s, int residue, const Text4& name) {
     for (int i = 1; i <= a.NATOM; ++i)
         if (a.ATMRES(i) == residue && a.STRNAM(i) == name) found = i;
     return found;
+}
+
+void pass_over_ligand_block(ModellingState& s, JobFiles& job) {
+    const auto& g = s.lig;
+    std::vector<rt::Value> v;
+    for (int l = 1; l <= s.mol.NLIGND; ++l) {
+        int mode;
+        if (s.run.IPDB <= 1) {
+            if (!job.try_read(kLigandLine, v)) return;
+            mode = std::get<int>(v[2]);
+        } else {
+            // Later passes take the ligand lines from the kept copy.
+            mode = g.LMODE(l);
+        }
+        if (mode == -1 && !pass_over_conformer_block(job)) return;
+    }
 }
 
 void attach_ligands(ModellingState& s, JobFiles& job) {

@@ -233,7 +233,7 @@ void keep_structure(ModellingState& s) {
     }
 }
 
-void assemble_model(ModellingState& s, JobFiles& job, rt::OutputFile& model_file) {
+void assemble_model(ModellingState& s, JobFiles& job) {
     auto& a = s.atoms;
     const int ICHAIN = s.run.ICHAIN;
     // The structure's own atoms stand apart before the model writes residue
@@ -250,11 +250,7 @@ void assemble_model(ModellingState& s, JobFiles& job, rt::OutputFile& model_file
         s.trk.MODCNT(strand) += 1;
         const int k = s.trk.MODCNT(strand);
         for (int P = m.FIRST; P <= m.LAST; ++P) m.residue(strand, P, k);
-        if (strand == 1) {
-            job.list("\"Structure \",I3", {ICHAIN});
-            model_file.close();
-            model_file.open(nucleotide::LUSTR, model_file_name(s, ICHAIN));
-        }
+        if (strand == 1) job.list("\"Structure \",I3", {ICHAIN});
         if (m.LAST >= m.FIRST) list_torsions(s, job, strand, k, m.FIRST, m.LAST);
     }
     // The model replaces the structure's atoms.

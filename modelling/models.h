@@ -23,10 +23,9 @@ std::string model_file_name(const nucleotide::ModellingState& s, int ICHAIN);
 void keep_structure(nucleotide::ModellingState& s);
 
 // Assembles model ICHAIN (s.run.ICHAIN) from the kept chains of every strand:
-// lists the "Structure" line and per strand its torsion table, opens the model's
-// file on `model_file` (closing the previous model's) and leaves the model in the
-// structure atom table (NATOM atoms). The caller has checked that every strand
-// has a chain for this model.
-void assemble_model(nucleotide::ModellingState& s, JobFiles& job, rt::OutputFile& model_file);
+// lists the "Structure" line and per strand its torsion table and leaves the
+// model in the structure atom table (NATOM atoms). The caller has checked that
+// every strand has a chain for this model, and opens the model's file.
+void assemble_model(nucleotide::ModellingState& s, JobFiles& job);
 
 }  // namespace modelling

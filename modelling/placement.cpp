@@ -86,6 +86,7 @@ void place_entry(ModellingState& s, JobFiles& job, int e) {
 
     rt::InputFile file(nucleotide::LUMOL, molfil);
     read_ligand_header(s, file);
+    if (MTYPE == 2) check_frame_names(s, file);
     read_ligand_atoms(s, file);
     const int nat = b.NAT;
     if (MTYPE == 2) {

@@ -20,9 +20,10 @@ std::string_view columns(const std::string& line, int first, int width, std::str
 
 }  // namespace
 
-void GETMOL(ModellingState& s) {
+void GETMOL(ModellingState& s, bool required) {
     AddedMolecules& m = s.mol;
     m.NMOL = m.NLIGAT;
+    if (!required && !rt::file_exists("mol.in")) return;
     rt::InputFile in(LUMOL, "mol.in");
     std::string line, pad;
     while (in.try_next_line(line)) {

@@ -12,8 +12,9 @@ namespace nucleotide {
 
 // NMOL := NLIGAT, then every atom line of "mol.in" is appended to the added
 // molecule table (MOLNAM, MOLXYZ; NMOL += 1). NLIGAT, MOLRES, MOLRNO and MOLLIG
-// stay as they are.
-void GETMOL(ModellingState& s);
+// stay as they are. With `required` false a "mol.in" that does not exist reads
+// as a file without atom lines (for callers whose molecule file nobody asked for).
+void GETMOL(ModellingState& s, bool required = true);
 
 // With MODE 1 sets conformer variable V to IVAL at frame position CNFATM(V) + 3:
 // kind 0 the torsion (degrees), 1 the bond angle (degrees, kept off 0 and 180 by

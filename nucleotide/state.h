@@ -164,6 +164,9 @@ struct BackboneSettings {
     Text3 BBLIB{};
     int NOUT = 0, MINSG = 0, MINBB = 0, NKEEP = 0, MINTRL = 0;
     int FLADJ = 0, FLKIND = 0, FLMOL = 0, FLCLSH = 0, FLGIVN = 0, FLCHEM = 0;
+    // FLMOL as the backbone input gave it; molecule entries of "data.in" raise
+    // FLMOL to 1 without asking for a molecule file.
+    int FLMOLI = 0;
 };
 
 // The six values of one parameter role per pair (P1..P6 of a group) as six tables.
@@ -420,17 +423,19 @@ struct LigandStage {
     Table<int> PAIRR1{kMaxResiduePairs};
     Table<int> PAIRR2{kMaxResiduePairs};
     int NPAIRS = 0;
+    // The sums are kept in double precision: hundreds of thousands of distances
+    // of nearly one length would otherwise lose their spread to rounding.
     Table2<int> STATN{kMaxLabelResidues, kMaxLabelResidues};
-    Table3<float> STATS{kMaxLabelResidues, kMaxLabelResidues, 3};  // sums N-N, O-O, midpoint
-    Table3<float> STATQ{kMaxLabelResidues, kMaxLabelResidues, 3};  // sums of squares
+    Table3<double> STATS{kMaxLabelResidues, kMaxLabelResidues, 3};  // sums N-N, O-O, midpoint
+    Table3<double> STATQ{kMaxLabelResidues, kMaxLabelResidues, 3};  // sums of squares
     // Per input file summary and the overall sums over the run.
-    Table2<float> FILAVG{kMaxSummaryFiles, 3};
-    Table2<float> FILDEV{kMaxSummaryFiles, 3};
+    Table2<double> FILAVG{kMaxSummaryFiles, 3};
+    Table2<double> FILDEV{kMaxSummaryFiles, 3};
     Table<int> FILCNT{kMaxSummaryFiles};
-    Table<float> OVRSUM{3};
-    Table<float> OVRSQ{3};
-    Table<float> OVRAVG{3};
-    Table<float> OVRDEV{3};
+    Table<double> OVRSUM{3};
+    Table<double> OVRSQ{3};
+    Table<double> OVRAVG{3};
+    Table<double> OVRDEV{3};
     int OVRCNT = 0;
 };
 

@@ -95,11 +95,10 @@ struct GivenStructure {
         rt::StringSource none("");
         rt::OutputFile list(4, scratch.file("data.add"));
         modelling::JobFiles j(none, list);
-        rt::OutputFile model;
         {
             InDir in(scratch);
             s.run.ICHAIN = 1;
-            modelling::assemble_model(s, j, model);
+            modelling::assemble_model(s, j);
         }
         auto& a = s.atoms;
         for (int i = 1; i <= a.NATOM; ++i) {

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "geometry/kernel.h"
 #include "runtime/files.h"
 #include "runtime/records.h"
 #include "support/test_support.h"
@@ -202,6 +204,46 @@ TEST(LabelStatistics, EveryModelCountsOnlyItsOwnOrientationPairs) {
         one_pair(three(11.0f, 12.0f, 11.5f), three(2.582f, 2.582f, 2.582f), 4);
     EXPECT_EQ(fx.stats(false), want);
     EXPECT_EQ(fx.stats(false), want);
+}
+
+// Two labels of 729 orientations each (531441 orientation pairs) about 30 apart,
+// with spreads of 0.098 and 0.52 A: single-precision sums would lose
+// the spread (0.098 listed as 0.0). The reference sums the same distances in
+// long double.
+TEST(LabelStatistics, ManyPairsKeepTheirSpread) {
+    Fixture fx;
+    std::vector<Orientation> o1, o2;
+    for (int i = 0; i < 729; ++i) {
+        const float e = 0.098f * std::sin(0.37f * static_cast<float>(i));
+        o1.push_back({1, e, 1.2f + 0.52f * std::cos(0.11f * static_cast<float>(i))});
+        const float f = 0.098f * std::cos(1.3f * static_cast<float>(i));
+        o2.push_back({1, 30.0f + f, 31.2f + 0.52f * std::sin(0.23f * static_cast<float>(i))});
+    }
+    set_label(fx.s, 1, 3, o1);
+    set_label(fx.s, 2, 17, o2);
+    long double S[3] = {0, 0, 0}, Q[3] = {0, 0, 0};
+    for (const Orientation& a : o1)
+        for (const Orientation& b : o2) {
+            const float ma = (a.n1 + a.o1) / 2.0f, mb = (b.n1 + b.o1) / 2.0f;
+            const float x[3][2] = {{a.n1, b.n1}, {a.o1, b.o1}, {ma, mb}};
+            for (int k = 0; k < 3; ++k) {
+                float d;
+                geometry::DISTIJ(x[k][0], x[k][1], 0.0f, 0.0f, 0.0f, 0.0f, d);
+                S[k] += d;
+                Q[k] += static_cast<long double>(d) * d;
+            }
+        }
+    const long double n = 531441.0L;
+    float avg[3], dev[3];
+    for (int k = 0; k < 3; ++k) {
+        avg[k] = static_cast<float>(S[k] / n);
+        dev[k] = static_cast<float>(std::sqrt((Q[k] - S[k] * S[k] / n) / (n - 1.0L)));
+    }
+    // The spreads are those the orientations were given.
+    EXPECT_NEAR(dev[0], 0.098f, 0.005f);
+    EXPECT_NEAR(dev[1], 0.52f, 0.02f);
+    EXPECT_EQ(fx.stats(false),
+              one_pair(three(avg[0], avg[1], avg[2]), three(dev[0], dev[1], dev[2]), 531441));
 }
 
 TEST(LabelStatistics, SummaryOverTwoInputFiles) {

@@ -1,6 +1,8 @@
 // Ligand attachment of a model: the ligand lines and their echo, the ligand file's
 // attachment records and atom lines, the ligand frame on the target residue, the
 // single build (mode 0), lines kept for later passes, and the failures.
+#include "modelling/ligands.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "geometry/kernel.h"
+#include "modelling/job_fixture.h"
 #include "modelling/ligand_fixture.h"
 #include "modelling/run.h"
 #include "modelling/stages.h"
@@ -310,6 +313,116 @@ TEST(LigandStage, LaterPassesReuseTheKeptLinesAndListThePdbName) {
     EXPECT_EQ(fx.s.mol.NLIGAT, 0);
 }
 
+// A radius scale of 0.00 becomes 0.75 at the fit's first use, in the kept line:
+// the next pass uses and lists 0.75.
+TEST(LigandStage, ZeroRadiusScaleIsKeptAsThreeQuarters) {
+    Fixture fx;
+    fx.dir.write("lig.dat", two_atom_ligand());
+    fx.s.mol.NLIGND = 1;
+    fx.s.run.FLPDB = 2;
+    fx.s.run.IPDB = 1;
+    fx.s.run.PDBNAM = nucleotide::Text35(rt::fmt_A("first.pdb", 35));
+    LigandLine ll;
+    ll.file = "lig.dat";
+    ll.mode = 1;
+    ll.scale = 0.0f;
+    const std::string first = ll.text();
+    EXPECT_EQ(fx.stage(first + "\n"),
+              (std::vector<std::string>{"", rt::fmt_A("first.pdb", 35), first}));
+    EXPECT_FLOAT_EQ(fx.s.lig.LSCALE(1), 0.75f);
+    fx.s.run.IPDB = 2;
+    fx.s.run.PDBNAM = nucleotide::Text35(rt::fmt_A("second.pdb", 35));
+    ll.scale = 0.75f;
+    EXPECT_EQ(fx.stage(""), (std::vector<std::string>{"", rt::fmt_A("second.pdb", 35), ll.text()}));
+    EXPECT_EQ(ll.text().substr(26, 5), " 0.75");
+}
+
+// A "mol.in" that the backbone input did not ask for (FLMOL raised by the
+// structure's molecule entries) may be absent: the molecule copy then holds the
+// structure's own molecules only. One that it asked for must exist.
+TEST(LigandStage, MoleculeFileOnlyWhenAskedFor) {
+    for (const int asked : {0, 1}) {
+        Fixture fx;
+        fx.dir.write("lig.dat", two_atom_ligand());
+        fx.s.mol.NLIGND = 1;
+        fx.s.mol.NLIGAT = 1;  // one molecule atom placed from "data.in"
+        fx.s.mol.MOLNAM(1) = " ZN ";
+        fx.s.mol.MOLXYZ(1, 1) = 20.0f;
+        fx.s.bb.FLMOL = 1;
+        fx.s.bb.FLMOLI = asked;
+        LigandLine ll;
+        ll.file = "lig.dat";
+        if (asked == 0) {
+            fx.stage(ll.text() + "\n");
+            EXPECT_EQ(fx.s.lig.NMCP, 1);
+            EXPECT_TRUE(fx.s.lig.MCPNAM(1) == " ZN ");
+            EXPECT_EQ(fx.s.mol.NLIGAT, 3);
+            continue;
+        }
+        try {
+            fx.stage(ll.text() + "\n");
+            ADD_FAILURE() << "no error";
+        } catch (const rt::FatalError& e) {
+            EXPECT_EQ(e.number(), rt::kFileNotFound);
+            EXPECT_NE(e.text().find("unit 7, file " + fx.dir.file("mol.in")), std::string::npos)
+                << e.text();
+        }
+    }
+}
+
+// The ligand blocks of models that are not built are read for their place only:
+// ligand lines, and the conformer block of a mode -1 line, leave "data.in" at the
+// record after them, list nothing and keep nothing; the end of "data.in" ends the
+// passing over quietly.
+TEST(LigandStage, BlockOfAModelNotBuiltIsPassedOver) {
+    Fixture fx;
+    fx.s.mol.NLIGND = 2;
+    LigandLine a, b;
+    a.file = "a.dat";
+    a.residue = 4;
+    b.file = "b.dat";
+    b.mode = -1;
+    // Count line 4I3 (one variable with two dependents, one target line, one kept
+    // line, one structure-atom line), then those lines.
+    const std::vector<std::string> conformer = {
+        "  1  1  1  1", "  4   0 350  10 2 0", "  5 120", "  6-120", "  5  3.5",
+        "  2",          " N3     3   4"};
+    std::string block = a.text() + "\n" + b.text() + "\n";
+    for (const auto& l : conformer) block += l + "\n";
+    const std::string next = "the next record";
+    {
+        testfixture::Job job(block + next + "\n");
+        modelling::pass_over_ligand_block(fx.s, job.job);
+        EXPECT_EQ(job.source.next_line(), next);
+        EXPECT_TRUE(job.listed().empty());
+        EXPECT_TRUE(fx.s.lig.MOLFIL(1).str() != a.file);  // nothing kept
+    }
+    // "data.in" ending inside a block, or before it, ends nothing.
+    for (size_t cut = 0; cut <= 2 + conformer.size(); ++cut) {
+        std::string part;
+        const std::vector<std::string> all = [&] {
+            std::vector<std::string> v{a.text(), b.text()};
+            v.insert(v.end(), conformer.begin(), conformer.end());
+            return v;
+        }();
+        for (size_t k = 0; k < cut; ++k) part += all[k] + "\n";
+        testfixture::Job job(part);
+        modelling::pass_over_ligand_block(fx.s, job.job);
+        std::string rest;
+        EXPECT_FALSE(job.source.try_next_line(rest)) << cut;
+    }
+    // Later passes take the modes from the kept lines: only the conformer block
+    // of the mode -1 line stands in "data.in".
+    fx.s.run.IPDB = 2;
+    fx.s.lig.LMODE(1) = 0;
+    fx.s.lig.LMODE(2) = -1;
+    std::string blocks;
+    for (const auto& l : conformer) blocks += l + "\n";
+    testfixture::Job job(blocks + next + "\n");
+    modelling::pass_over_ligand_block(fx.s, job.job);
+    EXPECT_EQ(job.source.next_line(), next);
+}
+
 TEST(LigandStage, LaterModelsStartFromTheStructuresOwnMolecules) {
     Fixture fx;
     fx.dir.write("lig.dat", two_atom_ligand());
@@ -354,6 +467,29 @@ TEST(LigandStage, Failures) {
                 atom_line(" C1 ", 3, 2, 1, 1.5f, 109.5f, 180.0f)}),
          rt::kEndOfFile},
         {"letter in a number", "     x LIG  0       CC  CB  CA \n", rt::kInputConversion},
+        // The frame atoms must be three: " CC " named twice leaves no plane.
+        {"frame atom named twice",
+         lines({header(1, "LIG ", 0, " CC ", " CB ", " CC "),
+                atom_line(" C1 ", 3, 2, 1, 1.5f, 109.5f, 180.0f)}),
+         rt::kInputConversion},
+        // A straight linker (C2 on C1 at 180 degrees from CC): C3 turned about
+        // C2-C1 from CC, on the same line, has no plane to be placed in.
+        {"torsion partner on a straight linker",
+         lines({header(3, "LIG ", 0, " CC ", " CB ", " CA "),
+                atom_line(" C1 ", 3, 2, 1, 1.5f, 109.5f, 180.0f),
+                atom_line(" C2 ", 4, 3, 2, 1.2f, 180.0f, 0.0f),
+                atom_line(" C3 ", 5, 4, 3, 1.4f, 109.5f, 60.0f)}),
+         rt::kInputConversion},
+        {"bond partner as angle partner",
+         lines({header(2, "LIG ", 0, " CC ", " CB ", " CA "),
+                atom_line(" C1 ", 3, 2, 1, 1.5f, 109.5f, 180.0f),
+                atom_line(" C2 ", 4, 4, 3, 1.2f, 109.5f, 0.0f)}),
+         rt::kInputConversion},
+        {"angle partner as torsion partner",
+         lines({header(2, "LIG ", 0, " CC ", " CB ", " CA "),
+                atom_line(" C1 ", 3, 2, 1, 1.5f, 109.5f, 180.0f),
+                atom_line(" C2 ", 4, 3, 3, 1.2f, 109.5f, 0.0f)}),
+         rt::kInputConversion},
     };
     for (const auto& c : cases) {
         Fixture fx;
@@ -373,6 +509,31 @@ TEST(LigandStage, Failures) {
             }
         }
     }
+}
+
+// A straight linker is placed as written when the atoms after it take a torsion
+// partner off its line, or continue it straight.
+TEST(LigandStage, StraightLinkerWithPartnersThatFixAPlane) {
+    Fixture fx;
+    fx.dir.write("lig.dat", lines({header(4, "LIG ", 0, " CC ", " CB ", " CA "),
+                                   atom_line(" C1 ", 3, 2, 1, 1.5f, 109.5f, 180.0f),
+                                   atom_line(" C2 ", 4, 3, 2, 1.2f, 180.0f, 0.0f),
+                                   atom_line(" C3 ", 5, 4, 2, 1.4f, 180.0f, 0.0f),
+                                   atom_line(" C4 ", 6, 5, 2, 1.4f, 109.5f, 60.0f)}));
+    fx.s.mol.NLIGND = 1;
+    LigandLine ll;
+    ll.file = "lig.dat";
+    fx.stage(ll.text() + "\n");
+    const auto rec = fx.model();
+    ASSERT_EQ(rec.size(), 9u);
+    const Point CC = rec[2].p, CB = rec[1].p, C1 = rec[5].p, C2 = rec[6].p, C3 = rec[7].p,
+                C4 = rec[8].p;
+    EXPECT_NEAR(dist(C1, C2), 1.2f, 0.002f);
+    EXPECT_NEAR(angle(CC, C1, C2), 180.0f, 0.2f);
+    EXPECT_NEAR(dist(C2, C3), 1.4f, 0.002f);
+    EXPECT_NEAR(dist(C3, C4), 1.4f, 0.002f);
+    EXPECT_NEAR(angle(C2, C3, C4), 109.5f, 0.1f);
+    expect_torsion(torsion(CB, C2, C3, C4), 60.0f);
 }
 
 TEST(LigandStage, MoreThanTenLigandLinesIsTheBoundsError) {

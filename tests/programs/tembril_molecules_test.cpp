@@ -178,4 +178,17 @@ TEST(TembrilMolecules, ModeTwoOnNamedAtomsAfterAnotherEntry) {
     EXPECT_EQ(std::vector<std::string>(listing.end() - tail.size(), listing.end()), tail);
 }
 
+// Named atoms fix the molecule frame only when they are three: a file whose
+// header names one atom twice is refused with the input conversion error naming
+// it, and nothing is written.
+TEST(TembrilMolecules, ModeTwoWithAFrameAtomNamedTwiceIsRefused) {
+    ScratchDir dir;
+    dir.write("res.dat", frame_point_ligand("RES ", {0, 0, 0}, " C6 ", " C5 ", " C6 "));
+    RunResult r = run_job(dir, job({entry("res.dat", 1, 2)}));
+    EXPECT_EQ(r.status, 64);
+    EXPECT_EQ(r.err,
+              "severe (64): input conversion error, unit 7, file " + full(dir, "res.dat") + "\n");
+    EXPECT_FALSE(dir.exists("data.pdb"));
+}
+
 }  // namespace
