@@ -165,8 +165,12 @@ std::vector<std::string> average_lines(const std::vector<std::string>& listing) 
     return out;
 }
 
-// A series of two structures asks for six models each; the search finds four.
-// Each structure still carries six blocks: the two of the models not built are
+// The bundled job has two distinct complete chains per strand: it builds two
+// models whatever number it is asked for above that.
+constexpr int kBuilt = 2;
+
+// A series of two structures asks for six models each; the search finds two.
+// Each structure still carries six blocks: the four of the models not built are
 // passed over, so that the second structure's models take the second
 // structure's blocks and their labels stand on the residues those name.
 TEST(TembrilLigandBlocks, SeriesWithFewerModelsThanAskedForKeepsItsBlocksInPlace) {
@@ -181,12 +185,12 @@ TEST(TembrilLigandBlocks, SeriesWithFewerModelsThanAskedForKeepsItsBlocksInPlace
     EXPECT_EQ(r.err, "");
     const std::vector<std::string> listing = lines_of(dir.read("data.add"));
     const std::vector<std::string> averages = average_lines(listing);
-    ASSERT_EQ(averages.size(), 8u);
+    ASSERT_EQ(averages.size(), static_cast<size_t>(2 * kBuilt));
     for (int st = 1; st <= 2; ++st) {
         for (int k = 1; k <= 6; ++k) {
             const std::string name =
                 "data00" + std::to_string(st) + "00" + std::to_string(k) + ".pdb";
-            if (k > 4) {
+            if (k > kBuilt) {
                 EXPECT_FALSE(dir.exists(name)) << name;
                 continue;
             }
@@ -194,37 +198,37 @@ TEST(TembrilLigandBlocks, SeriesWithFewerModelsThanAskedForKeepsItsBlocksInPlace
             const double nn = check_model(read_atoms(dir, name), st == 1 ? first : second, name);
             // The listed N-N average (the first F7.1 after the text) is the one
             // measured on the model file.
-            const std::string& avg = averages[static_cast<size_t>((st - 1) * 4 + k - 1)];
+            const std::string& avg = averages[static_cast<size_t>((st - 1) * kBuilt + k - 1)];
             EXPECT_NEAR(std::stod(avg.substr(28, 7)), nn, 0.051) << name << ": " << avg;
         }
     }
-    // Every block's lines are echoed only for the models built: eight times each
-    // line's residue pair, none for the passed-over blocks.
+    // Every block's lines are echoed only for the models built, none for the
+    // passed-over blocks.
     int echoed_first = 0, echoed_second = 0;
     for (const std::string& l : listing) {
         if (l == first.lines()[0].substr(0, 63)) ++echoed_first;
         if (l == second.lines()[0].substr(0, 63)) ++echoed_second;
     }
-    EXPECT_EQ(echoed_first, 4);
-    EXPECT_EQ(echoed_second, 4);
+    EXPECT_EQ(echoed_first, kBuilt);
+    EXPECT_EQ(echoed_second, kBuilt);
 }
 
 // A single structure whose "data.in" ends after the blocks of the models built
-// (four of the six asked for) runs to its normal end.
+// (two of the six asked for) runs to its normal end.
 TEST(TembrilLigandBlocks, BlocksOfTheModelsBuiltAloneRunToTheEnd) {
     ScratchDir dir;
     write_inputs(dir);
     const Block block{2, 4};
-    RunResult r = run_job(dir, label_job(6, 1, std::vector<Block>(4, block)));
+    RunResult r = run_job(dir, label_job(6, 1, std::vector<Block>(kBuilt, block)));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    for (int k = 1; k <= 4; ++k) {
+    for (int k = 1; k <= kBuilt; ++k) {
         const std::string name = "data00" + std::to_string(k) + ".pdb";
         ASSERT_TRUE(dir.exists(name));
         check_model(read_atoms(dir, name), block, name);
     }
-    EXPECT_FALSE(dir.exists("data005.pdb"));
-    EXPECT_EQ(average_lines(lines_of(dir.read("data.add"))).size(), 4u);
+    EXPECT_FALSE(dir.exists("data00" + std::to_string(kBuilt + 1) + ".pdb"));
+    EXPECT_EQ(average_lines(lines_of(dir.read("data.add"))).size(), static_cast<size_t>(kBuilt));
 }
 
 // A ligand file that does not exist ends the run with the file error naming it,
