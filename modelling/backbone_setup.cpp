@@ -86,6 +86,8 @@ void read_backbone_input(ModellingState& s, JobFiles& job) {
         s.mol.NLIGND = std::get<int>(v[10]);
         b.FLGIVN = std::get<int>(v[11]);
         b.FLCHEM = std::get<int>(v[12]);
+        // Only DNA (0), RNA (1) and per-residue chemistry (2) have templates.
+        if (b.FLCHEM < 0 || b.FLCHEM > 2) job.data().conversion_error();
     }
     job.list("");
     job.list("Backbone Input:");
