@@ -93,8 +93,9 @@ void read_backbone_input(ModellingState& s, JobFiles& job) {
         // The repeat-tract walk keeps NKEEP candidates per base: with none kept
         // no walk could ever reach the next tract. Given structures search
         // nothing and never walk.
-        if (b.NKEEP < 1 && b.FLGIVN != 1)
-            rt::file_error(rt::kInputConversion, nucleotide::LUDATA, "data.in");
+        if (b.NKEEP < 1 && b.FLGIVN != 1) job.data().conversion_error();
+        // Only DNA (0), RNA (1) and per-residue chemistry (2) have templates.
+        if (b.FLCHEM < 0 || b.FLCHEM > 2) job.data().conversion_error();
     }
     job.list("");
     job.list("Backbone Input:");

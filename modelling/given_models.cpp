@@ -1,5 +1,7 @@
 #include "modelling/given_models.h"
 
+#include <initializer_list>
+
 #include "geometry/kernel.h"
 #include "modelling/models.h"
 #include "modelling/points.h"
@@ -23,35 +25,57 @@ int sugar_point(const rt::Text4& name) {
     return 0;
 }
 
-// The seven sugar hydrogens of residue P on the sugar points in frame positions
-// 1-8, appended behind model atom N (whose residue name and number they take).
-void sugar_hydrogens(ModellingState& s, int P, int& N) {
+// One bit per sugar point (frame positions 1-8).
+constexpr int bits(std::initializer_list<int> points) {
+    int m = 0;
+    for (int p : points) m |= 1 << p;
+    return m;
+}
+
+// The sugar hydrogens of residue P on the sugar points in frame positions 1-8,
+// appended behind model atom N (whose residue name and number they take). Each
+// hydrogen is built when the points it is placed on and the points of the
+// torsion it takes were read for P (`seen`, one bit per point); the others are
+// left out, so that no hydrogen stands on a point of another residue.
+void sugar_hydrogens(ModellingState& s, int P, int& N, int seen) {
     geometry::Frame& f = s.frame;
     auto& T = f.FRMTOR;
     const bool rna = s.inp.RESRNA(P) == 1;
-    const float A = frame_torsion(f, 1, 2, 3, 4);  // O5'-C5'-C4'-O4'
-    T(9) = A + 120.0f;
-    T(10) = A - 120.0f;
-    T(11) = frame_torsion(f, 2, 3, 4, 5) + 120.0f;  // C5'-C4'-O4'-C1'
-    T(12) = frame_torsion(f, 4, 5, 6, 7) - 120.0f;  // O4'-C1'-C2'-C3'
-    const float D = frame_torsion(f, 5, 6, 7, 3);   // C1'-C2'-C3'-C4'
-    if (rna) {
-        T(13) = D + 120.0f;
-        T(14) = 180.0f;
-    } else {
-        T(13) = D - 120.0f;
-        T(14) = D + 120.0f;
+    // Per frame position 9..15 ("1H5'", "2H5'", " H4'", " H1'", "1H2'", "2H2'"
+    // or "2HO'", " H3'"): the points it needs.
+    const int needs[7] = {bits({1, 2, 3, 4}),   bits({1, 2, 3, 4}),
+                          bits({2, 3, 4, 5}),   bits({4, 5, 6, 7}),
+                          bits({3, 5, 6, 7}),   rna ? bits({6, 7, 8}) : bits({3, 5, 6, 7}),
+                          bits({2, 3, 4, 6, 7})};
+    auto has = [&](int i) { return (seen & needs[i - 9]) == needs[i - 9]; };
+    if (has(9)) {
+        const float A = frame_torsion(f, 1, 2, 3, 4);  // O5'-C5'-C4'-O4'
+        T(9) = A + 120.0f;
+        T(10) = A - 120.0f;
     }
-    T(15) = frame_torsion(f, 6, 7, 3, 2) - 120.0f;  // C2'-C3'-C4'-C5'
+    if (has(11)) T(11) = frame_torsion(f, 2, 3, 4, 5) + 120.0f;  // C5'-C4'-O4'-C1'
+    if (has(12)) T(12) = frame_torsion(f, 4, 5, 6, 7) - 120.0f;  // O4'-C1'-C2'-C3'
+    if (has(13)) {
+        const float D = frame_torsion(f, 5, 6, 7, 3);  // C1'-C2'-C3'-C4'
+        if (rna) {
+            T(13) = D + 120.0f;
+        } else {
+            T(13) = D - 120.0f;
+            T(14) = D + 120.0f;
+        }
+    }
+    if (rna) T(14) = 180.0f;
+    if (has(15)) T(15) = frame_torsion(f, 6, 7, 3, 2) - 120.0f;  // C2'-C3'-C4'-C5'
     if (rna)
         nucleotide::BBPROR(s);
     else
         nucleotide::BBPROD(s);
-    f.COORD(9, 15);
     auto& a = s.atoms;
     const rt::Text4 res = a.STRRES(N);
     const int rno = a.ATMRES(N);
     for (int i = 9; i <= 15; ++i) {
+        if (!has(i)) continue;
+        f.COORD(i, i);
         N += 1;
         a.STRXYZ(N, 1) = f.xyz(i, 1);
         a.STRXYZ(N, 2) = f.xyz(i, 2);
@@ -110,10 +134,7 @@ void given_structure_model(ModellingState& s) {
                 f.set_xyz(point, in.INPX(K), in.INPY(K), in.INPZ(K));
                 seen |= 1 << point;
             }
-            // The hydrogens need every sugar point of the residue itself (O2' for
-            // RNA): points left from another residue would misplace them.
-            const int needed = in.RESRNA(P) == 1 ? 0x1FE : 0xFE;
-            if (hydrogens && (seen & needed) == needed) sugar_hydrogens(s, P, N);
+            if (hydrogens && seen != 0) sugar_hydrogens(s, P, N, seen);
             // Base atoms from the kept copy.
             R += 1;
             for (int K = a.RESFST(P); K <= a.RESLST(P); ++K) {

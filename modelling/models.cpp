@@ -6,6 +6,7 @@
 #include "nucleotide/pdb_write.h"
 #include "nucleotide/saved_state.h"
 #include "nucleotide/setters.h"
+#include "nucleotide/solution_files.h"
 #include "nucleotide/templates.h"
 
 namespace modelling {
@@ -213,10 +214,8 @@ void list_torsions(ModellingState& s, JobFiles& job, int strand, int k, int FIRS
 
 std::string model_file_name(const ModellingState& s, int ICHAIN) {
     std::string name = "data";
-    if (s.pp.NSTRUC > 1)
-        name += geometry::NUMSTR(s.run.ISTRUC);
-    else if (s.run.IPDB >= 1 && s.run.NPDB > 1)
-        name += geometry::NUMSTR(s.run.IPDB);
+    const int n = nucleotide::output_number(s);
+    if (n != 0) name += geometry::NUMSTR(n);
     name += geometry::NUMSTR(ICHAIN);
     return name + ".pdb";
 }

@@ -66,22 +66,24 @@ void read_pdb_pass(ModellingState& s, JobFiles& job) {
         run.PDBNAM = run.PDBLST(run.IPDB);
     }
     const std::string name = run.PDBNAM.str();
+    // Every pass starts from the control line's strand count with no strand of an
+    // earlier file: a file whose last chain is not closed by TER replaces the
+    // count, and its lengths must not reach the next file's layout.
+    a.NSTRND = run.CTLSTR;
+    for (int st = 1; st <= nucleotide::kMaxStrands; ++st) a.STRLEN(st) = 0;
     nucleotide::GTSQPD(s, name, run.FLPDB);
 
     int r = 0;
     for (int st = 1; st <= a.NSTRND; ++st) {
-        const int len = a.STRLEN(st);
-        if (run.IPDB == 1) list_strand_letters(s, job, r + 1, len);
-        for (int k = 1; k <= len; ++k) {
+        for (int k = 1; k <= a.STRLEN(st); ++k) {
             r += 1;
             lay_out_residue(s, r);
         }
     }
     a.NRES = r;
 
-    job.list(rt::fmt_A(name, kNameWidth));
-    for (int i = 2; i <= run.NPDB; ++i) job.list(rt::fmt_A(run.PDBLST(i).str(), kNameWidth));
-
+    // The atoms are read (and every residue's base atoms checked against its
+    // layout) before the pass lists anything.
     nucleotide::GETPDB(s, run.FLPDB, a.NATOMSEQ, name);
     // The inserted hydrogens moved the ranges: number the atoms by the final ones.
     if (run.FLPDB == 1) {
@@ -89,6 +91,16 @@ void read_pdb_pass(ModellingState& s, JobFiles& job) {
             for (int i = a.RESFST(p); i <= a.RESLST(p); ++i) a.ATMRES(i) = p;
         }
     }
+
+    if (run.IPDB == 1) {
+        int first = 1;
+        for (int st = 1; st <= a.NSTRND; ++st) {
+            list_strand_letters(s, job, first, a.STRLEN(st));
+            first += a.STRLEN(st);
+        }
+    }
+    job.list(rt::fmt_A(name, kNameWidth));
+    for (int i = 2; i <= run.NPDB; ++i) job.list(rt::fmt_A(run.PDBLST(i).str(), kNameWidth));
     s.pp.NSTRUC = 1;
 }
 

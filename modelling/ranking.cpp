@@ -4,6 +4,7 @@
 
 #include "geometry/kernel.h"
 #include "modelling/stages.h"
+#include "nucleotide/solution_files.h"
 #include "runtime/files.h"
 #include "runtime/records.h"
 
@@ -14,6 +15,11 @@ using nucleotide::ModellingState;
 std::string connection_file_name(int ISTRUC, int NSTRUC) {
     if (NSTRUC == 1) return "srtcnnct.dat";
     return "srtcnnct" + geometry::NUMSTR(ISTRUC) + ".dat";
+}
+
+std::string connection_file_name(const ModellingState& s) {
+    const int n = nucleotide::output_number(s);
+    return n == 0 ? "srtcnnct.dat" : "srtcnnct" + geometry::NUMSTR(n) + ".dat";
 }
 
 std::string strand_summary(int strand, int total, int saved) {
@@ -166,7 +172,7 @@ int rank_short(ModellingState& s, KeptList& kept, int first, int last) {
 }  // namespace
 
 void chain_ranking(ModellingState& s, JobFiles& job) {
-    rt::OutputFile out(nucleotide::LUSOL, connection_file_name(s.run.ISTRUC, s.pp.NSTRUC));
+    rt::OutputFile out(nucleotide::LUSOL, connection_file_name(s));
     int first = 1;
     int last = 0;
     for (int st = 1; st <= s.atoms.NSTRND; ++st) {

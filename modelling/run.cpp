@@ -25,6 +25,7 @@ void read_title_block(JobFiles& job) {
 void read_control_line(ModellingState& s, JobFiles& job) {
     std::vector<rt::Value> v = job.read_echo("7I2");
     s.atoms.NSTRND = std::get<int>(v[0]);
+    s.run.CTLSTR = s.atoms.NSTRND;
     s.run.FLPDB = std::get<int>(v[1]);
     s.run.FLAXIS = std::get<int>(v[2]);
     s.run.FLBB = std::get<int>(v[3]);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "geometry/kernel.h"
+#include "nucleotide/solution_files.h"
 #include "runtime/files.h"
 
 namespace modelling {
@@ -113,7 +114,8 @@ void given_repeats(ModellingState& s, int P) {
 
 std::string sugar_file_name(const ModellingState& s, int r) {
     std::string name = "solsg";
-    if (s.pp.NSTRUC > 1) name += geometry::NUMSTR(s.run.ISTRUC);
+    const int n = nucleotide::output_number(s);
+    if (n != 0) name += geometry::NUMSTR(n);
     name += geometry::NUMSTR(r);
     return name + ".dat";
 }

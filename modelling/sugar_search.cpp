@@ -95,6 +95,8 @@ void single_residue_solutions(ModellingState& s, int r) {
             sol.SOLSCR(r, n) = s.rl.SGSCR(m);
             sol.SOLLNK(r, n) = 0;
             sol.SOLSUG(r, n) = k;
+            // The angle step places the sugar's C4' (and so closes its ring).
+            sol.SOLV2(r, n) = a;
         }
     s.run.NBBSOL = n;
     sol.SOLCNT(r) = n;

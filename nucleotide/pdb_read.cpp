@@ -1,7 +1,11 @@
 #include "nucleotide/pdb_read.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "nucleotide/hydrogens.h"
 #include "nucleotide/sequence_pass.h"
+#include "runtime/fatal.h"
 #include "runtime/files.h"
 
 namespace nucleotide {
@@ -132,6 +136,17 @@ void GETPDB(ModellingState& s, int FLPDB, int& NBASAT, const std::string& NAME) 
     int last_number = 0;
     ReadPositions read;
     const bool complete = FLPDB == 1;
+    // The base atoms every residue of the layout must bring, taken before the
+    // completion moves the ranges: a residue with one missing or extra would
+    // shift every later residue's atoms.
+    std::vector<int> expected(static_cast<std::size_t>(std::max(a.NRES, 0)) + 1, 0);
+    for (int r = 1; r <= a.NRES; ++r) expected[r] = a.RESLST(r) - a.RESFST(r) + 1;
+    int counted = 0;  // base atoms of residue R
+    auto check_residue = [&] {
+        if (R >= 1 && R <= a.NRES && counted != expected[R])
+            rt::file_error(rt::kInputConversion, LURPDB, path);
+    };
+    BaseAtomFilter filter;
     // Residues without base atoms have nothing to complete.
     auto skip_empty = [&] {
         while (P <= a.NRES && a.RESLST(P) < a.RESFST(P)) ++P;
@@ -157,9 +172,15 @@ void GETPDB(ModellingState& s, int FLPDB, int& NBASAT, const std::string& NAME) 
         const float z = in.F(8, 3);
         if (record != "ATOM" && record != "HETA") continue;
         if (atom == "    ") continue;
+        if (is_water(name3)) continue;
 
         // The first atom record always opens a residue, as in the sequence pass.
-        if (R == 0 || number != last_number || name3 != last_name) ++R;
+        if (R == 0 || number != last_number || name3 != last_name) {
+            check_residue();
+            ++R;
+            counted = 0;
+            filter.new_residue();
+        }
         last_number = number;
         last_name = name3;
 
@@ -176,7 +197,8 @@ void GETPDB(ModellingState& s, int FLPDB, int& NBASAT, const std::string& NAME) 
             inp.NINP = k;
             continue;
         }
-        if (FLPDB == 4 && atom.find('H') != std::string::npos) continue;
+        if (!filter.keeps(atom, line.size() > 16 ? line[16] : ' ', FLPDB)) continue;
+        ++counted;
 
         N += 1;
         a.STRNAM(N) = Text4(atom);
@@ -204,6 +226,10 @@ void GETPDB(ModellingState& s, int FLPDB, int& NBASAT, const std::string& NAME) 
             skip_empty();
         }
     }
+    check_residue();
+    // A residue of the layout that the file does not hold has no base atoms.
+    for (int r = R + 1; r <= a.NRES; ++r)
+        if (expected[r] != 0) rt::file_error(rt::kInputConversion, LURPDB, path);
     NBASAT = N;
 }
 

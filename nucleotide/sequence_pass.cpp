@@ -53,8 +53,10 @@ bool is_backbone_atom(std::string_view n) {
     char c[4] = {' ', ' ', ' ', ' '};
     for (std::size_t i = 0; i < 4 && i < n.size(); ++i) c[i] = n[i];
     const std::string_view name(c, 4);
-    for (const char* b :
-         {" OP2", " OP1", " O2P", " O1P", " OB ", " OA ", "P   ", " P  ", "  P ", "   P"}) {
+    // The terminal phosphate's third oxygen and the phosphate hydrogens belong
+    // to the backbone as well.
+    for (const char* b : {" OP2", " OP1", " O2P", " O1P", " OB ", " OA ", "P   ", " P  ", "  P ",
+                          "   P", " OP3", "HOP2", "HOP3"}) {
         if (name == b) return true;
     }
     const std::string_view tail = name.substr(1, 3);
@@ -62,7 +64,7 @@ bool is_backbone_atom(std::string_view n) {
     return c[2] == '\'' || c[2] == '*' || c[3] == '\'' || c[3] == '*';
 }
 
-void GTSQPD(ModellingState& s, const std::string& NAME, int) {
+void GTSQPD(ModellingState& s, const std::string& NAME, int FLPDB) {
     rt::InputFile pdb(LURPDB, pdb_file_name(NAME));
     int chain = 1;     // C
     int in_chain = 0;  // NR
@@ -70,20 +72,32 @@ void GTSQPD(ModellingState& s, const std::string& NAME, int) {
     std::string last_name = "   ";
     std::string last_number = "    ";
     int base_atoms = 0;
+    BaseAtomFilter filter;
+    bool passed_over = false;  // a water record since the last chain was closed
 
     std::string line;
     while (pdb.try_next_line(line)) {
         const std::string record = columns(line, 1, 4);
         if (record == "TER ") {
+            // A TER that closes nothing but waters closes no chain.
+            if (in_chain == 0 && passed_over) {
+                passed_over = false;
+                continue;
+            }
             s.atoms.STRLEN(chain) = in_chain;
             ++chain;
             in_chain = 0;
+            passed_over = false;
             continue;
         }
         if (record != "ATOM" && record != "HETA") continue;
         const std::string atom = columns(line, 13, 4);
         const std::string name = columns(line, 18, 3);
         const std::string number = columns(line, 23, 4);
+        if (is_water(name)) {
+            passed_over = true;
+            continue;
+        }
         // The first atom record always opens a residue, even with a blank name and number.
         if (residues == 0 || name != last_name || number != last_number) {
             if (residues > 0 && s.seq.SEQLET(residues) == "-") s.seq.NSBATM(residues) = base_atoms;
@@ -92,8 +106,13 @@ void GTSQPD(ModellingState& s, const std::string& NAME, int) {
             const char letter = letter_of(name);
             s.seq.SEQLET(residues) = Text1(std::string(1, letter));
             if (letter == '-') base_atoms = 0;
+            filter.new_residue();
         }
-        if (s.seq.SEQLET(residues) == "-" && !is_backbone_atom(atom)) ++base_atoms;
+        // Counted as the atom pass keeps them: no blank names, no second
+        // location of a base atom, no base hydrogens when FLPDB 4 drops them.
+        if (s.seq.SEQLET(residues) == "-" && !is_backbone_atom(atom) &&
+            filter.keeps(atom, columns(line, 17, 1)[0], FLPDB))
+            ++base_atoms;
         last_name = name;
         last_number = number;
     }
@@ -103,6 +122,23 @@ void GTSQPD(ModellingState& s, const std::string& NAME, int) {
         s.atoms.STRLEN(chain) = in_chain;
         s.atoms.NSTRND = chain;
     }
+}
+
+bool is_water(const std::string& name3) {
+    return name3 == "HOH" || name3 == "WAT" || name3 == "DOD" || name3 == "H2O";
+}
+
+void BaseAtomFilter::new_residue() {
+    seen_.clear();
+}
+
+bool BaseAtomFilter::keeps(const std::string& atom, char altloc, int FLPDB) {
+    if (atom == "    ") return false;
+    if (FLPDB == 4 && atom.find('H') != std::string::npos) return false;
+    for (const std::string& n : seen_)
+        if (n == atom) return altloc == ' ';
+    seen_.push_back(atom);
+    return true;
 }
 
 void ATMTOT(ModellingState& s, int I, int FLPDB, int& NTOT) {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "nucleotide/state.h"
 
@@ -11,8 +12,10 @@ namespace nucleotide {
 
 // Reads the PDB file NAME (trailing blanks ignored) on channel LURPDB to its end:
 // SEQLET and NSBATM of every residue, STRLEN of every chain, and NSTRND when the
-// file's last chain of two or more residues has no TER after it. FLPDB plays no
-// part. A missing file is the file-not-found error.
+// file's last chain of two or more residues has no TER after it. Water records
+// are passed over (and a TER that closes only waters); NSBATM counts the base
+// atoms the atom pass keeps (BaseAtomFilter, with FLPDB). A missing file is the
+// file-not-found error.
 void GTSQPD(ModellingState& s, const std::string& NAME, int FLPDB);
 
 // NTOT grows by the number of atoms residue I occupies: with FLPDB 0 or 2 the atoms
@@ -21,9 +24,25 @@ void GTSQPD(ModellingState& s, const std::string& NAME, int FLPDB);
 void ATMTOT(ModellingState& s, int I, int FLPDB, int& NTOT);
 
 // The backbone-atom rule of PDB input, on a four-character atom name: " OP2",
-// " OP1", " O2P", " O1P", " OB ", " OA "; a lone P in any column; "H3T" or "H5T"
-// in characters 2-4; a "'" or "*" in character 3 or 4.
+// " OP1", " O2P", " O1P", " OB ", " OA ", " OP3", "HOP2", "HOP3"; a lone P in any
+// column; "H3T" or "H5T" in characters 2-4; a "'" or "*" in character 3 or 4.
 bool is_backbone_atom(std::string_view name4);
+
+// Water residues (three-character residue names "HOH", "WAT", "DOD", "H2O"),
+// which both PDB passes pass over.
+bool is_water(const std::string& name3);
+
+// Which base-atom records of one residue the PDB passes keep: none with a blank
+// name, no hydrogen when FLPDB 4 drops them, and of an atom given at alternate
+// locations (column 17) only its first record.
+class BaseAtomFilter {
+  public:
+    void new_residue();
+    bool keeps(const std::string& atom4, char altloc, int FLPDB);
+
+  private:
+    std::vector<std::string> seen_;
+};
 
 // The file name held in a name field: trailing blanks and zero bytes dropped.
 std::string pdb_file_name(const std::string& name);

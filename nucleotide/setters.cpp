@@ -61,8 +61,10 @@ void ADDHYD(ModellingState& s) {
     T(14) = T(6) - 120.0f;
     T(15) = T(6) + 120.0f;
     T(16) = T(7) + 120.0f;
-    T(17) = T(9) + 120.0f;
-    T(18) = T(9) - 120.0f;
+    // Looking down O3'-P the phosphate's O5', OA, OB run clockwise: OA stands
+    // where a PDB file's OP1 stands (which the reader takes as OA), OB at OP2.
+    T(17) = T(9) - 120.0f;
+    T(18) = T(9) + 120.0f;
     T(19) = T(11) + 120.0f;
     T(20) = T(11) - 120.0f;
     T(21) = T(12) - 120.0f;

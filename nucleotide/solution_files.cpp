@@ -12,9 +12,11 @@ namespace {
 
 constexpr int kLineWidth = 61;
 
-std::string file_name(int K, int B, int NSTRUC) {
-    if (NSTRUC == 1) return "solbb" + geometry::NUMSTR(B) + ".dat";
-    return "solbb" + geometry::NUMSTR(K) + geometry::NUMSTR(B) + ".dat";
+std::string file_name(const ModellingState& s, int K, int B, int NSTRUC) {
+    if (NSTRUC > 1) return "solbb" + geometry::NUMSTR(K) + geometry::NUMSTR(B) + ".dat";
+    const int pass = output_number(s);
+    if (pass == 0) return "solbb" + geometry::NUMSTR(B) + ".dat";
+    return "solbb" + geometry::NUMSTR(pass) + geometry::NUMSTR(B) + ".dat";
 }
 
 std::string header_start(int B, int ns) {
@@ -81,9 +83,15 @@ void check_line_number(int isol) {
 
 }  // namespace
 
+int output_number(const ModellingState& s) {
+    if (s.pp.NSTRUC > 1) return s.run.ISTRUC;
+    if (s.run.IPDB >= 1 && s.run.NPDB > 1) return s.run.IPDB;
+    return 0;
+}
+
 void SOLFIL(ModellingState& s, int MODE, int SUB, int ISOL, int IREP, float VAL, int K, int B,
             int NSTRUC) {
-    const std::string name = file_name(K, B, NSTRUC);
+    const std::string name = file_name(s, K, B, NSTRUC);
     if (MODE == 0) return;
     const Solutions& t = s.sol;
     const int ns = t.SOLCNT(B);

@@ -1,6 +1,8 @@
 // Backbone solution files: one per structure K and base B, "solbb" + K + B +
 // ".dat" with three-digit numbers ("solbb002017.dat"), or "solbb" + B + ".dat"
-// when the run has a single structure, on channel LUSOL.
+// when the run has a single structure, on channel LUSOL. In a run of several
+// PDB input files (each pass a single structure) the pass number takes K's
+// place, as in every other output name of the pass.
 //
 // Header: "Base", I4 B, ":  Backbone solutions: ", I5 count, then either
 // "  connected to next sugar" or (last base of a strand) 3X, F5.2, 1X, F5.1, 1X,
@@ -35,6 +37,11 @@ namespace nucleotide {
 // Errors: creating an existing file, editing a missing one (file errors), a file
 // shorter than the lines an edit reads (end of file), K, B or ISOL out of range
 // (bounds).
+// The number that a structure's output names carry (solution, sugar solution,
+// connection and model files): the structure index in a series, the pass
+// number in a run of several PDB input files, 0 (no number) otherwise.
+int output_number(const ModellingState& s);
+
 void SOLFIL(ModellingState& s, int MODE, int SUB, int ISOL, int IREP, float VAL, int K, int B,
             int NSTRUC);
 

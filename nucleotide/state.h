@@ -238,6 +238,9 @@ struct RunState {
     int FIRST = 0, LAST = 0;
     int NSOLS = 0, NBBSOL = 0;
     int FLPDB = 0, FLAXIS = 0, FLBB = 0, FLPAIR = 0, FLPREC = 0, FLWIN = 0;
+    // The strand count of the control line: every PDB pass starts from it, since
+    // a file may replace NSTRND by its own chain count.
+    int CTLSTR = 0;
 };
 
 // Repeat tracts and kept chains.

@@ -32,9 +32,19 @@ std::string FatalError::line() const {
 }
 
 std::string full_path(const std::string& name) {
+    // The name as the file system takes it: up to a zero byte, if any.
+    const std::string used = name.substr(0, name.find('\0'));
     std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(name, ec);
-    if (ec) return name;
+    if (used.empty()) {
+        // No file has an empty name; the message still names the folder looked in.
+        const std::filesystem::path here = std::filesystem::current_path(ec);
+        if (ec) return used;
+        std::string folder = here.lexically_normal().string();
+        if (folder.empty() || folder.back() != '/') folder += '/';
+        return folder;
+    }
+    std::filesystem::path p = std::filesystem::absolute(used, ec);
+    if (ec) return used;
     return p.lexically_normal().string();
 }
 

@@ -39,7 +39,9 @@ class FatalError : public std::runtime_error {
 // A square root or arc cosine argument outside its domain.
 [[noreturn]] void math_domain_error();
 
-// Full path of a file name relative to the working directory (as used in error lines).
+// Full path of a file name relative to the working directory (as used in error
+// lines), taken up to a zero byte in the name; an empty name gives the working
+// directory with a closing "/".
 std::string full_path(const std::string& name);
 
 // Runs a program body; a FatalError prints its one line on the error output and

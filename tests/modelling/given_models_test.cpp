@@ -255,8 +255,10 @@ TEST(GivenModel, SugarHydrogenGeometry) {
 }
 
 // FLPDB 2: no hydrogens; the model holds exactly the input atoms and the bases.
-// A residue lacking one of its sugar atoms gets no hydrogens with FLPDB 1.
-TEST(GivenModel, HydrogensOnlyOnCompleteReadSugars) {
+// A residue lacking one of its sugar atoms with FLPDB 1 gets each hydrogen whose
+// own points (the atoms it is placed on and those of its torsion) were read,
+// where the complete residue has it.
+TEST(GivenModel, HydrogensOnTheReadSugarPoints) {
     {
         GivenStructure g;
         g.s.run.FLPDB = 2;
@@ -269,20 +271,48 @@ TEST(GivenModel, HydrogensOnlyOnCompleteReadSugars) {
             EXPECT_EQ(m.names(P), want) << P;
         }
     }
-    {
+    GivenStructure complete;
+    complete.run_stage();
+    const ModelFile full(complete.dir.read("data001.pdb"));
+    const struct {
+        const char* missing;
+        std::vector<std::string> hydrogens;  // of DNA residue 5
+    } cases[] = {
+        {" O5'", {" H4'", " H1'", "1H2'", "2H2'", " H3'"}},
+        {" C3'", {"1H5'", "2H5'", " H4'"}},
+        {" C1'", {"1H5'", "2H5'", " H3'"}},
+        {" O4'", {"1H2'", "2H2'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
         GivenStructure g;
         std::vector<ModelAtom> kept;
         for (const ModelAtom& p : g.input)
-            if (!(p.resno == 5 && p.name == " O5'")) kept.push_back(p);
+            if (!(p.resno == 5 && p.name == c.missing)) kept.push_back(p);
         g.input = kept;
         g.set_input();
         g.run_stage();
         ModelFile m(g.dir.read("data001.pdb"));
         std::vector<std::string> want = g.input_names(5);
+        want.insert(want.end(), c.hydrogens.begin(), c.hydrogens.end());
         const std::vector<std::string> b = g.base_names(5);
         want.insert(want.end(), b.begin(), b.end());
         EXPECT_EQ(m.names(5), want);
+        // Placed where the complete residue has them.
+        for (const std::string& name : c.hydrogens) {
+            for (const ModelAtom& h : m.atoms) {
+                if (h.resno != 5 || h.name != name) continue;
+                for (const ModelAtom& w : full.atoms) {
+                    if (w.resno != 5 || w.name != name) continue;
+                    EXPECT_EQ(h.x, w.x) << name;
+                    EXPECT_EQ(h.y, w.y) << name;
+                    EXPECT_EQ(h.z, w.z) << name;
+                }
+            }
+        }
+        // The residues around it keep their seven.
         EXPECT_EQ(m.names(4).size(), g.input_names(4).size() + 7 + g.base_names(4).size());
+        EXPECT_EQ(m.names(6).size(), g.input_names(6).size() + 7 + g.base_names(6).size());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "modelling/job_fixture.h"
+#include "modelling/ranking.h"
 #include "runtime/fatal.h"
 #include "runtime/files.h"
 #include "support/test_support.h"
@@ -69,6 +70,18 @@ TEST(SugarFiles, NamesWithAndWithoutTheStructureNumber) {
     s->run.ISTRUC = 2;
     EXPECT_EQ(modelling::sugar_file_name(*s, 12), "solsg002012.dat");
     EXPECT_THROW(modelling::sugar_file_name(*s, 1000), rt::FatalError);
+    // Pass 3 of a run of several PDB files (one structure each); a run of one
+    // file keeps the plain name.
+    s->pp.NSTRUC = 1;
+    s->run.ISTRUC = 1;
+    s->run.IPDB = 3;
+    s->run.NPDB = 4;
+    EXPECT_EQ(modelling::sugar_file_name(*s, 12), "solsg003012.dat");
+    EXPECT_EQ(modelling::connection_file_name(*s), "srtcnnct003.dat");
+    s->run.IPDB = 1;
+    s->run.NPDB = 1;
+    EXPECT_EQ(modelling::sugar_file_name(*s, 12), "solsg012.dat");
+    EXPECT_EQ(modelling::connection_file_name(*s), "srtcnnct.dat");
 }
 
 TEST(SugarFiles, StrandStartOneLinePerCellAndThePairLists) {

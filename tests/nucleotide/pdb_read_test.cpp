@@ -122,6 +122,21 @@ class PdbRead : public ::testing::Test {
         a.NRES = r;
         nucleotide::GETPDB(s, flpdb, nbasat, "in.pdb" + std::string(26, ' '));
     }
+    // The atom pass alone on a layout of the given base-atom counts per residue.
+    void read_on_layout(const std::string& text, int flpdb, const std::vector<int>& counts) {
+        dir.write("in.pdb", text);
+        InDir in(dir);
+        auto& a = s.atoms;
+        int last = 0, r = 0;
+        for (int n : counts) {
+            ++r;
+            a.RESFST(r) = last + 1;
+            last += n;
+            a.RESLST(r) = last;
+        }
+        a.NRES = r;
+        nucleotide::GETPDB(s, flpdb, nbasat, "in.pdb");
+    }
     std::vector<std::string> names(int first, int last) const {
         std::vector<std::string> out;
         for (int i = first; i <= last; ++i) out.push_back(s.atoms.STRNAM(i).str());
@@ -263,7 +278,7 @@ TEST_F(PdbRead, StarNamesRnaMarksAndBlankNames) {
         record("O2' ", "ADE", 3, {3, 3, 3}),
         record(" HO2", "ADE", 3, {3, 3, 4}),
     };
-    read(text_of({lines}), 3, 1);
+    read_on_layout(text_of({lines}), 3, {1, 0, 1});
     const std::vector<std::string> bb = {" P  ", " OA ", " OB ", " O4'", " O2'",
                                          " C1'", " C5'", " OA ", " O4'", "O2' "};
     ASSERT_EQ(s.inp.NINP, static_cast<int>(bb.size()));

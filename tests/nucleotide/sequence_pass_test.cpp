@@ -215,8 +215,9 @@ TEST(BackboneAtomRule, NamesByEveryFormOfTheRule) {
         {" OP2", true},  {" OP1", true},  {" O2P", true},  {" O1P", true},  {" OB ", true},
         {" OA ", true},  {"P   ", true},  {" P  ", true},  {"  P ", true},  {"   P", true},
         {" H3T", true},  {"HH3T", true},  {" H5T", true},  {" C1'", true},  {" O4*", true},
-        {"  C'", true},  {"H5''", true},  {" N9 ", false}, {" PA ", false}, {" OP3", false},
-        {" O6 ", false}, {"'C  ", false}, {" H3 ", false}, {"Br5 ", false}, {" C7 ", false},
+        {"  C'", true},  {"H5''", true},  {" N9 ", false}, {" PA ", false}, {" OP3", true},
+        {"HOP2", true},  {"HOP3", true},  {" O6 ", false}, {"'C  ", false}, {" H3 ", false},
+        {"Br5 ", false}, {" C7 ", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(nucleotide::is_backbone_atom(c.name), c.backbone) << "\"" << c.name << "\"";

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -272,6 +273,32 @@ float dist(const ModellingState& s, int i, int j) {
     geometry::DISTIJ(f.xyz(i, 1), f.xyz(j, 1), f.xyz(i, 2), f.xyz(j, 2), f.xyz(i, 3), f.xyz(j, 3),
                      d);
     return d;
+}
+
+// The phosphate oxygens of a built unit by the naming rule of PDB files: looking
+// down O3'-P, O5', OP1 and OP2 run clockwise, so that
+// ((O5' - P) x (OP1 - P)) . (P - O3') < 0; the built OA is the reader's OP1.
+TEST(FrameTemplates, BuiltOaStandsWhereOp1Stands) {
+    for (auto torsions : {nucleotide::GTBDNA, nucleotide::GTADNA}) {
+        auto s = fresh();
+        place_interior(*s, nucleotide::BBIDNA, 21);
+        torsions(*s);
+        nucleotide::ADDHYD(*s);
+        s->frame.COORD(4, 21);
+        const geometry::Frame& f = s->frame;
+        ASSERT_EQ(f.FRMNAM(17).str(), " OA ");
+        auto v = [&](int i, int j) {
+            return std::array<double, 3>{f.xyz(i, 1) - f.xyz(j, 1), f.xyz(i, 2) - f.xyz(j, 2),
+                                         f.xyz(i, 3) - f.xyz(j, 3)};
+        };
+        auto side = [&](int o) {
+            const auto a = v(9, 8), b = v(o, 8), c = v(8, 7);  // O5'-P, O-P, P-O3'
+            return (a[1] * b[2] - a[2] * b[1]) * c[0] + (a[2] * b[0] - a[0] * b[2]) * c[1] +
+                   (a[0] * b[1] - a[1] * b[0]) * c[2];
+        };
+        EXPECT_LT(side(17), -1.0);  // OA
+        EXPECT_GT(side(18), 1.0);   // OB
+    }
 }
 
 TEST(FrameTemplates, RnaInteriorHydroxylHangsOnO2) {

@@ -49,6 +49,15 @@ TEST(ErrorStop, RelativeNamesBecomeFullPaths) {
     EXPECT_EQ(p.front(), '/');
     EXPECT_EQ(p, rt::full_path("./sub/../data.in"));
     EXPECT_EQ(rt::full_path("/a/b/../c.dat"), "/a/c.dat");
+    // A name ends at a zero byte, as the file system reads it; an empty name
+    // gives the working folder.
+    EXPECT_EQ(rt::full_path(std::string("data.in\0\0", 9)), p);
+    const std::string folder = rt::full_path("");
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.front(), '/');
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_EQ(folder + "data.in", p);
+    EXPECT_EQ(rt::full_path(std::string(4, '\0')), folder);
 }
 
 TEST(ErrorStop, BoundsError) {
