@@ -158,6 +158,29 @@ def backbone_torsions(chains):
     return out
 
 
+def puckers(residues):
+    """The sugar puckers by pseudorotation phase P: north (C3'-endo side, P within
+    90 degrees of 0) and south (C2'-endo side), with the circular mean phase of each."""
+    ring = ["C4'", "O4'", "C1'", "C2'", "C3'"]
+    north, south = [], []
+    for r in residues:
+        if not all(n in r.atoms for n in ring):
+            continue
+        p = [r.atoms[n] for n in ring]
+        # nu0 = C4'-O4'-C1'-C2', nu1 = O4'-C1'-C2'-C3', ..., nu4 = C3'-C4'-O4'-C1'
+        nu = [torsion(p[i % 5], p[(i + 1) % 5], p[(i + 2) % 5], p[(i + 3) % 5]) for i in range(5)]
+        y = (nu[4] + nu[1]) - (nu[3] + nu[0])
+        x = 2.0 * nu[2] * (math.sin(math.radians(36)) + math.sin(math.radians(72)))
+        phase = math.degrees(math.atan2(y, x)) % 360.0
+        (north if gap(phase, 0.0) < 90.0 else south).append(phase)
+
+    def mean(vs):
+        return "%.0f" % (circular_mean(vs) % 360.0) if vs else "-"
+
+    return "north (C3'-endo side) %d, mean phase %s; south (C2'-endo side) %d, mean phase %s" % (
+        len(north), mean(north), len(south), mean(south))
+
+
 def dictionary_bonds(comp):
     return [(b.id1.atom, b.id2.atom, b.value, b.esd) for b in comp.rt.bonds]
 
@@ -313,6 +336,7 @@ def check_file(path, comps, reference_means, report, figures, torsion_values=Non
         if vs:
             figures("%s\t%s from %.1f to %.1f" % (name, k, min(vs), max(vs)))
     figures("%s\ttorsions %s" % (name, ", ".join(shares)))
+    figures("%s\tsugar puckers %s" % (name, puckers(residues_flat)))
     return residues_flat
 
 

@@ -10,10 +10,6 @@
 
 #include "tembril_helpers.h"
 
-#ifndef NM_REFERENCE_DATA
-#define NM_REFERENCE_DATA "/work/shared/data"
-#endif
-
 namespace {
 
 using namespace tembriltest;

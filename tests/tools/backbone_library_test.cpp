@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -218,6 +221,46 @@ TEST(BackboneLibraryTool, GridFaults) {
         {"10-degree grid: 36^5 entries", with([](LibraryGrid& g) { g.steps.fill(10); }), true},
     };
     for (const Case& c : cases) EXPECT_EQ(tools::grid_fault(c.grid).has_value(), c.fault) << c.what;
+}
+
+}  // namespace
+
+namespace {
+
+// The built-in family centres are the circular means of the frame's backbone
+// torsions over the crystal structures they are named for (to the tenth of a
+// degree they are given in): B-DNA 1BNA, A-RNA 1RNA.
+TEST(BackboneLibraryTool, FamilyCentresAreTheCrystalStructuresMeans) {
+    const std::string python = "/usr/bin/python3";
+    if (std::system((python + " -c 'import gemmi' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "gemmi cannot be imported by " << python;
+    struct Case {
+        const char* file;
+        tools::Family family;
+    };
+    const Case cases[] = {{"1bna.pdb", tools::b_family()}, {"1rna.pdb", tools::a_family()}};
+    const char* names[] = {"eps", "zeta", "alpha", "beta", "gam"};
+    for (const Case& c : cases) {
+        const std::string path = std::string(NM_REFERENCE_DATA) + "/" + c.file;
+        if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+        ScratchDir dir;
+        testsupport::RunResult r = testsupport::run_command(
+            dir, python + " '" + NM_SOURCE_DIR + "/tests/tools/frame_torsions.py' '" + path + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::map<std::string, double> mean;
+        for (const std::string& line : testsupport::lines_of(r.out)) {
+            std::stringstream in(line);
+            std::string kind, count, value;
+            std::getline(in, kind, '\t');
+            std::getline(in, count, '\t');
+            std::getline(in, value, '\t');
+            if (!kind.empty()) mean[kind] = std::stod(value);
+        }
+        for (size_t k = 0; k < 5; ++k) {
+            ASSERT_EQ(mean.count(names[k]), 1u) << names[k];
+            EXPECT_NEAR(c.family.centre[k], mean[names[k]], 0.051) << c.file << " " << names[k];
+        }
+    }
 }
 
 }  // namespace
