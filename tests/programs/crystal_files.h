@@ -14,11 +14,27 @@
 
 #include "support/test_support.h"
 
+// Skips the running test when the crystal files are not at hand.
+#define SKIP_WITHOUT_CRYSTAL_FILES()                             \
+    if (!crystal::available())                                   \
+    GTEST_SKIP() << "crystal files not found in " << NM_DATA_DIR \
+                 << " (configure with -DNM_DATA_DIR=<folder>)"
+
 namespace crystal {
+
+inline std::string path_of(const std::string& name) {
+    return std::string(NM_DATA_DIR) + "/" + name;
+}
+
+// Whether the shared data folder holds the crystal files (a checkout without it
+// skips the tests that read them).
+inline bool available() {
+    return std::ifstream(path_of("1bna.pdb")).good() && std::ifstream(path_of("1rna.pdb")).good();
+}
 
 // The lines of a crystal file (line ends dropped); a missing file fails the test.
 inline std::vector<std::string> lines(const std::string& name) {
-    const std::string path = std::string(NM_DATA_DIR) + "/" + name;
+    const std::string path = path_of(name);
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         ADD_FAILURE() << "crystal structure " << path

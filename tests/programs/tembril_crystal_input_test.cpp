@@ -50,6 +50,7 @@ std::vector<std::string> three_open_chains() {
 }
 
 TEST(TembrilCrystalInput, EveryPassReadsItsOwnFilesChains) {
+    SKIP_WITHOUT_CRYSTAL_FILES();
     // The later file's model is the model a job of that file alone writes, after
     // a file whose waters or whose open last chain made three strands.
     const std::string bna = crystal::text(crystal::lines("1bna.pdb"));
@@ -80,6 +81,7 @@ TEST(TembrilCrystalInput, EveryPassReadsItsOwnFilesChains) {
 }
 
 TEST(TembrilCrystalInput, WatersArePassedOver) {
+    SKIP_WITHOUT_CRYSTAL_FILES();
     // 1rna: two chains of 14, then 91 waters after the last TER. The letters of
     // two strands are listed, and the structures hold nucleotides only.
     const std::vector<std::string> lines = crystal::lines("1rna.pdb");
@@ -173,6 +175,7 @@ std::vector<std::string> with_extra_base_atom() {
 }
 
 TEST(TembrilCrystalInput, APhosphateAtomOrASecondLocationShiftsNothing) {
+    SKIP_WITHOUT_CRYSTAL_FILES();
     // The structure file is the unchanged file's, with and without completed
     // base hydrogens.
     const struct {
@@ -203,6 +206,7 @@ TEST(TembrilCrystalInput, APhosphateAtomOrASecondLocationShiftsNothing) {
 }
 
 TEST(TembrilCrystalInput, ABaseAtomMissingOrExtraIsAnInputError) {
+    SKIP_WITHOUT_CRYSTAL_FILES();
     // Error 64 on the PDB file before the pass lists or writes anything.
     const struct {
         const char* label;

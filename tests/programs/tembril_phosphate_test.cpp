@@ -51,6 +51,7 @@ TEST(TembrilPhosphates, BuiltOaStandsWhereOp1Stands) {
 }
 
 TEST(TembrilPhosphates, AGivenStructureKeepsItsOwnOxygens) {
+    SKIP_WITHOUT_CRYSTAL_FILES();
     // 1bna as a given structure: " OA " and " OB " are the file's OP1 and OP2.
     const std::vector<std::string> lines = crystal::lines("1bna.pdb");
     ScratchDir dir;

@@ -53,8 +53,8 @@ std::vector<std::string> ScratchDir::files() const {
 }
 
 std::string program_path(const std::string& name) {
-    for (const char* sub :
-         {"/modelling/", "/distance_model/", "/optimisation_scripts/", "/result_tools/"}) {
+    for (const char* sub : {"/modelling/", "/distance_model/", "/optimisation_scripts/",
+                            "/result_tools/", "/tools/"}) {
         std::string p = std::string(NM_BINARY_DIR) + sub + name;
         if (fs::exists(p)) return p;
     }
