@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "modelling/backbone_search.h"
+#include "modelling/backbone/backbone_search.h"
 #include "nucleotide/acceptance.h"
 #include "nucleotide/setters.h"
 #include "nucleotide/state.h"

@@ -1,9 +1,9 @@
-#include "modelling/backbone_search.h"
-#include "modelling/backbone_setup.h"
-#include "modelling/repeats.h"
+#include "modelling/backbone/backbone_search.h"
+#include "modelling/backbone/backbone_setup.h"
+#include "modelling/backbone/repeats.h"
+#include "modelling/backbone/sugar_files.h"
+#include "modelling/backbone/sugar_search.h"
 #include "modelling/stages.h"
-#include "modelling/sugar_files.h"
-#include "modelling/sugar_search.h"
 
 namespace modelling {
 

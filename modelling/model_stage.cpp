@@ -1,6 +1,6 @@
-#include "modelling/given_models.h"
-#include "modelling/ligands.h"
-#include "modelling/models.h"
+#include "modelling/ligands/ligands.h"
+#include "modelling/models/given_models.h"
+#include "modelling/models/models.h"
 #include "modelling/run.h"
 #include "modelling/stages.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "geometry/kernel.h"
-#include "modelling/backbone_setup.h"
+#include "modelling/backbone/backbone_setup.h"
 #include "nucleotide/grid_code.h"
 #include "nucleotide/setters.h"
 #include "nucleotide/state.h"

@@ -1,0 +1,295 @@
+#include "modelling/backbone/backbone_setup.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "modelling/stages.h"
+#include "nucleotide/acceptance.h"
+#include "nucleotide/grid_code.h"
+#include "nucleotide/molecules.h"
+#include "nucleotide/setters.h"
+#include "nucleotide/templates.h"
+#include "runtime/console.h"
+#include "runtime/fatal.h"
+#include "runtime/files.h"
+
+namespace modelling {
+
+using nucleotide::ModellingState;
+
+namespace {
+
+constexpr const char* kInputLine1 = "A3,5I4";
+constexpr const char* kInputLine2 = "2I3,F5.2,F5.1,F5.2,F5.1,1X,7I2";
+
+// Both backbone input records as the values of their layouts.
+std::vector<rt::Value> input_line1(const ModellingState& s) {
+    const auto& b = s.bb;
+    return {b.BBLIB.str(), b.NOUT, b.MINSG, b.MINBB, b.NKEEP, b.MINTRL};
+}
+
+std::vector<rt::Value> input_line2(const ModellingState& s) {
+    const auto& b = s.bb;
+    return {b.GRDSTP(1), b.GRDSTP(2), b.TOLSUG(1), b.TOLSUG(2),  b.TOLBB(1), b.TOLBB(2), b.FLADJ,
+            b.FLKIND,    b.FLMOL,     b.FLCLSH,    s.mol.NLIGND, b.FLGIVN,   b.FLCHEM};
+}
+
+// Reads n one-column fields (80 a line, one line at least) starting at
+// residue `first`: the base kinds (digits) or the chemistry letters.
+template <class Store>
+void read_columns(JobFiles& job, int first, int n, Store store) {
+    int done = 0;
+    do {
+        rt::FieldCursor line(job.line(), job.data().origin());
+        const int count = std::min(80, n - done);
+        for (int i = 0; i < count; ++i) store(first + done + i, line);
+        done += count;
+    } while (done < n);
+}
+
+// Writes n one-column values, 80 a line (one line at least, empty for n = 0).
+template <class Show>
+void list_columns(JobFiles& job, int first, int n, Show show) {
+    int done = 0;
+    do {
+        std::string text;
+        const int count = std::min(80, n - done);
+        for (int i = 0; i < count; ++i) text += show(first + done + i);
+        job.list(text);
+        done += count;
+    } while (done < n);
+}
+
+}  // namespace
+
+void read_backbone_input(ModellingState& s, JobFiles& job) {
+    auto& b = s.bb;
+    if (s.run.IPDB > 1) return;
+    if (s.run.ISTRUC == 1) {
+        std::vector<rt::Value> v = job.read(kInputLine1);
+        b.BBLIB = std::get<std::string>(v[0]);
+        b.NOUT = std::get<int>(v[1]);
+        b.MINSG = std::get<int>(v[2]);
+        b.MINBB = std::get<int>(v[3]);
+        b.NKEEP = std::get<int>(v[4]);
+        b.MINTRL = std::get<int>(v[5]);
+        v = job.read(kInputLine2);
+        b.GRDSTP(1) = std::get<int>(v[0]);
+        b.GRDSTP(2) = std::get<int>(v[1]);
+        b.TOLSUG(1) = std::get<float>(v[2]);
+        b.TOLSUG(2) = std::get<float>(v[3]);
+        b.TOLBB(1) = std::get<float>(v[4]);
+        b.TOLBB(2) = std::get<float>(v[5]);
+        b.FLADJ = std::get<int>(v[6]);
+        b.FLKIND = std::get<int>(v[7]);
+        b.FLMOL = std::get<int>(v[8]);
+        b.FLMOLI = b.FLMOL;
+        b.FLCLSH = std::get<int>(v[9]);
+        s.mol.NLIGND = std::get<int>(v[10]);
+        b.FLGIVN = std::get<int>(v[11]);
+        b.FLCHEM = std::get<int>(v[12]);
+        // The sugar grid steps must each divide a turn into at least one point.
+        for (int k = 1; k <= 2; ++k) nucleotide::grid_count(b.GRDSTP(k), job.data().origin());
+        // The repeat-tract walk keeps NKEEP candidates per base: with none kept
+        // no walk could ever reach the next tract. Given structures search
+        // nothing and never walk.
+        if (b.NKEEP < 1 && b.FLGIVN != 1) job.data().conversion_error();
+        // Only DNA (0), RNA (1) and per-residue chemistry (2) have templates.
+        if (b.FLCHEM < 0 || b.FLCHEM > 2) job.data().conversion_error();
+    }
+    job.list("");
+    job.list("Backbone Input:");
+    job.list(kInputLine1, input_line1(s));
+    job.list(kInputLine2, input_line2(s));
+}
+
+void read_backbone_summary(ModellingState& s, JobFiles& job) {
+    auto& seq = s.seq;
+    int first = 1;
+    for (int st = 1; st <= s.atoms.NSTRND; ++st) {
+        const int n = s.atoms.STRLEN(st);
+        if (s.bb.FLKIND == 1)
+            read_columns(job, first, n,
+                         [&](int r, rt::FieldCursor& line) { seq.BASKND(r) = line.I(1); });
+        if (st == 1) job.list("backbone summary");
+        list_columns(job, first, n, [&](int r) { return rt::fmt_I(seq.BASKND(r), 1); });
+        if (s.bb.FLCHEM == 2) {
+            read_columns(job, first, n,
+                         [&](int r, rt::FieldCursor& line) { seq.BBCHEM(r) = line.A(1); });
+            list_columns(job, first, n, [&](int r) { return seq.BBCHEM(r).str(); });
+        }
+        first += n;
+    }
+    job.list(" ");
+}
+
+std::string library_file_name(const ModellingState& s) {
+    return s.bb.BBLIB.str() + "lib";
+}
+
+void read_backbone_library(ModellingState& s) {
+    auto& b = s.bb;
+    auto& lib = s.lib;
+    rt::InputFile file(nucleotide::LUSOL, library_file_name(s));
+    std::vector<rt::Value> head = rt::read_record(file, "I10,6I3,5I3");
+    lib.NLIBT = std::get<int>(head[0]);
+    for (int k = 3; k <= 8; ++k) b.GRDSTP(k) = std::get<int>(head[k - 2]);
+    for (int k = 1; k <= 5; ++k) b.GRDOFF(k) = std::get<int>(head[k + 6]);
+    for (int k = 3; k <= 8; ++k) nucleotide::grid_count(b.GRDSTP(k), file.origin());
+    b.N5 = nucleotide::grid_count_of(s, 1);
+    b.N6 = nucleotide::grid_count_of(s, 2);
+    b.N56 = b.N5 * b.N6;
+    b.N7 = nucleotide::grid_count_of(s, 3);
+    b.NBLK = nucleotide::grid_count_of(s, 4);
+    b.NPER = lib.NLIBT / b.NBLK;
+    rt::ConsoleLine().text("reading backbone library").print();
+    int e = 0;
+    for (int k = 1; k <= b.NBLK; ++k) {
+        file.next_line();  // the block's separator line
+        int left = b.NPER;
+        while (left > 0) {
+            rt::FieldCursor line(file.next_line(), file.origin());
+            const int count = std::min(8, left);
+            for (int i = 0; i < count; ++i) {
+                ++e;
+                lib.LIBBL7(e) = line.I(2);
+                lib.LIBBA7(e) = line.I(4);
+                lib.LIBTO7(e) = line.I(4);
+            }
+            left -= count;
+        }
+    }
+    file.close();
+}
+
+void start_strand_loop(ModellingState& s) {
+    s.atoms.NATOMSEQ = s.atoms.NATOM;
+    nucleotide::BBFRAM(s);
+    s.frame.FRMTOR(4) = 180.0f;
+    s.rl.NTRACT = 0;
+    s.trk.STRTRK(1) = 0;
+}
+
+void residue_setup(ModellingState& s, int P) {
+    auto& rl = s.rl;
+    s.sol.SOLLNK(P, 1) = 0;
+    s.seq.STDBB(P) = 0;
+    rl.GIVSOL(P) = 0;
+    rl.CHIMUL = 1;
+    rl.CNDSRC = 0;
+    rl.SGSTEP = 1;
+    rl.BBSTEP = 1;
+    s.bb.CLD = 2.0f;
+    if (P == s.run.FIRST) rl.RLXSG = 1;
+    nucleotide::SETERR(s);
+    if (P <= s.run.LAST) {
+        nucleotide::GTBSAT(s, P);
+        nucleotide::GTANG4(s, P);
+        s.frame.COORD(4, 4);
+        auto& a = s.atoms;
+        a.NATOM += 1;
+        for (int k = 1; k <= 3; ++k) a.STRXYZ(a.NATOM, k) = s.frame.xyz(4, k);
+        nucleotide::GTGLYN(s);
+    }
+}
+
+void list_standard_backbone(ModellingState& s, JobFiles& job, int r) {
+    const int kind = s.seq.BASKND(r);
+    job.list(kind == 4 ? "\"Base\",I4,\":  A-DNA backbone\"" : "\"Base\",I4,\":  B-DNA backbone\"",
+             {r});
+}
+
+bool standard_residue(ModellingState& s, JobFiles& job, int P) {
+    auto& sol = s.sol;
+    auto& trk = s.trk;
+    auto& rl = s.rl;
+    const int FIRST = s.run.FIRST;
+    const int r = P - 1;
+    const int kind = s.seq.BASKND(r);
+    const int code = kind == 1 ? -1 : -4;
+    s.seq.STDBB(r) = 1;
+    sol.SOLCNT(r) = 1;
+    sol.SOLSUG(r, 1) = code;
+    sol.SOLV2(r, 1) = code;
+    sol.SOLLIB(r, 1) = code;
+    if (P == FIRST + 1) {
+        sol.SOLSCR(r, 1) = 0.0f;
+        list_standard_backbone(s, job, r);
+        rl.RLXSG = 0;
+        return true;
+    }
+    if (s.seq.STDBB(P - 2) == 1) {
+        list_standard_backbone(s, job, r);
+        sol.SOLSCR(r, 1) = 0.0f;
+        sol.SOLLNK(r, 1) = 1;
+        // A run of standard residues is one repeat tract; it is never open for
+        // the repeat detection.
+        const int st = rl.STRAND;
+        if (P - 2 == FIRST || s.seq.STDBB(P - 3) != 1) {
+            trk.STRTRK(st) += 1;
+            const int t = trk.STRTRK(st);
+            trk.TRKFST(t) = P - 2;
+            rl.TRKSOL(P - 2, t) = 1;
+            rl.TRKOPN(t) = 0;
+        }
+        const int t = trk.STRTRK(st);
+        trk.TRKLST(t) = r;
+        rl.TRKSOL(r, t) = 1;
+        rl.RLXSG = 0;
+        return true;
+    }
+    // Which solutions of P - 2 the standard sugar of P - 1 closes onto. A
+    // standard residue that nothing connects to keeps the score 0.0.
+    sol.SOLSCR(r, 1) = 0.0f;
+    const int q = P - 2;
+    const int seq0 = s.atoms.NATOMSEQ;
+    int count = 0;
+    for (int i = 1; i <= sol.SOLCNT(q); ++i) {
+        sol.CNDUSE(i) = 0;
+        nucleotide::GTBSAT(s, q);
+        nucleotide::MKC1A4(s, seq0 + q);
+        nucleotide::GT56TA(s, rl.CNDSRC, i);
+        nucleotide::GT712T(s, rl.CNDSRC, i);
+        s.frame.COORD(5, 12);
+        nucleotide::GTBSAT(s, r);
+        nucleotide::MKC1A4(s, seq0 + r);
+        if (kind == 1)
+            nucleotide::GTBDNA(s);
+        else
+            nucleotide::GTADNA(s);
+        int ok = 0;
+        nucleotide::C1CHIR(s, rl.CHIMUL, ok);
+        if (ok != 1) continue;
+        s.frame.COORD(5, 6);
+        nucleotide::C4CHIR(s, rl.CHIMUL, ok);
+        if (ok != 1) continue;
+        nucleotide::SUGTST(s, ok);
+        if (ok != 1) continue;
+        nucleotide::C3CHIR(s, rl.CHIMUL, ok);
+        if (ok != 1) continue;
+        sol.CNDUSE(i) = 1;
+        ++count;
+        // The link names solution i of P - 2 for now; the compaction of P - 2
+        // that follows gives it the number i keeps there.
+        if (count == 1 || s.bb.TOLSUG(6) < sol.SOLSCR(r, 1)) {
+            sol.SOLSCR(r, 1) = s.bb.TOLSUG(6);
+            sol.SOLLNK(r, 1) = i;
+        }
+    }
+    s.run.NSOLS = 1;
+    rl.RLXSG = 0;
+    return false;
+}
+
+void backbone_setup(ModellingState& s, JobFiles& job) {
+    read_backbone_input(s, job);
+    if (s.bb.FLGIVN == 1) return;
+    // Raised by an earlier structure's molecule entries, FLMOL asks for no file.
+    if (s.bb.FLMOL == 1) nucleotide::GETMOL(s, s.bb.FLMOLI == 1);
+    if (s.pp.NLIG > 0) s.bb.FLMOL = 1;
+    read_backbone_summary(s, job);
+    read_backbone_library(s);
+    start_strand_loop(s);
+}
+
+}  // namespace modelling

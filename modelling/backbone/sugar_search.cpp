@@ -1,0 +1,443 @@
+#include "modelling/backbone/sugar_search.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "geometry/kernel.h"
+#include "modelling/points.h"
+#include "modelling/run.h"
+#include "nucleotide/acceptance.h"
+#include "nucleotide/clashes.h"
+#include "nucleotide/grid_code.h"
+#include "nucleotide/setters.h"
+#include "nucleotide/templates.h"
+#include "runtime/console.h"
+
+namespace modelling {
+
+using nucleotide::ModellingState;
+
+namespace {
+
+// Points of frame positions and of saved point rows (SAVXYZ).
+Point frame_point(const ModellingState& s, int p) {
+    return {s.frame.xyz(p, 1), s.frame.xyz(p, 2), s.frame.xyz(p, 3)};
+}
+
+Point saved_point(const ModellingState& s, int row) {
+    return {s.builder.SAVXYZ(row, 1), s.builder.SAVXYZ(row, 2), s.builder.SAVXYZ(row, 3)};
+}
+
+void save_point(ModellingState& s, int p, int row) {
+    for (int k = 1; k <= 3; ++k) s.builder.SAVXYZ(row, k) = s.frame.xyz(p, k);
+}
+
+bool strictly_within(float v, float centre, float tol) {
+    return v > centre - tol && v < centre + tol;
+}
+
+void set_row(ModellingState& s, int p, float bond, float ang, int r1, int r2, int r3) {
+    s.frame.FRMBL(p) = bond;
+    s.frame.FRMBA(p) = ang;
+    s.frame.FRMAT1(p) = r1;
+    s.frame.FRMAT2(p) = r2;
+    s.frame.FRMAT3(p) = r3;
+}
+
+// Builds the nucleotide of residue q on its solution i: anchors and C1' of q,
+// its torsions (standard, or the conformer of candidate i), positions 5 to 12.
+void build_on_solution(ModellingState& s, int q, int i) {
+    nucleotide::GTBSAT(s, q);
+    nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + q);
+    nucleotide::residue_torsions(s, q, s.rl.CNDSRC, i);
+}
+
+// The 3'-terminal rows of residue r by its chemistry; returns the number of
+// rows beyond the DNA ones (0 DNA, 1 RNA, 4 2'-O-methyl). A chemistry letter
+// other than "R" or "M" takes the DNA rows.
+int load_3end_rows(ModellingState& s, int r) {
+    char chem = 'D';
+    if (s.bb.FLCHEM == 1) chem = 'R';
+    if (s.bb.FLCHEM == 2) chem = s.seq.BBCHEM(r)[0];
+    if (chem == 'R') {
+        nucleotide::BB3RNA(s);
+        return 1;
+    }
+    if (chem == 'M') {
+        nucleotide::BB3MEO(s);
+        return 4;
+    }
+    nucleotide::BB3DNA(s);
+    return 0;
+}
+
+// The variant of step P: 1 the 5' end, 2 interior, 3 the 3' end, 0 none.
+int variant_of(const ModellingState& s, int P) {
+    const int FIRST = s.run.FIRST, LAST = s.run.LAST;
+    if (P == FIRST + 1) return 1;
+    if (P < LAST + 1 && s.seq.STDBB(P - 1) != 1) return 2;
+    if (P == LAST + 1 && s.seq.STDBB(P - 1) != 1) return 3;
+    return 0;
+}
+
+// A strand of one residue has no residue before it to build a 3' end on: its
+// 5'-end sugars become its solutions, one per sugar, without a link.
+void single_residue_solutions(ModellingState& s, int r) {
+    auto& sol = s.sol;
+    const auto& b = s.bb;
+    int n = 0;
+    for (int k = 1; k <= b.N56; ++k)
+        for (int a = 1; a <= b.N7; ++a) {
+            const int m = s.sol.SGMAP1(k, a);
+            if (m <= 0) continue;
+            ++n;
+            sol.SOLSCR(r, n) = s.rl.SGSCR(m);
+            sol.SOLLNK(r, n) = 0;
+            sol.SOLSUG(r, n) = k;
+            // The angle step places the sugar's C4' (and so closes its ring).
+            sol.SOLV2(r, n) = a;
+        }
+    s.run.NBBSOL = n;
+    sol.SOLCNT(r) = n;
+}
+
+// Puts entries 1..NSOLS of the sugar list, held in the order they were found
+// with `cell` giving the cell of each as (k - 1) * N7 + a - 1, into cell order
+// and fills the maps of the non-empty cells (the others stay 0). The sort is a
+// stable counting sort: the list is the one that inserting the entries one by
+// one in the order found (insert_sugar) would leave, built in one pass instead
+// of one pass over the later cells per entry.
+void order_by_cell(ModellingState& s, const std::vector<int>& cell) {
+    const int n = s.run.NSOLS;
+    if (n == 0) return;
+    // Every cell was checked against the maps when its entry was found.
+    const int nk = s.sol.SGMAP1.rows(), n7 = s.bb.N7;
+    const int ncells = nk * n7;
+    std::vector<int> start(static_cast<size_t>(ncells) + 1, 0);
+    for (int e = 0; e < n; ++e) ++start[static_cast<size_t>(cell[static_cast<size_t>(e)]) + 1];
+    for (int c = 0; c < ncells; ++c) start[c + 1] += start[c];
+    auto& map1 = s.sol.SGMAP1;
+    auto& map2 = s.sol.SGMAP2;
+    for (int k = 1; k <= nk; ++k)
+        for (int a = 1; a <= n7; ++a) {
+            const int c = (k - 1) * n7 + a - 1;
+            if (start[c + 1] == start[c]) continue;
+            map1(k, a) = start[c] + 1;
+            map2(k, a) = start[c + 1];
+        }
+    s.rl.SGSCR.check_range(1, n);
+    s.rl.SGLNK.check_range(1, n);
+    float* scr = s.rl.SGSCR.raw();
+    int* lnk = s.rl.SGLNK.raw();
+    const std::vector<float> found_scr(scr, scr + n);
+    const std::vector<int> found_lnk(lnk, lnk + n);
+    for (int e = 0; e < n; ++e) {
+        const int p = start[static_cast<size_t>(cell[static_cast<size_t>(e)])]++;
+        scr[p] = found_scr[static_cast<size_t>(e)];
+        lnk[p] = found_lnk[static_cast<size_t>(e)];
+    }
+}
+
+// Angle step a of a 5'-terminal sugar whose C1', C2', C3' and ring oxygen
+// stand at c1, c2, c3 and o1 (t1 the oxygen's torsion): places C4' on C3',
+// tests the ring's closing bond and angles, the 5'-terminal atoms' clashes
+// and the score limit. Frame rows 7 and 8 hold the template's references.
+bool five_prime_step(ModellingState& s, const Point& c1, const Point& c2, const Point& c3,
+                     const Point& o1, float t1, int a, float& score) {
+    auto& f = s.frame;
+    auto& b = s.bb;
+    f.FRMTOR(7) = static_cast<float>((a - 1) * b.GRDSTP(3));
+    // The C4' on C3', in the phosphorus row for the moment.
+    set_row(s, 8, 1.525f, 102.4f, 6, 5, 4);
+    const float t8 = f.FRMTOR(7) - 120.0f;
+    f.FRMTOR(8) = t8;
+    f.COORD(7, 8);
+    set_row(s, 8, 1.6f, 119.0f, 7, 6, 5);
+    save_point(s, 8, 4);
+    const Point c4 = saved_point(s, 4);
+    const float d = distance(o1, c4);
+    if (!strictly_within(d, 1.42f, b.TOLSUG(3))) return false;
+    const float g1 = angle(o1, c4, c3);
+    if (!strictly_within(g1, 106.5f, b.TOLSUG(4))) return false;
+    const float g2 = angle(c2, c1, o1);
+    if (!strictly_within(g2, 106.5f, b.TOLSUG(4))) return false;
+    const float g3 = angle(c1, o1, c4);
+    if (!strictly_within(g3, 110.2f, b.TOLSUG(4))) return false;
+    // The 5'-terminal atoms must clash with nothing.
+    nucleotide::BB5END(s);
+    f.FRMTOR(22) = t1;
+    f.FRMTOR(23) = t8;
+    nucleotide::T24T26(s, torsion(c3, c4, o1, c1));
+    f.COORD(22, 28);
+    int flag = 0;
+    nucleotide::CLBASE(s, 22, 28, 0, 0, 0, 0, flag, b.CLD);
+    if (flag == 1) return false;
+    score = 100.0f * std::fabs(1.42f - d) + std::fabs(106.5f - g1) + std::fabs(106.5f - g2) +
+            std::fabs(110.2f - g3);
+    return score < b.TOLSUG(5);
+}
+
+// Places C2', C3' and the ring oxygen of residue r's 5'-terminal sugar for
+// torsion pair (i5, i6) on its C1'; returns the oxygen's torsion. Frame rows 7
+// and 8 are left with the template's references.
+float place_5end_pair(ModellingState& s, int i5, int i6) {
+    auto& f = s.frame;
+    const float t5 = static_cast<float>((i5 - 1) * s.bb.GRDSTP(1));
+    f.FRMTOR(5) = t5;
+    f.FRMTOR(6) = static_cast<float>((i6 - 1) * s.bb.GRDSTP(2));
+    // The ring oxygen on C1', in position 7 for the moment.
+    set_row(s, 7, 1.42f, 108.2f, 4, 3, 2);
+    const float t1 = t5 + 120.0f;
+    f.FRMTOR(7) = t1;
+    f.COORD(5, 7);
+    nucleotide::BLANG7(s);
+    save_point(s, 7, 1);
+    f.FRMAT1(7) = 6;
+    f.FRMAT2(7) = 5;
+    f.FRMAT3(7) = 4;
+    return t1;
+}
+
+void run_variant(ModellingState& s, int P) {
+    switch (variant_of(s, P)) {
+        case 1:
+            sugar_search_5end(s, P);
+            if (P == s.run.LAST + 1) single_residue_solutions(s, P - 1);
+            break;
+        case 2:
+            sugar_search_interior(s, P);
+            break;
+        case 3:
+            sugar_search_3end(s, P);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void insert_sugar(ModellingState& s, int k, int a, float score, int link) {
+    auto& map1 = s.sol.SGMAP1;
+    auto& map2 = s.sol.SGMAP2;
+    auto& scr = s.rl.SGSCR;
+    auto& lnk = s.rl.SGLNK;
+    const int n56 = s.bb.N56, n7 = s.bb.N7;
+    const int last = s.run.NSOLS;
+    map1(k, a);  // the cell and the whole grid must lie inside the maps
+    map1(n56, n7);
+    // Every non-empty cell after (k, a) moves up by one; the new entry takes
+    // the place of the first entry of the earliest of them, or the end of the
+    // list. The maps hold a torsion-pair column per angle step.
+    int pos = last;
+    for (int c2 = 1; c2 <= n7; ++c2) {
+        const int from = c2 > a ? k : k + 1;
+        if (from > n56) continue;
+        int* m1 = &map1(from, c2);
+        int* m2 = &map2(from, c2);
+        for (int c1 = 0; c1 <= n56 - from; ++c1) {
+            if (m1[c1] <= 0) continue;
+            if (m1[c1] < pos) pos = m1[c1];
+            m1[c1] += 1;
+            m2[c1] += 1;
+        }
+    }
+    // Entries pos .. last - 1 form one block: it moves up by one place.
+    if (pos < last) {
+        float* sp = &scr(pos);
+        int* lp = &lnk(pos);
+        scr(last);  // both ends of the block inside both lists
+        lnk(last);
+        std::memmove(sp + 1, sp, sizeof(float) * static_cast<size_t>(last - pos));
+        std::memmove(lp + 1, lp, sizeof(int) * static_cast<size_t>(last - pos));
+    }
+    if (map1(k, a) == 0) map1(k, a) = pos;
+    map2(k, a) = pos;
+    scr(pos) = score;
+    lnk(pos) = link;
+}
+
+void sugar_search_5end(ModellingState& s, int P) {
+    auto& b = s.bb;
+    auto& run = s.run;
+    const int r = P - 1;
+    nucleotide::BLNKSG(s, b.N56, b.N7, run.NSOLS, run.NBBSOL);
+    nucleotide::GTBSAT(s, r);
+    nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
+    int k = 0;
+    for (int i5 = 1; i5 <= b.N5; ++i5) {
+        for (int i6 = 1; i6 <= b.N6; ++i6) {
+            ++k;
+            const float t1 = place_5end_pair(s, i5, i6);
+            const Point c1 = frame_point(s, 4);
+            const Point c2 = frame_point(s, 5);
+            const Point c3 = frame_point(s, 6);
+            const Point o1 = saved_point(s, 1);
+            for (int a = 1; a <= b.N7; ++a) {
+                float score = 0.0f;
+                if (!five_prime_step(s, c1, c2, c3, o1, t1, a, score)) continue;
+                run.NSOLS += 1;
+                s.rl.SGSCR(run.NSOLS) = score;
+                s.rl.SGLNK(run.NSOLS) = 0;
+                s.sol.SGMAP1(k, a) = run.NSOLS;
+                s.sol.SGMAP2(k, a) = run.NSOLS;
+            }
+        }
+    }
+}
+
+bool five_prime_sugar_fits(ModellingState& s, int r, int k, int a) {
+    const auto& b = s.bb;
+    if (k < 1 || k > b.N56 || a < 1 || a > b.N7) return false;
+    nucleotide::GTBSAT(s, r);
+    nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
+    const float t1 = place_5end_pair(s, (k - 1) / b.N6 + 1, (k - 1) % b.N6 + 1);
+    const Point c1 = frame_point(s, 4);
+    const Point c2 = frame_point(s, 5);
+    const Point c3 = frame_point(s, 6);
+    const Point o1 = saved_point(s, 1);
+    float score = 0.0f;
+    return five_prime_step(s, c1, c2, c3, o1, t1, a, score);
+}
+
+void sugar_search_interior(ModellingState& s, int P) {
+    auto& f = s.frame;
+    auto& b = s.bb;
+    auto& run = s.run;
+    auto& rl = s.rl;
+    const int r = P - 1, q = P - 2;
+    nucleotide::BLNKSG(s, b.N56, b.N7, run.NSOLS, run.NBBSOL);
+    nucleotide::BLANG7(s);
+    // The sugars go into the list in the order found, their cells noted; the
+    // list is put into cell order once at the end.
+    std::vector<int> cell;
+    cell.reserve(nucleotide::kMaxSugarList);
+    const int count = s.sol.SOLCNT(q);
+    for (int i = 1; i <= count; ++i) {
+        s.sol.CNDUSE(i) = 0;
+        int k = 0;
+        build_on_solution(s, q, i);
+        f.COORD(5, 12);
+        for (int i5 = 1; i5 <= b.N5; ++i5) {
+            f.FRMTOR(5) = static_cast<float>((i5 - 1) * b.GRDSTP(1));
+            nucleotide::GTBSAT(s, r);
+            nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
+            int ok = 0;
+            nucleotide::C1CHIR(s, rl.CHIMUL, ok);
+            if (ok != 1) {
+                k += b.N6;
+                continue;
+            }
+            f.COORD(5, 5);
+            for (int i6 = 1; i6 <= b.N6; ++i6) {
+                ++k;
+                f.FRMTOR(6) = static_cast<float>((i6 - 1) * b.GRDSTP(2));
+                f.COORD(6, 6);
+                nucleotide::C4CHIR(s, rl.CHIMUL, ok);
+                if (ok != 1) continue;
+                nucleotide::SUGTST(s, ok);
+                if (ok != 1) continue;
+                const float score = b.TOLSUG(6);
+                for (int a = 1; a <= b.N7; ++a) {
+                    f.FRMTOR(7) = static_cast<float>((a - 1) * b.GRDSTP(3));
+                    nucleotide::C3CHIR(s, rl.CHIMUL, ok);
+                    if (ok != 1) continue;
+                    run.NSOLS += 1;
+                    if (run.NSOLS > nucleotide::kMaxSugarList) rt::bounds_error();
+                    s.sol.CNDUSE(i) = 1;
+                    s.sol.SGMAP1(k, a);  // the cell must lie inside the maps
+                    s.rl.SGSCR(run.NSOLS) = score;
+                    s.rl.SGLNK(run.NSOLS) = i;
+                    cell.push_back((k - 1) * b.N7 + a - 1);
+                }
+            }
+        }
+    }
+    order_by_cell(s, cell);
+}
+
+void sugar_search_3end(ModellingState& s, int P) {
+    auto& f = s.frame;
+    auto& b = s.bb;
+    auto& run = s.run;
+    auto& rl = s.rl;
+    auto& sol = s.sol;
+    const int r = P - 1, q = P - 2;
+    nucleotide::BLNKSG(s, b.N56, b.N7, run.NSOLS, run.NBBSOL);
+    nucleotide::BLANG7(s);
+    const int count = sol.SOLCNT(q);
+    for (int i = 1; i <= count; ++i) {
+        sol.CNDUSE(i) = 0;
+        int k = 0;
+        for (int i5 = 1; i5 <= b.N5; ++i5) {
+            for (int i6 = 1; i6 <= b.N6; ++i6) {
+                ++k;
+                build_on_solution(s, q, i);
+                f.COORD(5, 12);
+                nucleotide::GTBSAT(s, r);
+                nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
+                f.FRMTOR(5) = static_cast<float>((i5 - 1) * b.GRDSTP(1));
+                int ok = 0;
+                nucleotide::C1CHIR(s, rl.CHIMUL, ok);
+                if (ok != 1) continue;
+                f.FRMTOR(6) = static_cast<float>((i6 - 1) * b.GRDSTP(2));
+                f.COORD(5, 6);
+                nucleotide::C4CHIR(s, rl.CHIMUL, ok);
+                if (ok != 1) continue;
+                nucleotide::SUGTST(s, ok);
+                if (ok != 1) continue;
+                const float score = b.TOLSUG(6);
+                // The 3'-terminal atoms against the structure.
+                nucleotide::HLDBAZ(s, 1);
+                const int x = load_3end_rows(s, r);
+                nucleotide::BB3TOR(s, torsion(frame_point(s, 11), frame_point(s, 6),
+                                              frame_point(s, 5), frame_point(s, 4)));
+                f.COORD(7, 11 + x);
+                nucleotide::COOMOV(s, 4, 11 + x, 1, 18, 1);
+                int flag = 0;
+                nucleotide::CLBASE(s, 25, 29 + x, 26, 0, 27, 28, flag, b.CLD);
+                nucleotide::HLDBAZ(s, 2);
+                if (flag == 1) continue;
+                // The nucleotide before, complete, against the 3'-terminal atoms.
+                build_on_solution(s, q, i);
+                nucleotide::BBIDNA(s);
+                nucleotide::ADDHYD(s);
+                f.COORD(5, 21);
+                nucleotide::CLSHES(s, 1, b.FLCLSH, flag, b.CLD);
+                // The whole copied 3'-terminal block, with the RNA or
+                // 2'-O-methyl rows beyond 29, against the added molecules.
+                if (b.FLMOL == 1) nucleotide::CLMOLS(s, 22, 29 + x, flag, b.CLD);
+                if (flag == 1) continue;
+                run.NBBSOL += 1;
+                sol.CNDUSE(i) = 1;
+                sol.SOLSCR(r, run.NBBSOL) = score;
+                sol.SOLLNK(r, run.NBBSOL) = i;
+                sol.SOLSUG(r, run.NBBSOL) = k;
+                rl.NREP = 0;
+            }
+        }
+    }
+    run.NSOLS = run.NBBSOL;
+    sol.SOLCNT(r) = run.NBBSOL;
+}
+
+void sugar_search(ModellingState& s, JobFiles& job, int P) {
+    auto& run = s.run;
+    run_variant(s, P);
+    for (;;) {
+        rt::ConsoleLine().text("sugar solutions:").integer(P - 1).integer(run.NSOLS).print();
+        const bool due = s.rl.RLXSG == 1 && ((P <= run.LAST && run.NSOLS < s.bb.MINSG) ||
+                                             (P == run.LAST + 1 && run.NSOLS == 0));
+        if (!due) return;
+        int ok = 0;
+        nucleotide::ADJESG(s, ok, s.rl.SGSTEP, s.bb.CLD, s.bb.FLADJ);
+        if (ok != 1) {
+            job.list("\"Base\",I4,\":  Insufficient sugar solutions\"", {P - 1});
+            throw RunStop{};
+        }
+        run_variant(s, P);
+    }
+}
+
+}  // namespace modelling

@@ -1,0 +1,520 @@
+#include "modelling/tracts/tract_walk.h"
+
+#include <algorithm>
+
+#include "modelling/backbone/backbone_search.h"
+#include "nucleotide/acceptance.h"
+#include "nucleotide/clashes.h"
+#include "nucleotide/grid_code.h"
+#include "nucleotide/setters.h"
+#include "nucleotide/solution_files.h"
+#include "nucleotide/templates.h"
+#include "runtime/console.h"
+
+namespace modelling {
+
+using nucleotide::ModellingState;
+
+namespace {
+
+// Solution j of residue r into candidate slot k.
+void take_as_candidate(nucleotide::Solutions& so, int r, int j, int k) {
+    so.CNDLNK(k) = so.SOLLNK(r, j);
+    so.CURSUG(k) = so.SOLSUG(r, j);
+    so.CURV2(k) = so.SOLV2(r, j);
+    so.CURBB(k) = so.SOLLIB(r, j);
+    so.CNDSCR(k) = so.SOLSCR(r, j);
+}
+
+// Solution j of residue r into slot i of the previous-base set.
+void take_as_previous(nucleotide::Solutions& so, int r, int j, int i) {
+    so.ALTSUG(i) = so.SOLSUG(r, j);
+    so.ALTV2(i) = so.SOLV2(r, j);
+    so.ALTBB(i) = so.SOLLIB(r, j);
+    so.ALTLNK(i) = so.SOLLNK(r, j);
+    so.ALTSCR(i) = so.SOLSCR(r, j);
+}
+
+}  // namespace
+
+TractPhase::TractPhase(ModellingState& s, JobFiles& job, int strand)
+    : s_(s), job_(job), strand_(strand) {
+    first_ = 1;
+    for (int st = 1; st < strand; ++st) first_ += s.atoms.STRLEN(st);
+    last_ = first_ + s.atoms.STRLEN(strand) - 1;
+}
+
+void TractPhase::run() {
+    auto& rl = s_.rl;
+    auto& trk = s_.trk;
+    const int t0 = rl.NTRACT, tn = trk.STRTRK(strand_);
+    // The backward join of a tract joins it to itself; its entry starts cleared
+    // like the others of the strand.
+    for (int t = t0 + 1; t <= tn; ++t) trk.TRKCON(t, t) = 0;
+    for (int t = t0 + 1; t <= tn; ++t) {
+        if (trk.TRKLEN(t) < s_.bb.MINTRL) continue;
+        rt::ConsoleLine().text("repeat ").integer(t).print();
+        const int e = rl.TRKMIN;
+        const bool backward = e > 0 && first_ < trk.TRKFST(t) && trk.TRKFST(t) <= trk.TRKLST(e);
+        if (backward && !walk_backward(t)) continue;
+        walk_end(t);
+    }
+    for (int t = t0 + 1; t <= tn; ++t) rl.TRKOPN(t) = 0;
+    rl.NTRACT = tn;
+}
+
+bool TractPhase::walk_backward(int t) {
+    auto& so = s_.sol;
+    const int b0 = s_.trk.TRKFST(t);
+    const int jb = s_.rl.TRKSOL(b0, t);
+    job_.list("\"Base\",I4,\":  Initial Repeat Tract\",I3,\":\",I4,I3,I8",
+              {b0, t, so.SOLSUG(b0, jb), so.SOLV2(b0, jb), so.SOLLIB(b0, jb)});
+    if (so.SOLLNK(b0, jb) > 0) {
+        job_.list("11X,\"Connected to Previous Solution\",I4", {so.SOLLNK(b0, jb)});
+        return true;
+    }
+    // The base before the tract is solved from the solutions of the base before
+    // it; a tract that starts at the strand's second base has no such base.
+    const int b = b0 - 1;
+    if (b <= first_) return true;
+
+    t_ = t;
+    end_side_ = false;
+    bl_ = -1;
+    j0_ = 0;
+    stop_ = false;
+    indirect_ = false;
+    first_after_ = false;
+    joined_base_ = 0;
+    s_.trw.NKNCUR = 0;
+    s_.trw.NKNPRV = 0;
+
+    rt::ConsoleLine().text("        ").integer(b).print();
+    count_before_ = so.SOLCNT(b - 1);
+    const int n = so.SOLCNT(b - 1);
+    for (int k = 1; k <= n; ++k) take_as_candidate(so, b - 1, k, k);
+    prevcount_ = n;
+    previous_base_set(b);
+    if (!solve_and_accept(b, false)) return false;
+    for (;;) {
+        const JoinResult r = join(b);
+        if (r == JoinResult::Recalculate) {
+            if (!solve_and_accept(b, true)) return false;
+            continue;
+        }
+        if (r == JoinResult::ResolveFromKnown) {
+            if (!solve_and_accept(b, false)) return false;
+            continue;
+        }
+        break;
+    }
+    return true;
+}
+
+void TractPhase::walk_end(int t) {
+    auto& so = s_.sol;
+    auto& trw = s_.trw;
+    t_ = t;
+    end_side_ = true;
+    bl_ = s_.trk.TRKLST(t);
+    j0_ = s_.rl.TRKSOL(bl_, t);
+    if (bl_ == last_) return;
+    job_.list("\"Base\",I4,\":  End of Repeat Tract\",2X,I3,\":\",I4,I3,I8",
+              {bl_, t, so.SOLSUG(bl_, j0_), so.SOLV2(bl_, j0_), so.SOLLIB(bl_, j0_)});
+    end_solution_torsions();
+    stop_ = false;
+    indirect_ = false;
+    joined_base_ = 0;
+
+    bool restart = true;
+    while (restart) {
+        restart = false;
+        trw.NKNCUR = 0;
+        trw.NKNPRV = 0;
+        for (int b = bl_; b <= last_ && !stop_; ++b) {
+            rt::ConsoleLine().text("        ").integer(b).print();
+            if (b == bl_) {
+                // A later tract right after the end: the join is tried at once from
+                // the tract's end solution.
+                if (later_tract_starts_at(b + 1)) {
+                    prevcount_ = 1;
+                    if (join(b) == JoinResult::StepBack) {
+                        restart = true;
+                        break;
+                    }
+                }
+                continue;
+            }
+            first_after_ = b == bl_ + 1;
+            count_before_ = so.SOLCNT(b - 1);
+            bool solve = true;
+            if (!indirect_ && (trw.NKNCUR > 0 || first_after_)) solve = !known_solutions(b);
+            JoinResult r = JoinResult::Next;
+            if (!solve) {
+                r = join(b);
+                if (r != JoinResult::ResolveFromKnown) continue;
+            }
+            // Solving the base, then the join until it settles.
+            previous_base_set(b);
+            bool recalculate = false;
+            for (;;) {
+                if (!solve_and_accept(b, recalculate)) {
+                    indirect_ = false;
+                    return;
+                }
+                if (t_ >= s_.trk.STRTRK(strand_)) break;
+                const bool was_indirect = indirect_;
+                r = join(b);
+                if (r == JoinResult::Recalculate) {
+                    recalculate = true;
+                    continue;
+                }
+                recalculate = false;
+                if (r == JoinResult::ResolveFromKnown) continue;
+                if (was_indirect) indirect_ = false;
+                break;
+            }
+        }
+    }
+}
+
+bool TractPhase::known_solutions(int b) {
+    auto& so = s_.sol;
+    auto& trw = s_.trw;
+    if (!first_after_) {
+        for (int k = 1; k <= trw.NKNCUR; ++k) trw.KNWPRV(k) = trw.KNWCUR(k);
+        trw.NKNPRV = trw.NKNCUR;
+    }
+    // The solutions of b that continue the chain followed so far, ascending.
+    int n = 0;
+    const int count = so.SOLCNT(b);
+    const int* prv = trw.NKNPRV > 0 ? &trw.KNWPRV(1) : nullptr;
+    for (int j = 1; j <= count; ++j) {
+        const int link = so.SOLLNK(b, j);
+        const bool follows =
+            first_after_ ? link == j0_ : std::binary_search(prv, prv + trw.NKNPRV, link);
+        if (follows) trw.KNWCUR(++n) = j;
+    }
+    trw.NKNCUR = n;
+    if (!first_after_) {
+        for (int k = 1; k <= trw.NKNPRV; ++k) take_as_candidate(so, b - 1, trw.KNWPRV(k), k);
+        prevcount_ = trw.NKNPRV;
+    }
+    if (n == 0) return false;
+    job_.list("\"Base\",I4,\":  Known Solutions:\",5X,I4", {b, n});
+    return true;
+}
+
+void TractPhase::previous_base_set(int b) {
+    auto& so = s_.sol;
+    // A given base before b: its own solutions are the set, entry i linking
+    // to solution i, also when the tract ends on it (the rules of the first
+    // base after the tract still hold there).
+    given_anchors_ = s_.seq.BASKND(b - 1) == 3;
+    if (given_anchors_) {
+        const int n = so.SOLCNT(b - 1);
+        for (int i = 1; i <= n; ++i) take_as_previous(so, b - 1, i, i);
+        prevset_ = n;
+        return;
+    }
+    if (first_after_) {
+        take_as_previous(so, bl_, j0_, 1);
+        prevset_ = 1;
+        return;
+    }
+    for (int i = 1; i <= prevcount_; ++i) {
+        so.ALTSUG(i) = so.CURSUG(i);
+        so.ALTV2(i) = so.CURV2(i);
+        so.ALTBB(i) = so.CURBB(i);
+        so.ALTLNK(i) = so.CNDLNK(i);
+        so.ALTSCR(i) = so.CNDSCR(i);
+    }
+    prevset_ = prevcount_;
+}
+
+// Standard residues take their standard torsions; any other solution its code.
+void TractPhase::end_solution_torsions() {
+    const int p = s_.sol.SOLSUG(bl_, j0_);
+    if (p == -1) {
+        nucleotide::GTBDNA(s_);
+    } else if (p == -4) {
+        nucleotide::GTADNA(s_);
+    } else {
+        nucleotide::GT56TB(s_, p, s_.bb.N5, s_.bb.N6);
+        nucleotide::GT712T(s_, bl_, j0_);
+    }
+}
+
+void TractPhase::anchor_torsions(int i) {
+    if (first_after_ && !given_anchors_) {
+        end_solution_torsions();
+        return;
+    }
+    auto& so = s_.sol;
+    const int p = so.ALTSUG(i);
+    if (p == -1) {
+        nucleotide::GTBDNA(s_);
+    } else if (p == -4) {
+        nucleotide::GTADNA(s_);
+    } else {
+        nucleotide::GT56TB(s_, p, s_.bb.N5, s_.bb.N6);
+        int v = 0, c = 0;
+        nucleotide::N7N1SW(s_, 1, i, v, c);
+        nucleotide::GT712T(s_, 0, i);
+        nucleotide::N7N1SW(s_, 2, i, v, c);
+    }
+}
+
+int TractPhase::search(int b, bool recalculate) {
+    ModellingState& s = s_;
+    geometry::Frame& f = s.frame;
+    auto& so = s.sol;
+    auto& bb = s.bb;
+    const int natseq = s.atoms.NATOMSEQ;
+    const int N5 = bb.N5, N6 = bb.N6, N7 = bb.N7;
+    const int nlib = s.lib.NLIBT;
+    const int nkeep = bb.NKEEP;
+    const bool at_last = b == last_;
+    const bool flmol = bb.FLMOL == 1;
+    const int c1_prev = natseq + b - 1, c1_cur = natseq + b, c1_next = natseq + b + 1;
+    const float step5 = static_cast<float>(bb.GRDSTP(1));
+    const float step6 = static_cast<float>(bb.GRDSTP(2));
+    const float step7 = static_cast<float>(bb.GRDSTP(3));
+    // The O3' hangs on positions 1..6 only (the usual frame): a closure test
+    // then changes nothing the next one builds on.
+    const bool o3_on_sugar = f.FRMAT1(7) <= 6 && f.FRMAT2(7) <= 6 && f.FRMAT3(7) <= 6;
+
+    int n = 0;
+    so.ALTSUG.check_range(1, prevset_);
+    for (int i = 1; i <= prevset_; ++i) {
+        const int link = first_after_ && !given_anchors_ ? j0_ : i;
+        // 1-2. The nucleotide before, built on entry i, places C4' and O1' of b.
+        nucleotide::GTBSAT(s, b - 1);
+        nucleotide::MKC1A4(s, c1_prev);
+        anchor_torsions(i);
+        so.CNDUSE(i) = 0;
+        const float t12 = f.FRMTOR(12);
+        nucleotide::BLANG7(s);
+        f.COORD(5, 12);
+        nucleotide::COOMOV(s, 9, 12, 1, -8, 2);
+
+        for (int a5 = 1; a5 <= N5; ++a5) {
+            for (int a6 = 1; a6 <= N6; ++a6) {
+                const int pair = (a5 - 1) * N6 + a6;
+                const float t5 = static_cast<float>(a5 - 1) * step5;
+                const float t6 = static_cast<float>(a6 - 1) * step6;
+                // 3. The sugar of b on the grid point.
+                auto place_sugar = [&]() {
+                    nucleotide::COOMOV(s, 1, 4, 1, 8, 3);
+                    f.FRMTOR(5) = t5;
+                    f.FRMTOR(6) = t6;
+                    nucleotide::GTBSAT(s, b);
+                    nucleotide::MKC1A4(s, c1_cur);
+                };
+                place_sugar();
+                int ok = 1;
+                nucleotide::C1CHIR(s, 1, ok);
+                if (ok != 1) continue;
+                f.COORD(5, 6);
+                f.FRMTOR(12) = t12;
+                nucleotide::C4CHIR(s, 1, ok);
+                if (ok == 1) nucleotide::SUGTST(s, ok);
+                if (ok != 1) continue;
+                const float sugar_score = bb.TOLSUG(6);
+                // The frame holds other atoms once a nucleotide was built on the
+                // grid point: the sugar is placed again before the next C3' test.
+                bool moved = false;
+
+                for (int a7 = 1; a7 <= N7; ++a7) {
+                    if (moved) {
+                        place_sugar();
+                        f.COORD(5, 6);
+                        f.FRMTOR(12) = t12;
+                        moved = false;
+                    }
+                    const float t7 = static_cast<float>(a7 - 1) * step7;
+                    f.FRMTOR(7) = t7;
+                    ok = 1;
+                    nucleotide::C3CHIR(s, 1, ok);
+                    if (ok != 1) continue;
+
+                    if (at_last) {
+                        // 5. The strand's last base: the grid point gives one
+                        // candidate, on its first passing angle step. The last
+                        // base keeps only the torsion pair, the link and the
+                        // sugar score, which the other angle steps share: they
+                        // would be copies of it.
+                        so.CNDUSE(i) = 1;
+                        ++n;
+                        if (n > nucleotide::kMaxCandidates) rt::bounds_error();
+                        so.CNDLNK(n) = link;
+                        so.CNDSCR(n) = sugar_score;
+                        so.CURSUG(n) = pair;
+                        so.CURV2(n) = a7;
+                        so.CURBB(n) = 0;
+                        so.CNDSC2(n) = sugar_score;
+                        break;
+                    }
+
+                    // 6. Every library entry that closes onto the C1' of b + 1.
+                    nucleotide::GTBSAT(s, b + 1);
+                    nucleotide::GTGLYN(s);
+                    const float offset = t7 - 180.0f;
+                    // Anchors, C1', C2' and C3' of b are placed once and again
+                    // only after an entry has built a nucleotide over them; a
+                    // failed closure leaves them as they are, so the next entry
+                    // needs to place only its O3'.
+                    bool sugar_in_place = false;
+                    for (int e = 1; e <= nlib; ++e) {
+                        if (!sugar_in_place) {
+                            nucleotide::GTBSAT(s, b);
+                            nucleotide::MKC1A4(s, c1_cur);
+                            f.FRMTOR(5) = t5;
+                            f.FRMTOR(6) = t6;
+                            f.COORD(5, 6);
+                            sugar_in_place = o3_on_sugar;
+                        }
+                        nucleotide::GTLIB7(s, e, offset);
+                        f.COORD(7, 7);
+                        ok = 0;
+                        nucleotide::BCKTST(s, c1_next, ok);
+                        if (ok != 1) continue;
+                        const float bb_score = bb.TOLBB(6);
+                        moved = true;
+                        sugar_in_place = false;
+                        int flag = build_on_code(s, n + 1, a7, e);
+                        if (flag == 1) continue;
+                        nucleotide::BLANG7(s);
+                        nucleotide::GTBSAT(s, b - 1);
+                        nucleotide::MKC1A4(s, c1_prev);
+                        anchor_torsions(i);
+                        nucleotide::BBIDNA(s);
+                        nucleotide::ADDHYD(s);
+                        f.COORD(5, 21);
+                        nucleotide::CLSHES(s, 2, bb.FLCLSH, flag, bb.CLD);
+                        if (flmol) nucleotide::CLMOLS(s, 22, 39, flag, bb.CLD);
+                        if (flag == 1) continue;
+
+                        // 7. The keep rule.
+                        const float score = bb_score + sugar_score;
+                        const int slot =
+                            tract_keep_slot(so, n, nkeep, score, recalculate || first_after_);
+                        if (slot == 0) continue;
+                        so.CNDUSE(i) = 1;
+                        so.CNDLNK(slot) = link;
+                        so.CURSUG(slot) = pair;
+                        so.CURV2(slot) = a7;
+                        so.CURBB(slot) = e;
+                        so.CNDSCR(slot) = score;
+                        so.CNDSC2(slot) = sugar_score;
+                    }
+                }
+            }
+        }
+    }
+    return n;
+}
+
+bool TractPhase::solve_and_accept(int b, bool recalculate) {
+    auto& so = s_.sol;
+    auto& bb = s_.bb;
+    if (recalculate) {
+        for (int k = 0; k < 3; ++k) {
+            bb.TOLSUG(k + 3) = saved_sug_[k];
+            bb.TOLBB(k + 3) = saved_bb_[k];
+        }
+        relax_ = saved_relax_;
+        bb.CLD = saved_cld_;
+        job_.list("Recalculating Solutions");
+        so.SOLCNT(b - 1) = count_before_;
+        int ok = 0;
+        nucleotide::ADJESB(s_, ok, relax_, bb.CLD, bb.FLADJ);
+        if (ok != 1) {
+            list_no_connection();
+            return false;
+        }
+    } else {
+        nucleotide::SETERR(s_);
+        relax_ = 1;
+        bb.CLD = 2.0f;
+    }
+    for (;;) {
+        ncand_ = search(b, recalculate);
+        recalculate = false;
+        if (!tract_step_needs_retry(b == last_, first_after_, ncand_, bb.NKEEP)) break;
+        int ok = 0;
+        nucleotide::ADJESB(s_, ok, relax_, bb.CLD, bb.FLADJ);
+        if (ok != 1) {
+            list_no_connection();
+            return false;
+        }
+    }
+    accept(b);
+    return true;
+}
+
+void TractPhase::list_no_connection() {
+    const auto& bb = s_.bb;
+    job_.list("\"No Connection Between Tracts\",2(F7.2,2F7.1),F6.1,I4,/",
+              {bb.TOLSUG(3), bb.TOLSUG(4), bb.TOLSUG(5), bb.TOLBB(3), bb.TOLBB(4), bb.TOLBB(5),
+               bb.CLD, 1});
+}
+
+void TractPhase::accept(int b) {
+    ModellingState& s = s_;
+    auto& so = s.sol;
+    auto& bb = s.bb;
+    for (int k = 0; k < 3; ++k) {
+        saved_sug_[k] = bb.TOLSUG(k + 3);
+        saved_bb_[k] = bb.TOLBB(k + 3);
+    }
+    saved_relax_ = relax_;
+    saved_cld_ = bb.CLD;
+
+    if (!first_after_) {
+        // The previous-base entries that a candidate uses become solutions of
+        // b - 1 (a given base keeps its own), and the candidates link to them.
+        int appended = 0;
+        if (s.seq.BASKND(b - 1) != 3) {
+            auto& newnum = s.trw.ANCNEW;
+            const bool has_file = s.seq.BASKND(b - 1) == 0;
+            for (int i = 1; i <= prevset_; ++i) {
+                newnum(i) = 0;
+                if (so.CNDUSE(i) != 1) continue;
+                const int J = so.SOLCNT(b - 1) + 1;
+                if (J > nucleotide::kMaxSolutions) rt::bounds_error();
+                so.SOLCNT(b - 1) = J;
+                so.SOLSUG(b - 1, J) = so.ALTSUG(i);
+                so.SOLV2(b - 1, J) = so.ALTV2(i);
+                so.SOLLIB(b - 1, J) = so.ALTBB(i);
+                so.SOLSCR(b - 1, J) = so.ALTSCR(i);
+                so.SOLLNK(b - 1, J) = so.ALTLNK(i);
+                if (has_file)
+                    nucleotide::SOLFIL(s, 1, 1, 0, 0, 0.0f, s.run.ISTRUC, b - 1, s.pp.NSTRUC);
+                newnum(i) = J;
+                ++appended;
+            }
+            for (int n = 1; n <= ncand_; ++n) {
+                const int i = so.CNDLNK(n);
+                if (i >= 1 && i <= prevset_ && newnum(i) > 0) so.CNDLNK(n) = newnum(i);
+            }
+        }
+        job_.list("10X,I5,\" connected to next sugar\"", {appended});
+    }
+    if (b == last_) {
+        // The candidates replace the last base's solutions.
+        if (ncand_ > nucleotide::kMaxSolutions) rt::bounds_error();
+        so.SOLCNT(b) = ncand_;
+        for (int n = 1; n <= ncand_; ++n) {
+            so.SOLSCR(b, n) = so.CNDSCR(n);
+            so.SOLLNK(b, n) = so.CNDLNK(n);
+            so.SOLSUG(b, n) = so.CURSUG(n);
+        }
+    }
+    job_.list("\"Base\",I4,\":  Solutions:\",I5,2(F6.2,2F6.1),F5.1",
+              {b, ncand_, bb.TOLSUG(3), bb.TOLSUG(4), bb.TOLSUG(5), bb.TOLBB(3), bb.TOLBB(4),
+               bb.TOLBB(5), bb.CLD});
+    prevcount_ = ncand_;
+}
+
+}  // namespace modelling

@@ -1,0 +1,387 @@
+// The head of the backbone stage: the backbone input records and their
+// listing, the base kind and chemistry lines with the "backbone summary", the
+// backbone library file, the per-residue reset with the C1' atom, and the
+// residues of standard backbone (strand start, runs of them as repeat tracts).
+#include "modelling/backbone/backbone_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/kernel.h"
+#include "modelling/backbone_library_fixture.h"
+#include "modelling/job_fixture.h"
+#include "modelling/stages.h"
+#include "nucleotide/grid_code.h"
+#include "nucleotide/setters.h"
+#include "nucleotide/templates.h"
+#include "runtime/fatal.h"
+#include "runtime/files.h"
+#include "support/test_support.h"
+
+namespace {
+
+using nucleotide::ModellingState;
+using testfixture::Job;
+using testsupport::lines_of;
+using testsupport::ScratchDir;
+
+std::unique_ptr<ModellingState> fresh() {
+    return std::make_unique<ModellingState>();
+}
+
+// Record R20 (A3,5I4) and R21 (2I3,F5.2,F5.1,F5.2,F5.1,1X,7I2) by columns.
+const std::string kLine1 = std::string("tst") + "   3" + "  10" + "   5" + "   2" + "   3";
+const std::string kLine2Read = std::string(" 30") + " 30" + "   10" + " 10.0" + " 0.20" + " 20.0" +
+                               " " + " 0" + " 1" + " 0" + " 0" + " 0" + " 0" + " 2";
+// The same record as written: the real read without a decimal point (0.10).
+const std::string kLine2Listed = std::string(" 30") + " 30" + " 0.10" + " 10.0" + " 0.20" +
+                                 " 20.0" + " " + " 0" + " 1" + " 0" + " 0" + " 0" + " 0" + " 2";
+
+TEST(BackboneInput, ReadOnceListedPerStructureOfTheFirstPass) {
+    auto s = fresh();
+    Job j(kLine1 + "\n" + kLine2Read + "\n");
+    s->run.IPDB = 0;
+    s->run.ISTRUC = 1;
+    modelling::read_backbone_input(*s, j.job);
+    EXPECT_EQ(s->bb.BBLIB.str(), "tst");
+    EXPECT_EQ(s->bb.NOUT, 3);
+    EXPECT_EQ(s->bb.MINSG, 10);
+    EXPECT_EQ(s->bb.MINBB, 5);
+    EXPECT_EQ(s->bb.NKEEP, 2);
+    EXPECT_EQ(s->bb.MINTRL, 3);
+    EXPECT_EQ(s->bb.GRDSTP(1), 30);
+    EXPECT_FLOAT_EQ(s->bb.TOLSUG(1), 0.10f);
+    EXPECT_FLOAT_EQ(s->bb.TOLBB(2), 20.0f);
+    EXPECT_EQ(s->bb.FLKIND, 1);
+    EXPECT_EQ(s->bb.FLCHEM, 2);
+    // A second structure of the pass lists the records again without reading.
+    s->run.ISTRUC = 2;
+    modelling::read_backbone_input(*s, j.job);
+    // A later PDB pass neither reads nor lists them.
+    s->run.IPDB = 2;
+    s->run.ISTRUC = 1;
+    modelling::read_backbone_input(*s, j.job);
+    const std::vector<std::string> expected = {"", "Backbone Input:", kLine1, kLine2Listed,
+                                               "", "Backbone Input:", kLine1, kLine2Listed};
+    EXPECT_EQ(j.listed(), expected);
+}
+
+// NKEEP (columns 16-19 of the first record) below 1 keeps no candidate past
+// the first base after a repeat tract, so no walk could reach the next tract:
+// the record is refused with the input conversion error naming "data.in".
+// Given structures (FLGIVN 1, the 12th value of the second record) never walk
+// and take it as read.
+TEST(BackboneInput, NoCandidatesKeptIsRefusedUnlessStructuresAreGiven) {
+    struct Case {
+        const char* nkeep;
+        int flgivn;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"   0", 0, true},  {"    ", 0, true},  {"  -1", 0, true},
+        {"   1", 0, false}, {"   0", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("NKEEP '") + c.nkeep + "' FLGIVN " + std::to_string(c.flgivn));
+        std::string line1 = kLine1;
+        line1.replace(15, 4, c.nkeep);
+        std::string line2 = kLine2Read;
+        line2[line2.size() - 3] = static_cast<char>('0' + c.flgivn);
+        auto s = fresh();
+        Job j(line1 + "\n" + line2 + "\n");
+        s->run.IPDB = 0;
+        s->run.ISTRUC = 1;
+        testsupport::InDir in(j.dir);
+        try {
+            modelling::read_backbone_input(*s, j.job);
+            EXPECT_FALSE(c.refused);
+            EXPECT_EQ(s->bb.FLGIVN, c.flgivn);
+        } catch (const rt::FatalError& e) {
+            EXPECT_TRUE(c.refused);
+            EXPECT_EQ(e.number(), rt::kInputConversion);
+            EXPECT_EQ(e.text(), "input conversion error, unit 1, file " + rt::full_path("data.in"));
+        }
+    }
+}
+
+TEST(BackboneSummary, KindsAndChemistryPerStrandEightyALine) {
+    auto s = fresh();
+    s->atoms.NSTRND = 3;
+    s->atoms.STRLEN(1) = 3;
+    s->atoms.STRLEN(2) = 81;
+    s->atoms.STRLEN(3) = 0;
+    s->bb.FLKIND = 1;
+    s->bb.FLCHEM = 2;
+    const std::string kinds80(80, '4'), chem80(80, 'M');
+    Job j("102\nDRM\n" + kinds80 + "\n1\n" + chem80 + "\nR\n\n\n");
+    modelling::read_backbone_summary(*s, j.job);
+    EXPECT_EQ(s->seq.BASKND(2), 0);
+    EXPECT_EQ(s->seq.BASKND(3), 2);
+    EXPECT_EQ(s->seq.BASKND(83), 4);
+    EXPECT_EQ(s->seq.BASKND(84), 1);
+    EXPECT_TRUE(s->seq.BBCHEM(2) == "R");
+    EXPECT_TRUE(s->seq.BBCHEM(84) == "R");
+    // The strand without residues takes one line of each and lists empty lines.
+    const std::vector<std::string> expected = {
+        "backbone summary", "102", "DRM", kinds80, "1", chem80, "R", "", "", " "};
+    EXPECT_EQ(j.listed(), expected);
+}
+
+TEST(BackboneSummary, WithoutKindLinesTheKindsStillListed) {
+    auto s = fresh();
+    s->atoms.NSTRND = 2;
+    s->atoms.STRLEN(1) = 2;
+    s->atoms.STRLEN(2) = 3;
+    s->bb.FLKIND = 0;
+    s->bb.FLCHEM = 0;
+    Job j("");
+    modelling::read_backbone_summary(*s, j.job);
+    const std::vector<std::string> expected = {"backbone summary", "00", "000", " "};
+    EXPECT_EQ(j.listed(), expected);
+}
+
+TEST(BackboneLibrary, BlocksOfEntriesAndGridCounts) {
+    auto s = fresh();
+    ScratchDir dir;
+    testsupport::InDir in(dir);
+    // (eps) step 120: three blocks of 33 entries, each on five lines (8, 8, 8, 8, 1).
+    testfixture::LibraryGrids grids;
+    grids.v2_step = 10;
+    grids.steps[0] = 120;
+    grids.offsets[0] = 5;
+    std::vector<testfixture::LibraryEntry> entries;
+    for (int e = 1; e <= 99; ++e) entries.push_back({10 + e % 80, 1000 + e, 3 * e});
+    const std::string text = testfixture::library_text(grids, 99, 3, entries);
+    const std::vector<std::string> lines = lines_of(text);
+    ASSERT_EQ(lines.size(), 1u + 3u * 6u);
+    EXPECT_EQ(lines[0], "        99 10120360360360360  5  0  0  0  0");
+    EXPECT_EQ(lines[6].size(), 10u);
+    dir.write("tstlib", text);
+    s->bb.BBLIB = "tst";
+    s->bb.GRDSTP(1) = 7;
+    s->bb.GRDSTP(2) = 30;
+    modelling::read_backbone_library(*s);
+    EXPECT_EQ(s->lib.NLIBT, 99);
+    EXPECT_EQ(s->bb.N5, 51);  // 360 / 7 truncated
+    EXPECT_EQ(s->bb.N6, 12);
+    EXPECT_EQ(s->bb.N56, 612);
+    EXPECT_EQ(s->bb.N7, 36);
+    EXPECT_EQ(s->bb.NBLK, 3);
+    EXPECT_EQ(s->bb.NPER, 33);
+    EXPECT_EQ(s->bb.GRDSTP(4), 120);
+    EXPECT_EQ(s->bb.GRDOFF(1), 5);
+    for (int e : {1, 8, 9, 33, 34, 66, 67, 99}) {
+        EXPECT_EQ(s->lib.LIBBL7(e), 10 + e % 80) << e;
+        EXPECT_EQ(s->lib.LIBBA7(e), 1000 + e) << e;
+        EXPECT_EQ(s->lib.LIBTO7(e), 3 * e) << e;
+    }
+}
+
+TEST(BackboneLibrary, FileErrors) {
+    struct Case {
+        const char* what;
+        std::string text;  // empty: no file
+        int number;
+    };
+    testfixture::LibraryGrids grids;
+    grids.steps[0] = 180;
+    const std::vector<testfixture::LibraryEntry> four(4, {50, 1100, 900});
+    const std::string full = testfixture::library_text(grids, 4, 2, four);
+    const std::string head = lines_of(full)[0] + "\n";
+    const Case cases[] = {
+        {"missing file", "", rt::kFileNotFound},
+        {"short file", full.substr(0, full.rfind("block 2") + 8), rt::kEndOfFile},
+        {"letter in an entry", head + "x\n50 110 900 ab1100 900\nx\n", rt::kInputConversion},
+        {"grid step 0", "         4  0180360360360360  0  0  0  0  0\n", rt::kInputConversion},
+    };
+    for (const Case& c : cases) {
+        auto s = fresh();
+        ScratchDir dir;
+        testsupport::InDir in(dir);
+        if (!c.text.empty()) dir.write("tstlib", c.text);
+        s->bb.BBLIB = "tst";
+        s->bb.GRDSTP(1) = 30;
+        s->bb.GRDSTP(2) = 30;
+        try {
+            modelling::read_backbone_library(*s);
+            ADD_FAILURE() << c.what;
+        } catch (const rt::FatalError& e) {
+            EXPECT_EQ(e.number(), c.number) << c.what;
+        }
+    }
+}
+
+// An entry places the next ring oxygen, through GTLIB7 and the frame, where
+// the full nucleotide built with the entry's torsions puts its O1' (within
+// the tenths of the file).
+TEST(BackboneLibrary, MeasuredEntriesPlaceTheNextRingOxygen) {
+    testfixture::LibraryGrids grids;
+    grids.v2_step = 30;
+    grids.steps[0] = 120;
+    grids.steps[3] = 180;
+    grids.offsets[0] = 42;
+    grids.offsets[1] = 265;
+    grids.offsets[2] = 313;
+    grids.offsets[3] = 34;
+    grids.offsets[4] = 279;
+    const std::vector<testfixture::LibraryEntry> entries = testfixture::measured_entries(grids);
+    ASSERT_EQ(entries.size(), 6u);
+    auto s = fresh();
+    auto& f = s->frame;
+    s->bb.GRDSTP(3) = 30;
+    for (int k = 0; k < 5; ++k) {
+        s->bb.GRDSTP(4 + k) = grids.steps[k];
+        s->bb.GRDOFF(1 + k) = grids.offsets[k];
+    }
+    for (int e = 1; e <= 6; ++e) {
+        s->lib.LIBBL7(e) = entries[e - 1].bond;
+        s->lib.LIBBA7(e) = entries[e - 1].angle;
+        s->lib.LIBTO7(e) = entries[e - 1].torsion;
+    }
+    for (int e = 1; e <= 6; ++e)
+        for (int a : {1, 4, 9}) {
+            nucleotide::BBFRAM(*s);
+            f.set_xyz(1, 0.0f, 0.0f, 0.0f);
+            f.set_xyz(2, 1.4f, 0.0f, 0.0f);
+            f.set_xyz(3, 2.0f, 1.2f, 0.0f);
+            f.FRMBA(4) = 126.0f;
+            f.FRMTOR(4) = 180.0f;
+            f.FRMTOR(5) = 320.0f;
+            f.FRMTOR(6) = 140.0f;
+            s->sol.CURV2(1) = a;
+            s->sol.CURBB(1) = e;
+            nucleotide::GT712T(*s, 0, 1);
+            f.COORD(4, 12);
+            const float o1[] = {f.xyz(12, 1), f.xyz(12, 2), f.xyz(12, 3)};
+            nucleotide::GTLIB7(*s, e, static_cast<float>((a - 1) * 30) - 180.0f);
+            f.COORD(5, 7);
+            float d = 0.0f;
+            geometry::DISTIJ(o1[0], f.xyz(7, 1), o1[1], f.xyz(7, 2), o1[2], f.xyz(7, 3), d);
+            EXPECT_LT(d, 0.08f) << e << "," << a;
+        }
+}
+
+TEST(BackboneLibrary, NameKeepsTheBlanksOfTheLibraryLetters) {
+    auto s = fresh();
+    s->bb.BBLIB = "ab ";
+    EXPECT_EQ(modelling::library_file_name(*s), "ab lib");
+}
+
+// A single base pair's worth of structure: residue r's base anchors (a
+// pyrimidine: C5, C6, N1) in the plane z = 0, stacked 3.4 apart along z.
+void add_pyrimidine(ModellingState& s, int r, float z) {
+    auto& a = s.atoms;
+    const char* names[] = {" N1 ", " C6 ", " C5 "};
+    const float xy[3][2] = {{0.0f, 0.0f}, {-0.7f, 1.2f}, {-0.1f, 2.4f}};
+    a.RESFST(r) = a.NATOM + 1;
+    for (int i = 0; i < 3; ++i) {
+        a.NATOM += 1;
+        a.STRNAM(a.NATOM) = names[i];
+        a.STRRES(a.NATOM) = "THY ";
+        a.ATMRES(a.NATOM) = r;
+        a.STRXYZ(a.NATOM, 1) = xy[i][0];
+        a.STRXYZ(a.NATOM, 2) = xy[i][1];
+        a.STRXYZ(a.NATOM, 3) = z;
+    }
+    a.RESLST(r) = a.NATOM;
+    a.NRES = r;
+    s.seq.SEQLET(r) = "T";
+}
+
+TEST(ResidueSetup, ResetAndTheC1PrimeAtomAppended) {
+    auto s = fresh();
+    add_pyrimidine(*s, 1, 0.0f);
+    add_pyrimidine(*s, 2, 3.4f);
+    s->run.FIRST = 1;
+    s->run.LAST = 2;
+    modelling::start_strand_loop(*s);
+    EXPECT_EQ(s->atoms.NATOMSEQ, 6);
+    EXPECT_FLOAT_EQ(s->frame.FRMTOR(4), 180.0f);
+    s->rl.RLXSG = 0;
+    s->bb.CLD = 1.5f;
+    s->rl.SGSTEP = 4;
+    s->sol.SOLLNK(1, 1) = 9;
+    s->seq.STDBB(1) = 1;
+    modelling::residue_setup(*s, 1);
+    EXPECT_EQ(s->rl.RLXSG, 1);  // the strand's first step
+    EXPECT_FLOAT_EQ(s->bb.CLD, 2.0f);
+    EXPECT_EQ(s->rl.SGSTEP, 1);
+    EXPECT_EQ(s->sol.SOLLNK(1, 1), 0);
+    EXPECT_EQ(s->seq.STDBB(1), 0);
+    ASSERT_EQ(s->atoms.NATOM, 7);
+    // C1' on N1 at 1.49, in the base plane.
+    const float dx = s->atoms.STRXYZ(7, 1), dy = s->atoms.STRXYZ(7, 2);
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 1.49f, 1e-4f);
+    EXPECT_NEAR(s->atoms.STRXYZ(7, 3), 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(s->builder.GLYVEC(1), 0.0f);  // the glycosidic N1
+    s->rl.RLXSG = 0;
+    modelling::residue_setup(*s, 2);
+    EXPECT_EQ(s->rl.RLXSG, 0);  // kept after the first step
+    EXPECT_EQ(s->atoms.NATOM, 8);
+    EXPECT_NEAR(s->atoms.STRXYZ(8, 3), 3.4f, 1e-5f);
+    modelling::residue_setup(*s, 3);  // P = LAST + 1 places nothing
+    EXPECT_EQ(s->atoms.NATOM, 8);
+}
+
+TEST(StandardResidues, StrandStartAndRunsFormTracts) {
+    // Kinds 1 1 4 4 at residues 1-4 of a strand: residue 1 ends its step at
+    // once; 2, 3 and 4 follow a standard residue and form one repeat tract.
+    auto s = fresh();
+    for (int r = 1; r <= 4; ++r) add_pyrimidine(*s, r, 3.4f * static_cast<float>(r - 1));
+    s->seq.BASKND(1) = 1;
+    s->seq.BASKND(2) = 1;
+    s->seq.BASKND(3) = 4;
+    s->seq.BASKND(4) = 4;
+    s->run.FIRST = 1;
+    s->run.LAST = 4;
+    s->rl.STRAND = 1;
+    s->rl.TRKOPN(1) = 1;  // left from an earlier structure
+    modelling::start_strand_loop(*s);
+    Job j("");
+    for (int P = 1; P <= 5; ++P) {
+        modelling::residue_setup(*s, P);
+        if (P == 1) continue;
+        EXPECT_TRUE(modelling::standard_residue(*s, j.job, P)) << P;
+        EXPECT_EQ(s->rl.RLXSG, 0);
+    }
+    EXPECT_EQ(s->trk.STRTRK(1), 1);
+    EXPECT_EQ(s->trk.TRKFST(1), 1);
+    EXPECT_EQ(s->trk.TRKLST(1), 4);
+    EXPECT_EQ(s->rl.TRKOPN(1), 0);
+    for (int r = 1; r <= 4; ++r) {
+        EXPECT_EQ(s->seq.STDBB(r), 1);
+        EXPECT_EQ(s->sol.SOLCNT(r), 1);
+        EXPECT_EQ(s->rl.TRKSOL(r, 1), 1);
+        EXPECT_FLOAT_EQ(s->sol.SOLSCR(r, 1), 0.0f);
+        const int code = r <= 2 ? -1 : -4;
+        EXPECT_EQ(s->sol.SOLSUG(r, 1), code);
+        EXPECT_EQ(s->sol.SOLV2(r, 1), code);
+        EXPECT_EQ(s->sol.SOLLIB(r, 1), code);
+        EXPECT_EQ(s->sol.SOLLNK(r, 1), r == 1 ? 0 : 1);
+    }
+    const std::vector<std::string> expected = {
+        "Base   1:  B-DNA backbone", "Base   2:  B-DNA backbone", "Base   3:  A-DNA backbone",
+        "Base   4:  A-DNA backbone"};
+    EXPECT_EQ(j.listed(), expected);
+}
+
+TEST(BackboneSetup, GivenStructureReadsNothingFurther) {
+    auto s = fresh();
+    std::string line2 = kLine2Read;
+    line2.replace(37, 2, " 1");  // FLGIVN
+    Job j(kLine1 + "\n" + line2 + "\n");
+    s->run.ISTRUC = 1;
+    s->atoms.NSTRND = 1;
+    s->atoms.STRLEN(1) = 2;
+    modelling::backbone_setup(*s, j.job);
+    EXPECT_EQ(s->bb.FLGIVN, 1);
+    const std::vector<std::string> listed = j.listed();
+    ASSERT_EQ(listed.size(), 4u);  // no summary, no library
+    EXPECT_EQ(listed[1], "Backbone Input:");
+}
+
+}  // namespace
