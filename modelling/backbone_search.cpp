@@ -1,6 +1,9 @@
 #include "modelling/backbone_search.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "modelling/points.h"
 #include "modelling/run.h"
@@ -35,7 +38,43 @@ struct ClosureBases {
     float m[kMaxPairs][3];
     float n[kMaxPairs][3];
     bool ready[kMaxPairs];
+    // The C1' of the next residue in the placement's local axes (-u2, m, n)
+    // from C3', for the library's point index; `indexed` is false when the axes
+    // are too far from orthonormal for the index's margin (a degenerate frame),
+    // and the pair then scans the whole library.
+    float w[kMaxPairs][3];
+    bool indexed[kMaxPairs];
 };
+
+// The rounding room of the point index beyond the screen's window: the index's
+// points and the target in local axes differ from the search's float points by
+// far less than this.
+constexpr float kIndexMargin = 0.05f;
+// Largest deviation of the local axes from orthonormal that the margin covers.
+constexpr float kAxesSlack = 1.0E-4f;
+
+std::uint64_t hit_key(int e, int j) {
+    return (static_cast<std::uint64_t>(e) << 32) | static_cast<std::uint32_t>(j);
+}
+
+float dot3(const float a[3], const float b[3]) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The target c1 - x6 in the local axes, and whether the axes are orthonormal
+// within the index's slack.
+bool local_target(const float x6[3], const float u2[3], const float m[3], const float n[3],
+                  const float c1[3], float w[3]) {
+    const float d[3] = {c1[0] - x6[0], c1[1] - x6[1], c1[2] - x6[2]};
+    w[0] = -dot3(d, u2);
+    w[1] = dot3(d, m);
+    w[2] = dot3(d, n);
+    const float dev[6] = {dot3(u2, u2) - 1.0f, dot3(m, m) - 1.0f, dot3(n, n) - 1.0f,
+                          dot3(u2, m),         dot3(u2, n),       dot3(m, n)};
+    for (const float v : dev)
+        if (!(std::fabs(v) <= kAxesSlack)) return false;
+    return true;
+}
 
 void unit(float u[3], const float v[3], float repl) {
     geometry::UNIVEC(u, v, repl);
@@ -212,9 +251,9 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
     s.lib.LIBBL7.check_range(1, nlib);
     s.lib.LIBBA7.check_range(1, nlib);
     s.lib.LIBTO7.check_range(1, nlib);
-    const int* libbl = s.lib.LIBBL7.raw() - 1;
-    const int* libba = s.lib.LIBBA7.raw() - 1;
-    const int* libto = s.lib.LIBTO7.raw() - 1;
+    const std::int16_t* libbl = s.lib.LIBBL7.raw() - 1;
+    const std::int16_t* libba = s.lib.LIBBA7.raw() - 1;
+    const std::int16_t* libto = s.lib.LIBTO7.raw() - 1;
     for (int a = 1; a <= N7; ++a) {
         const int cnt = rl.STPCNT(a);
         // The pair list of the step is read below through a raw column pointer.
@@ -251,6 +290,12 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
 
     const int c1p = natseq + P;  // the C1' of residue P
     const float xc1[3] = {s.atoms.STRXYZ(c1p, 1), s.atoms.STRXYZ(c1p, 2), s.atoms.STRXYZ(c1p, 3)};
+    for (int k = 0; k < kMaxPairs; ++k)
+        if (cb.ready[k])
+            cb.indexed[k] = local_target(cb.x6[k], cb.u2[k], cb.m[k], cb.n[k], xc1, cb.w[k]);
+    s.lib.index.prepare(libbl + 1, libba + 1, libto + 1, nlib, s.lib.loads);
+    const std::int32_t* slots = s.lib.index.entries();
+    std::vector<std::uint64_t> hits;
     bb.CLD = 2.0f;
     for (;;) {
         s.run.NBBSOL = 0;
@@ -267,141 +312,182 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
             const float far2 = hi * hi;
             const float near2 = lo > 0.0f ? lo * lo : 0.0f;
             const float DT = static_cast<float>((a - 1) * bb.GRDSTP(3)) - 180.0f;
-            for (int e = 1; e <= nlib; ++e) {
-                // Row 7 of the entry, as GTLIB7 sets it and COORD converts it.
-                const float bl = static_cast<float>(libbl[e]) / 10.0f;
+            const float far_reach = hi + kIndexMargin;
+            // One (entry, pair) of the step: the closure, the full build, the
+            // clash and link tests, and the candidate when all pass.
+            auto candidate = [&](int e, int j, float bl, float cbeta, float sbeta, float ct,
+                                 float st) {
+                const int k = pairs[j];
+                // 1. Closure onto the C1' of P.
+                int ok = 0;
+                if (standard_refs) {
+                    const float* x6 = cb.x6[k - 1];
+                    const float* u2 = cb.u2[k - 1];
+                    const float* mm = cb.m[k - 1];
+                    const float* nn = cb.n[k - 1];
+                    float x7[3];
+                    for (int c = 0; c < 3; ++c)
+                        x7[c] =
+                            x6[c] + bl * (-cbeta * u2[c] + sbeta * ct * mm[c] + sbeta * st * nn[c]);
+                    // Most points miss the C1' by far: a squared distance
+                    // outside the widened window spares the full test.
+                    const float dx = x7[0] - xc1[0], dy = x7[1] - xc1[1], dz = x7[2] - xc1[2];
+                    const float d2 = dx * dx + dy * dy + dz * dz;
+                    if (d2 > far2 || d2 < near2) return;
+                    for (int c = 0; c < 3; ++c) f.xyz(7, c + 1) = x7[c];
+                    nucleotide::BCKTST(s, c1p, ok);
+                    if (ok != 1) return;
+                    nucleotide::GTLIB7(s, e, DT);
+                    nucleotide::GTBSAT(s, r);
+                    nucleotide::MKC1A4(s, natseq + r);
+                    nucleotide::GT56TB(s, k, N5, N6);
+                    for (int c = 0; c < 3; ++c) {
+                        f.xyz(5, c + 1) = cb.x5[k - 1][c];
+                        f.xyz(6, c + 1) = cb.x6[k - 1][c];
+                    }
+                } else {
+                    nucleotide::GTLIB7(s, e, DT);
+                    nucleotide::GTBSAT(s, r);
+                    nucleotide::MKC1A4(s, natseq + r);
+                    nucleotide::GT56TB(s, k, N5, N6);
+                    f.COORD(5, 7);
+                    nucleotide::BCKTST(s, c1p, ok);
+                    if (ok != 1) return;
+                }
+                const float bbscore = bb.TOLBB(6);
+
+                // 2./3. The full nucleotide on the code (a, e), set through the
+                // next candidate slot, which stays free; its clashes with the
+                // structure and itself.
+                int flag = build_on_code(s, nbb + 1, a, e);
+                if (flag == 1) return;
+
+                const int m1 = so.SGMAP1(k, a), m2 = so.SGMAP2(k, a);
+                if (linked) {
+                    // 4. Link test: the nucleotide before, rebuilt on the
+                    // solution of every sugar entry of the cell.
+                    nucleotide::GTBSAT(s, P - 2);
+                    nucleotide::MKC1A4(s, natseq + P - 2);
+                    int found = 0;
+                    const int f0 = flag;
+                    for (int m = m1; m <= m2; ++m) {
+                        flag = f0;
+                        rl.SGFLAG(m) = 0;
+                        build_previous(s, P - 2, rl.SGLNK(m));
+                        nucleotide::CLSHES(s, 2, bb.FLCLSH, flag, bb.CLD);
+                        if (flmol) nucleotide::CLMOLS(s, 22, 39, flag, bb.CLD);
+                        if (flag != 1 && second) {
+                            // The strand's first residue also carries its
+                            // 5'-terminal atoms; the candidate moves out of
+                            // their way and back for the next entry.
+                            nucleotide::COOMOV(s, 39, 22, -1, 8, 1);
+                            build_5end(s, 29);
+                            nucleotide::CLBBBB(s, 30, 47, 22, 28, 0, 0, 0, 0, flag, bb.CLD);
+                            if (flmol) nucleotide::CLMOLS(s, 30, 47, flag, bb.CLD);
+                            nucleotide::COOMOV(s, 30, 47, 1, -8, 1);
+                        }
+                        if (flag == 1)
+                            rl.SGFLAG(m) = 1;
+                        else
+                            found = 1;
+                    }
+                    if (found == 0) return;
+                } else {
+                    // 5. The strand's first residue: its 5'-terminal atoms.
+                    build_5end(s, 28);
+                    nucleotide::CLSHES(s, 3, bb.FLCLSH, flag, bb.CLD);
+                    if (flmol) nucleotide::CLMOLS(s, 4, 21, flag, bb.CLD);
+                    if (flag == 1) return;
+                }
+
+                // 6. The link: the repeat of the linked conformer, else the
+                // nearest conformer with the fewest eclipsed torsions, else
+                // the best sugar score.
+                int mstar = m1;
+                if (linked) {
+                    float best = 10000.0f;
+                    int bestn = -10;
+                    for (int m = m1; m <= m2; ++m) {
+                        if (rl.SGFLAG(m) == 1) continue;
+                        const int i = rl.SGLNK(m);
+                        if (so.SOLSUG(P - 2, i) == k && so.SOLLIB(P - 2, i) == e &&
+                            so.SOLV2(P - 2, i) == a) {
+                            mstar = m;
+                            ++rl.NREP;
+                            rl.REPLST(rl.NREP) = nbb + 1;
+                            const float sg = rl.SGSCR(m);
+                            job.list("\"Repeat\",10X,\":\",6X,I4,I3,I8,6X,F7.2,I6,2F7.2,I6",
+                                     {k, a, e, bbscore + sg, i, bbscore, sg, m});
+                            break;
+                        }
+                        int A, R, N8, N9, N10, N11, N12, d1, d2, d3, d4, d5, found2, nc;
+                        nucleotide::FNDNRP(s, P, i, m, k, a, e, N5, N6, A, R, N8, N9, N10, N11, N12,
+                                           d1, d2, d3, d4, d5, found2);
+                        nucleotide::CHKTRS(s, P, i, nc);
+                        const int sc = 5 * found2 - nc;
+                        if (sc > bestn || (sc == bestn && rl.SGSCR(m) < best)) {
+                            mstar = m;
+                            bestn = sc;
+                            best = rl.SGSCR(m);
+                        }
+                    }
+                }
+
+                // 7. Append the candidate.
+                ++nbb;
+                if (nbb > nucleotide::kMaxCandidates) rt::bounds_error();
+                const float sg = rl.SGSCR(mstar);
+                so.CNDSCR(nbb) = bbscore + sg;
+                so.CNDLNK(nbb) = rl.SGLNK(mstar);
+                so.CURSUG(nbb) = k;
+                so.CURV2(nbb) = a;
+                so.CURBB(nbb) = e;
+                so.CNDAUX(nbb) = mstar;
+                so.CNDSC2(nbb) = sg;
+            };
+            // Row 7 of an entry, as GTLIB7 sets it and COORD converts it.
+            auto row7 = [&](int e, float& bl, float& cbeta, float& sbeta, float& ct, float& st) {
+                bl = static_cast<float>(libbl[e]) / 10.0f;
                 const float beta = (static_cast<float>(libba[e]) / 10.0f) * kDegToRad;
                 const float tor = (static_cast<float>(libto[e]) / 10.0f + DT) * kDegToRad;
-                const float cbeta = std::cos(beta), sbeta = std::sin(beta);
-                const float ct = std::cos(tor), st = std::sin(tor);
+                cbeta = std::cos(beta);
+                sbeta = std::sin(beta);
+                ct = std::cos(tor);
+                st = std::sin(tor);
+            };
+            float bl = 0.0f, cbeta = 0.0f, sbeta = 0.0f, ct = 0.0f, st = 0.0f;
+            if (!standard_refs) {
+                for (int e = 1; e <= nlib; ++e) {
+                    row7(e, bl, cbeta, sbeta, ct, st);
+                    for (int j = 0; j < cnt; ++j) candidate(e, j, bl, cbeta, sbeta, ct, st);
+                }
+            } else {
+                // The entries whose point may fall within the closure window of
+                // some pair of the step, visited in the order of the full scan:
+                // by entry, then by pair.
+                hits.clear();
+                const float offset = DT * kDegToRad;
                 for (int j = 0; j < cnt; ++j) {
                     const int k = pairs[j];
-                    // 1. Closure onto the C1' of P.
-                    int ok = 0;
-                    if (standard_refs) {
-                        const float* x6 = cb.x6[k - 1];
-                        const float* u2 = cb.u2[k - 1];
-                        const float* mm = cb.m[k - 1];
-                        const float* nn = cb.n[k - 1];
-                        float x7[3];
-                        for (int c = 0; c < 3; ++c)
-                            x7[c] = x6[c] +
-                                    bl * (-cbeta * u2[c] + sbeta * ct * mm[c] + sbeta * st * nn[c]);
-                        // Most points miss the C1' by far: a squared distance
-                        // outside the widened window spares the full test.
-                        const float dx = x7[0] - xc1[0], dy = x7[1] - xc1[1], dz = x7[2] - xc1[2];
-                        const float d2 = dx * dx + dy * dy + dz * dz;
-                        if (d2 > far2 || d2 < near2) continue;
-                        for (int c = 0; c < 3; ++c) f.xyz(7, c + 1) = x7[c];
-                        nucleotide::BCKTST(s, c1p, ok);
-                        if (ok != 1) continue;
-                        nucleotide::GTLIB7(s, e, DT);
-                        nucleotide::GTBSAT(s, r);
-                        nucleotide::MKC1A4(s, natseq + r);
-                        nucleotide::GT56TB(s, k, N5, N6);
-                        for (int c = 0; c < 3; ++c) {
-                            f.xyz(5, c + 1) = cb.x5[k - 1][c];
-                            f.xyz(6, c + 1) = cb.x6[k - 1][c];
-                        }
-                    } else {
-                        nucleotide::GTLIB7(s, e, DT);
-                        nucleotide::GTBSAT(s, r);
-                        nucleotide::MKC1A4(s, natseq + r);
-                        nucleotide::GT56TB(s, k, N5, N6);
-                        f.COORD(5, 7);
-                        nucleotide::BCKTST(s, c1p, ok);
-                        if (ok != 1) continue;
+                    if (!cb.indexed[k - 1]) {
+                        for (int e = 1; e <= nlib; ++e) hits.push_back(hit_key(e, j));
+                        continue;
                     }
-                    const float bbscore = bb.TOLBB(6);
-
-                    // 2./3. The full nucleotide on the code (a, e), set through the
-                    // next candidate slot, which stays free; its clashes with the
-                    // structure and itself.
-                    int flag = build_on_code(s, nbb + 1, a, e);
-                    if (flag == 1) continue;
-
-                    const int m1 = so.SGMAP1(k, a), m2 = so.SGMAP2(k, a);
-                    if (linked) {
-                        // 4. Link test: the nucleotide before, rebuilt on the
-                        // solution of every sugar entry of the cell.
-                        nucleotide::GTBSAT(s, P - 2);
-                        nucleotide::MKC1A4(s, natseq + P - 2);
-                        int found = 0;
-                        const int f0 = flag;
-                        for (int m = m1; m <= m2; ++m) {
-                            flag = f0;
-                            rl.SGFLAG(m) = 0;
-                            build_previous(s, P - 2, rl.SGLNK(m));
-                            nucleotide::CLSHES(s, 2, bb.FLCLSH, flag, bb.CLD);
-                            if (flmol) nucleotide::CLMOLS(s, 22, 39, flag, bb.CLD);
-                            if (flag != 1 && second) {
-                                // The strand's first residue also carries its
-                                // 5'-terminal atoms; the candidate moves out of
-                                // their way and back for the next entry.
-                                nucleotide::COOMOV(s, 39, 22, -1, 8, 1);
-                                build_5end(s, 29);
-                                nucleotide::CLBBBB(s, 30, 47, 22, 28, 0, 0, 0, 0, flag, bb.CLD);
-                                if (flmol) nucleotide::CLMOLS(s, 30, 47, flag, bb.CLD);
-                                nucleotide::COOMOV(s, 30, 47, 1, -8, 1);
-                            }
-                            if (flag == 1)
-                                rl.SGFLAG(m) = 1;
-                            else
-                                found = 1;
-                        }
-                        if (found == 0) continue;
-                    } else {
-                        // 5. The strand's first residue: its 5'-terminal atoms.
-                        build_5end(s, 28);
-                        nucleotide::CLSHES(s, 3, bb.FLCLSH, flag, bb.CLD);
-                        if (flmol) nucleotide::CLMOLS(s, 4, 21, flag, bb.CLD);
-                        if (flag == 1) continue;
+                    s.lib.index.visit(cb.w[k - 1], offset, far_reach, [&](int first, int last) {
+                        for (int slot = first; slot < last; ++slot)
+                            hits.push_back(hit_key(slots[slot], j));
+                    });
+                }
+                std::sort(hits.begin(), hits.end());
+                int current = 0;
+                for (const std::uint64_t h : hits) {
+                    const int e = static_cast<int>(h >> 32);
+                    const int j = static_cast<int>(h & 0xffffffffu);
+                    if (e != current) {
+                        row7(e, bl, cbeta, sbeta, ct, st);
+                        current = e;
                     }
-
-                    // 6. The link: the repeat of the linked conformer, else the
-                    // nearest conformer with the fewest eclipsed torsions, else
-                    // the best sugar score.
-                    int mstar = m1;
-                    if (linked) {
-                        float best = 10000.0f;
-                        int bestn = -10;
-                        for (int m = m1; m <= m2; ++m) {
-                            if (rl.SGFLAG(m) == 1) continue;
-                            const int i = rl.SGLNK(m);
-                            if (so.SOLSUG(P - 2, i) == k && so.SOLLIB(P - 2, i) == e &&
-                                so.SOLV2(P - 2, i) == a) {
-                                mstar = m;
-                                ++rl.NREP;
-                                rl.REPLST(rl.NREP) = nbb + 1;
-                                const float sg = rl.SGSCR(m);
-                                job.list("\"Repeat\",10X,\":\",6X,I4,I3,I8,6X,F7.2,I6,2F7.2,I6",
-                                         {k, a, e, bbscore + sg, i, bbscore, sg, m});
-                                break;
-                            }
-                            int A, R, N8, N9, N10, N11, N12, d1, d2, d3, d4, d5, found2, nc;
-                            nucleotide::FNDNRP(s, P, i, m, k, a, e, N5, N6, A, R, N8, N9, N10, N11,
-                                               N12, d1, d2, d3, d4, d5, found2);
-                            nucleotide::CHKTRS(s, P, i, nc);
-                            const int sc = 5 * found2 - nc;
-                            if (sc > bestn || (sc == bestn && rl.SGSCR(m) < best)) {
-                                mstar = m;
-                                bestn = sc;
-                                best = rl.SGSCR(m);
-                            }
-                        }
-                    }
-
-                    // 7. Append the candidate.
-                    ++nbb;
-                    if (nbb > nucleotide::kMaxCandidates) rt::bounds_error();
-                    const float sg = rl.SGSCR(mstar);
-                    so.CNDSCR(nbb) = bbscore + sg;
-                    so.CNDLNK(nbb) = rl.SGLNK(mstar);
-                    so.CURSUG(nbb) = k;
-                    so.CURV2(nbb) = a;
-                    so.CURBB(nbb) = e;
-                    so.CNDAUX(nbb) = mstar;
-                    so.CNDSC2(nbb) = sg;
+                    candidate(e, j, bl, cbeta, sbeta, ct, st);
                 }
             }
             rt::ConsoleLine().integer(a).integer(nbb).print();
