@@ -126,7 +126,7 @@ void build_previous(ModellingState& s, int q, int i) {
 
 }  // namespace
 
-int build_on_code(ModellingState& s, int slot, int a, int e) {
+int build_on_code(ModellingState& s, int slot, int a, int e, const nucleotide::BaseCells* cells) {
     auto& f = s.frame;
     auto& bb = s.bb;
     nucleotide::BLANG7(s);
@@ -139,7 +139,10 @@ int build_on_code(ModellingState& s, int slot, int a, int e) {
     f.COORD(13, 21);
     nucleotide::COOMOV(s, 4, 21, 1, 18, 1);
     int flag = 0;
-    nucleotide::CLBASE(s, 24, 39, 30, 31, 32, 33, flag, bb.CLD);
+    if (cells)
+        nucleotide::CLBASE(s, *cells, 24, 39, 30, 31, 32, 33, flag, bb.CLD);
+    else
+        nucleotide::CLBASE(s, 24, 39, 30, 31, 32, 33, flag, bb.CLD);
     if (flag != 1) nucleotide::CLBBIN(s, flag, bb.CLD);
     return flag;
 }
@@ -296,6 +299,9 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
     s.lib.index.prepare(libbl + 1, libba + 1, libto + 1, nlib, s.lib.loads);
     const std::int32_t* slots = s.lib.index.entries();
     std::vector<std::uint64_t> hits;
+    // The structure's atoms stay where they are through the search.
+    nucleotide::BaseCells base_cells;
+    base_cells.build(s);
     bb.CLD = 2.0f;
     for (;;) {
         s.run.NBBSOL = 0;
@@ -359,7 +365,7 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
                 // 2./3. The full nucleotide on the code (a, e), set through the
                 // next candidate slot, which stays free; its clashes with the
                 // structure and itself.
-                int flag = build_on_code(s, nbb + 1, a, e);
+                int flag = build_on_code(s, nbb + 1, a, e, &base_cells);
                 if (flag == 1) return;
 
                 const int m1 = so.SGMAP1(k, a), m2 = so.SGMAP2(k, a);
