@@ -297,7 +297,6 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
         if (cb.ready[k])
             cb.indexed[k] = local_target(cb.x6[k], cb.u2[k], cb.m[k], cb.n[k], xc1, cb.w[k]);
     s.lib.index.prepare(libbl + 1, libba + 1, libto + 1, nlib, s.lib.loads);
-    const std::int32_t* slots = s.lib.index.entries();
     std::vector<std::uint64_t> hits;
     // The structure's atoms stay where they are through the search.
     nucleotide::BaseCells base_cells;
@@ -479,10 +478,8 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
                         for (int e = 1; e <= nlib; ++e) hits.push_back(hit_key(e, j));
                         continue;
                     }
-                    s.lib.index.visit(cb.w[k - 1], offset, far_reach, [&](int first, int last) {
-                        for (int slot = first; slot < last; ++slot)
-                            hits.push_back(hit_key(slots[slot], j));
-                    });
+                    s.lib.index.visit_near(cb.w[k - 1], offset, far_reach,
+                                           [&](int e) { hits.push_back(hit_key(e, j)); });
                 }
                 std::sort(hits.begin(), hits.end());
                 int current = 0;

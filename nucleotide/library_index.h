@@ -33,38 +33,94 @@ class LibraryIndex {
     template <class Visit>
     void visit(const float w[3], float offset, float radius, Visit&& visit) const;
 
+    // Calls near(e) for every entry e whose point, turned by `offset` radians
+    // about e1, may lie within `radius` of w: the entries of the cells around
+    // w whose stored point (rounded to kUnit) lies within the radius, widened
+    // by the rounding, of the turned-back target. Cell order; ascending within
+    // a cell.
+    template <class Near>
+    void visit_near(const float w[3], float offset, float radius, Near&& near) const;
+
     // Entry numbers in cell order; ascending within a cell.
     const std::int32_t* entries() const { return entries_.data(); }
 
-    // The cell edge in angstrom.
-    static constexpr float kCell = 0.25f;
+    // The unit of the stored points in angstrom.
+    static constexpr double kUnit = 1.0 / 2000.0;
+
+    // The cell edge in angstrom (longer for libraries with bonds beyond 10 A,
+    // so that the cube keeps at most kMaxCells cells along each axis).
+    static constexpr double kCell = 0.25;
+    static constexpr int kMaxCells = 100;
 
   private:
     int count_ = -1;
     int load_ = -1;
     const void* source_ = nullptr;
     int cells_ = 0;                      // cells along each axis
+    double cell_ = kCell;                // the cell edge
+    bool points_kept_ = false;           // points_ holds the points (they fit 16 bits)
     float origin_ = 0.0f;                // the low corner of the cube on every axis
     std::vector<std::int32_t> start_;    // first slot of every cell, and one past the last
     std::vector<std::int32_t> entries_;  // entry numbers in cell order
+    std::vector<std::int16_t> points_;   // their unturned points in kUnit, three per slot
+
+    // The target turned back by the offset and the cell box around it; false
+    // when the box misses the cube.
+    bool box(const float w[3], float offset, float radius, double t[3], int lo[3], int hi[3]) const;
 };
 
-template <class Visit>
-void LibraryIndex::visit(const float w[3], float offset, float radius, Visit&& visit) const {
-    if (cells_ == 0) return;
+inline bool LibraryIndex::box(const float w[3], float offset, float radius, double t[3], int lo[3],
+                              int hi[3]) const {
+    if (cells_ == 0) return false;
     // The target turned back by the offset: the turned point of an entry lies
     // near w exactly when its unturned point lies near the turned-back target.
     const double c = __builtin_cos(static_cast<double>(offset));
     const double s = __builtin_sin(static_cast<double>(offset));
-    const double t[3] = {w[0], c * w[1] + s * w[2], -s * w[1] + c * w[2]};
-    int lo[3], hi[3];
+    t[0] = w[0];
+    t[1] = c * w[1] + s * w[2];
+    t[2] = -s * w[1] + c * w[2];
     for (int k = 0; k < 3; ++k) {
-        const double a = (t[k] - radius - origin_) / kCell;
-        const double b = (t[k] + radius - origin_) / kCell;
-        if (b < 0.0 || a >= cells_) return;
+        const double a = (t[k] - radius - origin_) / cell_;
+        const double b = (t[k] + radius - origin_) / cell_;
+        if (b < 0.0 || a >= cells_) return false;
         lo[k] = a < 0.0 ? 0 : static_cast<int>(a);
         hi[k] = b >= cells_ ? cells_ - 1 : static_cast<int>(b);
     }
+    return true;
+}
+
+template <class Near>
+void LibraryIndex::visit_near(const float w[3], float offset, float radius, Near&& near) const {
+    double t[3];
+    int lo[3], hi[3];
+    if (!box(w, offset, radius, t, lo, hi)) return;
+    // The stored points are off by at most half a unit per coordinate.
+    const double reach = radius + kUnit;
+    const double reach2 = reach * reach;
+    const double tu[3] = {t[0] / kUnit, t[1] / kUnit, t[2] / kUnit};
+    for (int x = lo[0]; x <= hi[0]; ++x)
+        for (int y = lo[1]; y <= hi[1]; ++y) {
+            const std::size_t row = (static_cast<std::size_t>(x) * cells_ + y) * cells_;
+            const int first = start_[row + lo[2]];
+            const int last = start_[row + hi[2] + 1];
+            for (int slot = first; slot < last; ++slot) {
+                if (!points_kept_) {
+                    near(entries_[slot]);
+                    continue;
+                }
+                const std::int16_t* q = &points_[3 * static_cast<std::size_t>(slot)];
+                const double dx = (q[0] - tu[0]) * kUnit, dy = (q[1] - tu[1]) * kUnit,
+                             dz = (q[2] - tu[2]) * kUnit;
+                if (dx * dx + dy * dy + dz * dz <= reach2) near(entries_[slot]);
+            }
+        }
+}
+
+template <class Visit>
+void LibraryIndex::visit(const float w[3], float offset, float radius, Visit&& visit) const {
+    double t[3];
+    int lo[3], hi[3];
+    if (!box(w, offset, radius, t, lo, hi)) return;
     for (int x = lo[0]; x <= hi[0]; ++x)
         for (int y = lo[1]; y <= hi[1]; ++y) {
             const std::size_t row = (static_cast<std::size_t>(x) * cells_ + y) * cells_;
