@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "modelling/points.h"
@@ -43,6 +44,7 @@ struct ClosureBases {
     // are too far from orthonormal for the index's margin (a degenerate frame),
     // and the pair then scans the whole library.
     float w[kMaxPairs][3];
+    float g[kMaxPairs][3];  // the glycosidic point of the closure angle, alike
     bool indexed[kMaxPairs];
 };
 
@@ -63,12 +65,18 @@ float dot3(const float a[3], const float b[3]) {
 
 // The target c1 - x6 in the local axes, and whether the axes are orthonormal
 // within the index's slack.
-bool local_target(const float x6[3], const float u2[3], const float m[3], const float n[3],
-                  const float c1[3], float w[3]) {
-    const float d[3] = {c1[0] - x6[0], c1[1] - x6[1], c1[2] - x6[2]};
+void to_local(const float x6[3], const float u2[3], const float m[3], const float n[3],
+              const float x[3], float w[3]) {
+    const float d[3] = {x[0] - x6[0], x[1] - x6[1], x[2] - x6[2]};
     w[0] = -dot3(d, u2);
     w[1] = dot3(d, m);
     w[2] = dot3(d, n);
+}
+
+bool local_target(const float x6[3], const float u2[3], const float m[3], const float n[3],
+                  const float c1[3], const float g[3], float w[3], float wg[3]) {
+    to_local(x6, u2, m, n, c1, w);
+    to_local(x6, u2, m, n, g, wg);
     const float dev[6] = {dot3(u2, u2) - 1.0f, dot3(m, m) - 1.0f, dot3(n, n) - 1.0f,
                           dot3(u2, m),         dot3(u2, n),       dot3(m, n)};
     for (const float v : dev)
@@ -293,11 +301,14 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
 
     const int c1p = natseq + P;  // the C1' of residue P
     const float xc1[3] = {s.atoms.STRXYZ(c1p, 1), s.atoms.STRXYZ(c1p, 2), s.atoms.STRXYZ(c1p, 3)};
+    // The closure angle's third point; nothing in the search moves it.
+    const float glyc[3] = {s.builder.GLYVEC(1), s.builder.GLYVEC(2), s.builder.GLYVEC(3)};
     for (int k = 0; k < kMaxPairs; ++k)
         if (cb.ready[k])
-            cb.indexed[k] = local_target(cb.x6[k], cb.u2[k], cb.m[k], cb.n[k], xc1, cb.w[k]);
+            cb.indexed[k] =
+                local_target(cb.x6[k], cb.u2[k], cb.m[k], cb.n[k], xc1, glyc, cb.w[k], cb.g[k]);
     s.lib.index.prepare(libbl + 1, libba + 1, libto + 1, nlib, s.lib.loads);
-    std::vector<std::uint64_t> hits;
+    std::vector<std::uint64_t> hits, aside;
     // The structure's atoms stay where they are through the search.
     nucleotide::BaseCells base_cells;
     base_cells.build(s);
@@ -318,6 +329,22 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
             const float near2 = lo > 0.0f ? lo * lo : 0.0f;
             const float DT = static_cast<float>((a - 1) * bb.GRDSTP(3)) - 180.0f;
             const float far_reach = hi + kIndexMargin;
+            // The library point of an entry on pair j and whether it passes the
+            // screen: most points miss the C1' by far, and a squared distance
+            // outside the widened window spares the full test.
+            auto screened_point = [&](int j, float bl, float cbeta, float sbeta, float ct, float st,
+                                      float x7[3]) {
+                const int k = pairs[j];
+                const float* x6 = cb.x6[k - 1];
+                const float* u2 = cb.u2[k - 1];
+                const float* mm = cb.m[k - 1];
+                const float* nn = cb.n[k - 1];
+                for (int c = 0; c < 3; ++c)
+                    x7[c] = x6[c] + bl * (-cbeta * u2[c] + sbeta * ct * mm[c] + sbeta * st * nn[c]);
+                const float dx = x7[0] - xc1[0], dy = x7[1] - xc1[1], dz = x7[2] - xc1[2];
+                const float d2 = dx * dx + dy * dy + dz * dz;
+                return !(d2 > far2 || d2 < near2);
+            };
             // One (entry, pair) of the step: the closure, the full build, the
             // clash and link tests, and the candidate when all pass.
             auto candidate = [&](int e, int j, float bl, float cbeta, float sbeta, float ct,
@@ -326,22 +353,11 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
                 // 1. Closure onto the C1' of P.
                 int ok = 0;
                 if (standard_refs) {
-                    const float* x6 = cb.x6[k - 1];
-                    const float* u2 = cb.u2[k - 1];
-                    const float* mm = cb.m[k - 1];
-                    const float* nn = cb.n[k - 1];
                     float x7[3];
-                    for (int c = 0; c < 3; ++c)
-                        x7[c] =
-                            x6[c] + bl * (-cbeta * u2[c] + sbeta * ct * mm[c] + sbeta * st * nn[c]);
-                    // Most points miss the C1' by far: a squared distance
-                    // outside the widened window spares the full test.
-                    const float dx = x7[0] - xc1[0], dy = x7[1] - xc1[1], dz = x7[2] - xc1[2];
-                    const float d2 = dx * dx + dy * dy + dz * dz;
-                    if (d2 > far2 || d2 < near2) return;
+                    if (!screened_point(j, bl, cbeta, sbeta, ct, st, x7)) return false;
                     for (int c = 0; c < 3; ++c) f.xyz(7, c + 1) = x7[c];
                     nucleotide::BCKTST(s, c1p, ok);
-                    if (ok != 1) return;
+                    if (ok != 1) return true;
                     nucleotide::GTLIB7(s, e, DT);
                     nucleotide::GTBSAT(s, r);
                     nucleotide::MKC1A4(s, natseq + r);
@@ -357,7 +373,7 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
                     nucleotide::GT56TB(s, k, N5, N6);
                     f.COORD(5, 7);
                     nucleotide::BCKTST(s, c1p, ok);
-                    if (ok != 1) return;
+                    if (ok != 1) return true;
                 }
                 const float bbscore = bb.TOLBB(6);
 
@@ -365,7 +381,7 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
                 // next candidate slot, which stays free; its clashes with the
                 // structure and itself.
                 int flag = build_on_code(s, nbb + 1, a, e, &base_cells);
-                if (flag == 1) return;
+                if (flag == 1) return true;
 
                 const int m1 = so.SGMAP1(k, a), m2 = so.SGMAP2(k, a);
                 if (linked) {
@@ -396,13 +412,13 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
                         else
                             found = 1;
                     }
-                    if (found == 0) return;
+                    if (found == 0) return true;
                 } else {
                     // 5. The strand's first residue: its 5'-terminal atoms.
                     build_5end(s, 28);
                     nucleotide::CLSHES(s, 3, bb.FLCLSH, flag, bb.CLD);
                     if (flmol) nucleotide::CLMOLS(s, 4, 21, flag, bb.CLD);
-                    if (flag == 1) return;
+                    if (flag == 1) return true;
                 }
 
                 // 6. The link: the repeat of the linked conformer, else the
@@ -449,6 +465,7 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
                 so.CURBB(nbb) = e;
                 so.CNDAUX(nbb) = mstar;
                 so.CNDSC2(nbb) = sg;
+                return true;
             };
             // Row 7 of an entry, as GTLIB7 sets it and COORD converts it.
             auto row7 = [&](int e, float& bl, float& cbeta, float& sbeta, float& ct, float& st) {
@@ -470,19 +487,31 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
                 // The entries whose point may fall within the closure window of
                 // some pair of the step, visited in the order of the full scan:
                 // by entry, then by pair.
+                // Entries whose point may pass the screen but surely misses the
+                // angle window of the closure test set only frame position 7
+                // there; they are put aside, and the last of them that passes
+                // the screen after the last entry tested in full leaves its
+                // point in position 7 at the end of the step, as the full scan
+                // would.
                 hits.clear();
+                aside.clear();
                 const float offset = DT * kDegToRad;
+                const float inner = lo - kIndexMargin;
+                const float tol_angle = bb.TOLBB(4);
                 for (int j = 0; j < cnt; ++j) {
                     const int k = pairs[j];
                     if (!cb.indexed[k - 1]) {
                         for (int e = 1; e <= nlib; ++e) hits.push_back(hit_key(e, j));
                         continue;
                     }
-                    s.lib.index.visit_near(cb.w[k - 1], offset, far_reach,
-                                           [&](int e) { hits.push_back(hit_key(e, j)); });
+                    s.lib.index.visit_shell(
+                        cb.w[k - 1], cb.g[k - 1], offset, inner, far_reach, 108.2f - tol_angle,
+                        108.2f + tol_angle, [&](int e) { hits.push_back(hit_key(e, j)); },
+                        [&](int e) { aside.push_back(hit_key(e, j)); });
                 }
                 std::sort(hits.begin(), hits.end());
                 int current = 0;
+                std::uint64_t last_screened = 0;
                 for (const std::uint64_t h : hits) {
                     const int e = static_cast<int>(h >> 32);
                     const int j = static_cast<int>(h & 0xffffffffu);
@@ -490,7 +519,21 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
                         row7(e, bl, cbeta, sbeta, ct, st);
                         current = e;
                     }
-                    candidate(e, j, bl, cbeta, sbeta, ct, st);
+                    if (candidate(e, j, bl, cbeta, sbeta, ct, st)) last_screened = h;
+                }
+                // The put-aside entries after the last screened one, latest first.
+                auto later = std::partition(aside.begin(), aside.end(),
+                                            [&](std::uint64_t h) { return h > last_screened; });
+                std::sort(aside.begin(), later, std::greater<>());
+                for (auto it = aside.begin(); it != later; ++it) {
+                    const int e = static_cast<int>(*it >> 32);
+                    const int j = static_cast<int>(*it & 0xffffffffu);
+                    row7(e, bl, cbeta, sbeta, ct, st);
+                    float x7[3];
+                    if (screened_point(j, bl, cbeta, sbeta, ct, st, x7)) {
+                        for (int c = 0; c < 3; ++c) f.xyz(7, c + 1) = x7[c];
+                        break;
+                    }
                 }
             }
             rt::ConsoleLine().integer(a).integer(nbb).print();

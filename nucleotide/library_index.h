@@ -41,11 +41,24 @@ class LibraryIndex {
     template <class Near>
     void visit_near(const float w[3], float offset, float radius, Near&& near) const;
 
+    // A narrower visit for a closure test that asks for the distance of the
+    // turned point p from w in a window and for the angle at w between p and a
+    // second point g in a window: near(e) for every entry that may pass both
+    // (as visit_near, within `outer` and not clearly within `inner` of w),
+    // beside(e) for the entries that may pass the distance window but clearly
+    // miss the angle window (angle at w below `low_deg` or above `high_deg`,
+    // by more than the rounding of the stored points).
+    template <class Near, class Beside>
+    void visit_shell(const float w[3], const float g[3], float offset, float inner, float outer,
+                     float low_deg, float high_deg, Near&& near, Beside&& beside) const;
+
     // Entry numbers in cell order; ascending within a cell.
     const std::int32_t* entries() const { return entries_.data(); }
 
     // The unit of the stored points in angstrom.
     static constexpr double kUnit = 1.0 / 2000.0;
+    // The room in degrees that visit_shell leaves around the angle window.
+    static constexpr double kAngleRoom = 0.5;
 
     // The cell edge in angstrom (longer for libraries with bonds beyond 10 A,
     // so that the cube keeps at most kMaxCells cells along each axis).
@@ -127,6 +140,58 @@ void LibraryIndex::visit(const float w[3], float offset, float radius, Visit&& v
             const int first = start_[row + lo[2]];
             const int last = start_[row + hi[2] + 1];
             if (first < last) visit(first, last);
+        }
+}
+
+template <class Near, class Beside>
+void LibraryIndex::visit_shell(const float w[3], const float g[3], float offset, float inner,
+                               float outer, float low_deg, float high_deg, Near&& near,
+                               Beside&& beside) const {
+    if (!points_kept_) {
+        visit_near(w, offset, outer, near);
+        return;
+    }
+    double t[3];
+    int lo[3], hi[3];
+    if (!box(w, offset, outer, t, lo, hi)) return;
+    const double outer2 = (outer + kUnit) * (outer + kUnit);
+    const double in = inner - kUnit;
+    const double inner2 = in > 0.0 ? in * in : -1.0;
+    // The second point turned back like the target, relative to it.
+    const double c = __builtin_cos(static_cast<double>(offset));
+    const double s = __builtin_sin(static_cast<double>(offset));
+    const double u[3] = {g[0] - t[0], c * g[1] + s * g[2] - t[1], -s * g[1] + c * g[2] - t[2]};
+    const double ul = __builtin_sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    // The cosine window of the angle, widened by the angle that the rounding of
+    // a point at the inner distance can make (the stored points are off by far
+    // less than kAngleRoom allows for).
+    constexpr double kDeg = 3.14159265358979323846 / 180.0;
+    const double lo_a = (low_deg - kAngleRoom) * kDeg, hi_a = (high_deg + kAngleRoom) * kDeg;
+    const double cos_max = lo_a <= 0.0 ? 2.0 : __builtin_cos(lo_a);
+    const double cos_min = hi_a >= 180.0 * kDeg ? -2.0 : __builtin_cos(hi_a);
+    const bool cone = ul > 0.5 && inner > 0.5;
+    const double tu[3] = {t[0] / kUnit, t[1] / kUnit, t[2] / kUnit};
+    for (int x = lo[0]; x <= hi[0]; ++x)
+        for (int y = lo[1]; y <= hi[1]; ++y) {
+            const std::size_t row = (static_cast<std::size_t>(x) * cells_ + y) * cells_;
+            const int first = start_[row + lo[2]];
+            const int last = start_[row + hi[2] + 1];
+            for (int slot = first; slot < last; ++slot) {
+                const std::int16_t* q = &points_[3 * static_cast<std::size_t>(slot)];
+                const double dx = (q[0] - tu[0]) * kUnit, dy = (q[1] - tu[1]) * kUnit,
+                             dz = (q[2] - tu[2]) * kUnit;
+                const double d2 = dx * dx + dy * dy + dz * dz;
+                if (d2 > outer2 || d2 < inner2) continue;
+                if (cone) {
+                    const double cosine =
+                        (dx * u[0] + dy * u[1] + dz * u[2]) / (__builtin_sqrt(d2) * ul);
+                    if (cosine > cos_max || cosine < cos_min) {
+                        beside(entries_[slot]);
+                        continue;
+                    }
+                }
+                near(entries_[slot]);
+            }
         }
 }
 

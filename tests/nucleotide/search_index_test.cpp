@@ -4,6 +4,7 @@
 // against the full scan over the structure's atoms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -62,6 +63,64 @@ TEST(LibraryPointIndex, VisitsEveryEntryWithinTheRadiusOfTheTurnedTarget) {
         // The index narrows the scan: far entries are not all visited.
         EXPECT_LT(visited.size(), static_cast<std::size_t>(n)) << q;
     }
+}
+
+// The shell visit passes on (near) every entry in the distance window whose
+// angle at the target lies in the angle window, and puts aside (beside) only
+// entries in the distance window that miss the angle window.
+TEST(LibraryPointIndex, ShellVisitKeepsEveryEntryInBothWindows) {
+    std::mt19937 rng(5);
+    const int n = 60000;
+    std::vector<std::int16_t> bl(n), ba(n), to(n);
+    for (int e = 0; e < n; ++e) {
+        bl[e] = static_cast<std::int16_t>(30 + int(rng() % 40));
+        ba[e] = static_cast<std::int16_t>(rng() % 1800);
+        to[e] = static_cast<std::int16_t>(rng() % 3600);
+    }
+    LibraryIndex index;
+    index.prepare(bl.data(), ba.data(), to.data(), n, 1);
+    int kept = 0, aside = 0;
+    for (int q = 0; q < 200; ++q) {
+        std::uniform_real_distribution<float> u(-6.0f, 6.0f), v(-1.0f, 1.0f);
+        const float w[3] = {u(rng), u(rng), u(rng)};
+        const float g[3] = {w[0] + 1.5f * v(rng), w[1] + 1.5f * v(rng), w[2] + 1.5f * v(rng)};
+        const float offset = static_cast<float>((rng() % 360) * kDeg);
+        const float tol = 0.1f + static_cast<float>(rng() % 50) / 100.0f;
+        const float atol = 5.0f + static_cast<float>(rng() % 60);
+        const float inner = 1.42f - tol, outer = 1.42f + tol;
+        std::set<int> near, beside;
+        index.visit_shell(
+            w, g, offset, inner, outer, 108.2f - atol, 108.2f + atol,
+            [&](int e) { near.insert(e); }, [&](int e) { beside.insert(e); });
+        for (int e = 0; e < n; ++e) {
+            double p[3];
+            entry_point(bl[e], ba[e], to[e], offset, p);
+            double a[3], b[3];
+            for (int k = 0; k < 3; ++k) {
+                a[k] = p[k] - w[k];
+                b[k] = g[k] - w[k];
+            }
+            const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+            const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+            const double angle =
+                std::acos(
+                    std::clamp((a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb), -1.0, 1.0)) /
+                kDeg;
+            const bool in_shell = la > inner && la < outer;
+            const bool in_angle = angle > 108.2 - atol && angle < 108.2 + atol;
+            if (in_shell && in_angle) {
+                EXPECT_TRUE(near.count(e + 1)) << "query " << q << " entry " << e + 1;
+                ++kept;
+            }
+            if (beside.count(e + 1)) {
+                EXPECT_FALSE(in_angle) << "query " << q << " entry " << e + 1 << " " << angle;
+                EXPECT_FALSE(near.count(e + 1));
+                ++aside;
+            }
+        }
+    }
+    EXPECT_GT(kept, 50);
+    EXPECT_GT(aside, 50);
 }
 
 TEST(LibraryPointIndex, IsBuiltAgainForANewLoad) {
