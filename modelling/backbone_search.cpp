@@ -132,6 +132,46 @@ void build_previous(ModellingState& s, int q, int i) {
     s.frame.COORD(5, 21);
 }
 
+// A candidate whose build stopped short: its key in the step's order and its
+// code, for completing the build when no later build replaced it.
+struct Debt {
+    bool owed = false;
+    std::uint64_t key = 0;
+    int slot = 0, a = 0, e = 0;
+};
+
+// build_on_code in two parts: the backbone atoms C3' to C4' (frame 6..11, which
+// become 24..29) are placed and tested against the structure first, and only a
+// candidate that survives them gets its hydrogens, its move to 22..39 and the
+// rest of the tests. The flag is the one build_on_code returns (the structure
+// test meets the same positions in the same order); `whole` tells whether the
+// frame was left as build_on_code leaves it.
+int build_checked(ModellingState& s, int slot, int a, int e, const nucleotide::BaseCells& cells,
+                  bool& whole) {
+    auto& f = s.frame;
+    auto& bb = s.bb;
+    nucleotide::BLANG7(s);
+    s.sol.CURV2(slot) = a;
+    s.sol.CURBB(slot) = e;
+    nucleotide::GT712T(s, 0, slot);
+    f.COORD(7, 12);
+    int flag = 0;
+    // Positions 6..11 are what COOMOV copies to 24..29, all at the ordinary limit.
+    nucleotide::CLBASE(s, cells, 6, 11, 0, 0, 0, 0, flag, bb.CLD);
+    if (flag == 1) {
+        whole = false;
+        return flag;
+    }
+    whole = true;
+    nucleotide::BBIDNA(s);
+    nucleotide::ADDHYD(s);
+    f.COORD(13, 21);
+    nucleotide::COOMOV(s, 4, 21, 1, 18, 1);
+    nucleotide::CLBASE(s, cells, 32, 39, 30, 31, 32, 33, flag, bb.CLD);
+    if (flag != 1) nucleotide::CLBBIN(s, flag, bb.CLD);
+    return flag;
+}
+
 }  // namespace
 
 int build_on_code(ModellingState& s, int slot, int a, int e, const nucleotide::BaseCells* cells) {
@@ -309,6 +349,8 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
                 local_target(cb.x6[k], cb.u2[k], cb.m[k], cb.n[k], xc1, glyc, cb.w[k], cb.g[k]);
     s.lib.index.prepare(libbl + 1, libba + 1, libto + 1, nlib, s.lib.loads);
     std::vector<std::uint64_t> hits, aside;
+    std::uint64_t current_key = 0;
+    Debt debt;
     // The structure's atoms stay where they are through the search.
     nucleotide::BaseCells base_cells;
     base_cells.build(s);
@@ -380,7 +422,17 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
                 // 2./3. The full nucleotide on the code (a, e), set through the
                 // next candidate slot, which stays free; its clashes with the
                 // structure and itself.
-                int flag = build_on_code(s, nbb + 1, a, e, &base_cells);
+                int flag;
+                if (standard_refs) {
+                    bool whole = false;
+                    flag = build_checked(s, nbb + 1, a, e, base_cells, whole);
+                    if (!whole)
+                        debt = Debt{true, current_key, nbb + 1, a, e};
+                    else
+                        debt.owed = false;
+                } else {
+                    flag = build_on_code(s, nbb + 1, a, e, &base_cells);
+                }
                 if (flag == 1) return true;
 
                 const int m1 = so.SGMAP1(k, a), m2 = so.SGMAP2(k, a);
@@ -519,7 +571,19 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
                         row7(e, bl, cbeta, sbeta, ct, st);
                         current = e;
                     }
+                    current_key = h;
                     if (candidate(e, j, bl, cbeta, sbeta, ct, st)) last_screened = h;
+                }
+                // A candidate rejected on its first atoms left the frame short of
+                // its full build; when it was the last one built, the build is
+                // completed now, and a later screened point put back in
+                // position 7.
+                if (debt.owed) {
+                    const float x7[3] = {f.xyz(7, 1), f.xyz(7, 2), f.xyz(7, 3)};
+                    build_on_code(s, debt.slot, debt.a, debt.e, &base_cells);
+                    if (last_screened > debt.key)
+                        for (int c = 0; c < 3; ++c) f.xyz(7, c + 1) = x7[c];
+                    debt.owed = false;
                 }
                 // The put-aside entries after the last screened one, latest first.
                 auto later = std::partition(aside.begin(), aside.end(),
