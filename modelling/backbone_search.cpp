@@ -348,7 +348,11 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
             cb.indexed[k] =
                 local_target(cb.x6[k], cb.u2[k], cb.m[k], cb.n[k], xc1, glyc, cb.w[k], cb.g[k]);
     s.lib.index.prepare(libbl + 1, libba + 1, libto + 1, nlib, s.lib.loads);
-    std::vector<std::uint64_t> hits, aside;
+    // Per angle step the entries to test (hits, by entry and pair) and those
+    // put aside, with the tolerances they were made for.
+    std::vector<std::vector<std::uint64_t>> step_hits(N7 + 1), step_aside(N7 + 1);
+    bool lists_made = false;
+    float lists_tol3 = 0.0f, lists_tol4 = 0.0f;
     std::uint64_t current_key = 0;
     Debt debt;
     // The structure's atoms stay where they are through the search.
@@ -359,6 +363,11 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
         s.run.NBBSOL = 0;
         rl.NREP = 0;
         int& nbb = s.run.NBBSOL;
+        const bool lists_kept =
+            lists_made && lists_tol3 == bb.TOLBB(3) && lists_tol4 == bb.TOLBB(4);
+        lists_made = true;
+        lists_tol3 = bb.TOLBB(3);
+        lists_tol4 = bb.TOLBB(4);
         for (int a = 1; a <= N7; ++a) {
             const int cnt = rl.STPCNT(a);
             if (cnt == 0) continue;
@@ -545,12 +554,19 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
                 // the screen after the last entry tested in full leaves its
                 // point in position 7 at the end of the step, as the full scan
                 // would.
-                hits.clear();
-                aside.clear();
+                // The lists depend on the pass only through the bond and angle
+                // tolerances: a pass that relaxed only the score limit or the
+                // clash distance takes those of the pass before.
+                std::vector<std::uint64_t>& hits = step_hits[a];
+                std::vector<std::uint64_t>& aside = step_aside[a];
                 const float offset = DT * kDegToRad;
                 const float inner = lo - kIndexMargin;
                 const float tol_angle = bb.TOLBB(4);
-                for (int j = 0; j < cnt; ++j) {
+                if (!lists_kept) {
+                    hits.clear();
+                    aside.clear();
+                }
+                for (int j = 0; j < cnt && !lists_kept; ++j) {
                     const int k = pairs[j];
                     if (!cb.indexed[k - 1]) {
                         for (int e = 1; e <= nlib; ++e) hits.push_back(hit_key(e, j));
@@ -561,7 +577,7 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
                         108.2f + tol_angle, [&](int e) { hits.push_back(hit_key(e, j)); },
                         [&](int e) { aside.push_back(hit_key(e, j)); });
                 }
-                std::sort(hits.begin(), hits.end());
+                if (!lists_kept) std::sort(hits.begin(), hits.end());
                 int current = 0;
                 std::uint64_t last_screened = 0;
                 for (const std::uint64_t h : hits) {
