@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -140,27 +141,134 @@ struct Debt {
     int slot = 0, a = 0, e = 0;
 };
 
+// The backbone rows 7..12 of the last candidate built on each torsion pair:
+// per row its inputs to COORD (references, bond, angle, torsion and the
+// coordinates of the three reference positions as they stood), the position it
+// was placed at, and its clash class against the structure at the clash
+// distance it was tested with. COORD places a position from these inputs
+// alone, so a row whose inputs repeat bit for bit takes the kept position,
+// and its clash class with it.
+class BackboneRows {
+  public:
+    static constexpr int kFirst = 6, kLast = 12;  // 6 holds the sugar's C3'
+
+    struct Row {
+        bool filled = false;
+        int at[3];
+        float v[3];
+        float ref[9];
+        float out[3];
+        float tested_at = -1.0f;  // clash distance of `clash`; negative: none
+        int clash = 0;            // the flag one CLBASE call on the position alone gives
+    };
+
+    Row* rows(int pair) {
+        if (static_cast<std::size_t>(pair) >= kept_.size()) kept_.resize(pair + 1);
+        return kept_[pair].row;
+    }
+
+  private:
+    struct Rows {
+        Row row[kLast - kFirst + 1];
+    };
+    std::vector<Rows> kept_;
+};
+
+// Places row i of the frame as COORD(i, i) does, taking the kept position
+// when the inputs repeat; returns whether it did (the row's clash class then
+// holds).
+bool place_row(geometry::Frame& f, int i, BackboneRows::Row& kept) {
+    BackboneRows::Row now;
+    now.at[0] = f.FRMAT1(i);
+    now.at[1] = f.FRMAT2(i);
+    now.at[2] = f.FRMAT3(i);
+    now.v[0] = f.FRMBL(i);
+    now.v[1] = f.FRMBA(i);
+    now.v[2] = f.FRMTOR(i);
+    const int cap = f.settings.frame_capacity;
+    for (int r = 0; r < 3; ++r) {
+        const int p = now.at[r];
+        if (p < 1 || p > cap) {
+            f.COORD(i, i);  // reports the bad reference
+            kept.filled = false;
+            return false;
+        }
+        for (int c = 0; c < 3; ++c) now.ref[3 * r + c] = f.xyz(p, c + 1);
+    }
+    if (kept.filled && std::memcmp(kept.at, now.at, sizeof now.at) == 0 &&
+        std::memcmp(kept.v, now.v, sizeof now.v) == 0 &&
+        std::memcmp(kept.ref, now.ref, sizeof now.ref) == 0) {
+        for (int c = 0; c < 3; ++c) f.xyz(i, c + 1) = kept.out[c];
+        return true;
+    }
+    f.COORD(i, i);
+    now.filled = true;
+    for (int c = 0; c < 3; ++c) now.out[c] = f.xyz(i, c + 1);
+    kept = now;
+    return false;
+}
+
+// The structure clash test of frame position i alone at the ordinary limit,
+// carried into the running flag: CLBASE's flag depends only on how many pairs
+// are closer than their limit, so the class of one position (0 none, 2 one
+// contact below 1.499, 1 more or a clash) applies to the flag as its contacts
+// would.
+void clash_row(ModellingState& s, const nucleotide::BaseCells& cells, int i,
+               BackboneRows::Row& kept, bool known, float D, int& flag) {
+    if (!(known && kept.tested_at == D)) {
+        int c = 0;
+        nucleotide::CLBASE(s, cells, i, i, 0, 0, 0, 0, c, D);
+        kept.clash = c;
+        kept.tested_at = D;
+    }
+    if (kept.clash == 1) {
+        flag = 1;
+    } else if (kept.clash == 2) {
+        flag += 2;
+        if (flag >= 4) flag = 1;
+    }
+}
+
 // build_on_code in two parts: the backbone atoms C3' to C4' (frame 6..11, which
-// become 24..29) are placed and tested against the structure first, and only a
-// candidate that survives them gets its hydrogens, its move to 22..39 and the
-// rest of the tests. The flag is the one build_on_code returns (the structure
-// test meets the same positions in the same order); `whole` tells whether the
+// become 24..29) are placed row by row and tested against the structure first,
+// and only a candidate that survives them gets its hydrogens, its move to
+// 22..39 and the rest of the tests. The flag is the one build_on_code returns
+// (the structure test meets the same positions); `whole` tells whether the
 // frame was left as build_on_code leaves it.
 int build_checked(ModellingState& s, int slot, int a, int e, const nucleotide::BaseCells& cells,
-                  bool& whole) {
+                  BackboneRows& memo, int pair, bool& whole) {
     auto& f = s.frame;
     auto& bb = s.bb;
     nucleotide::BLANG7(s);
     s.sol.CURV2(slot) = a;
     s.sol.CURBB(slot) = e;
     nucleotide::GT712T(s, 0, slot);
-    f.COORD(7, 12);
+    BackboneRows::Row* rows = memo.rows(pair);
+    const float D = bb.CLD;
     int flag = 0;
-    // Positions 6..11 are what COOMOV copies to 24..29, all at the ordinary limit.
-    nucleotide::CLBASE(s, cells, 6, 11, 0, 0, 0, 0, flag, bb.CLD);
-    if (flag == 1) {
-        whole = false;
-        return flag;
+    whole = false;
+    // Position 6, the sugar's C3', stands as the pair placed it.
+    {
+        BackboneRows::Row& c3 = rows[0];
+        float x6[3] = {f.xyz(6, 1), f.xyz(6, 2), f.xyz(6, 3)};
+        const bool same = c3.filled && std::memcmp(c3.out, x6, sizeof x6) == 0;
+        if (!same) {
+            c3.filled = true;
+            std::memcpy(c3.out, x6, sizeof x6);
+        }
+        clash_row(s, cells, 6, c3, same, D, flag);
+        if (flag == 1) return flag;
+    }
+    for (int i = 7; i <= 12; ++i) {
+        BackboneRows::Row& row = rows[i - BackboneRows::kFirst];
+        const bool known = place_row(f, i, row);
+        if (!known) row.tested_at = -1.0f;
+        // Positions 6..11 are what COOMOV copies to 24..29, all at the ordinary
+        // limit; 12 becomes 30, which the test leaves out.
+        if (i <= 11) {
+            clash_row(s, cells, i, row, known, D, flag);
+            if (flag == 1) return flag;
+        }
     }
     whole = true;
     nucleotide::BBIDNA(s);
@@ -355,6 +463,7 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
     float lists_tol3 = 0.0f, lists_tol4 = 0.0f;
     std::uint64_t current_key = 0;
     Debt debt;
+    BackboneRows backbone_rows;
     // The structure's atoms stay where they are through the search.
     nucleotide::BaseCells base_cells;
     base_cells.build(s);
@@ -434,7 +543,7 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
                 int flag;
                 if (standard_refs) {
                     bool whole = false;
-                    flag = build_checked(s, nbb + 1, a, e, base_cells, whole);
+                    flag = build_checked(s, nbb + 1, a, e, base_cells, backbone_rows, k, whole);
                     if (!whole)
                         debt = Debt{true, current_key, nbb + 1, a, e};
                     else
