@@ -55,6 +55,8 @@ struct ClosureBases {
 constexpr float kIndexMargin = 0.05f;
 // Largest deviation of the local axes from orthonormal that the margin covers.
 constexpr float kAxesSlack = 1.0E-4f;
+// The put-aside entries kept per angle step.
+constexpr std::size_t kAsideKept = 64;
 
 std::uint64_t hit_key(int e, int j) {
     return (static_cast<std::uint64_t>(e) << 32) | static_cast<std::uint32_t>(j);
@@ -459,6 +461,7 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
     // Per angle step the entries to test (hits, by entry and pair) and those
     // put aside, with the tolerances they were made for.
     std::vector<std::vector<std::uint64_t>> step_hits(N7 + 1), step_aside(N7 + 1);
+    std::vector<char> aside_dropped(N7 + 1, 0);
     bool lists_made = false;
     float lists_tol3 = 0.0f, lists_tol4 = 0.0f;
     std::uint64_t current_key = 0;
@@ -666,25 +669,51 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
                 // The lists depend on the pass only through the bond and angle
                 // tolerances: a pass that relaxed only the score limit or the
                 // clash distance takes those of the pass before.
+                // Of the put-aside entries only the latest kAsideKept are kept
+                // (a min-heap); the step visits the index again for all of them
+                // in the rare case that none of those serves.
                 std::vector<std::uint64_t>& hits = step_hits[a];
                 std::vector<std::uint64_t>& aside = step_aside[a];
                 const float offset = DT * kDegToRad;
                 const float inner = lo - kIndexMargin;
                 const float tol_angle = bb.TOLBB(4);
+                auto visit_step = [&](bool want_hits, std::vector<std::uint64_t>& put, bool all) {
+                    bool dropped = false;
+                    for (int j = 0; j < cnt; ++j) {
+                        const int k = pairs[j];
+                        if (!cb.indexed[k - 1]) {
+                            if (want_hits)
+                                for (int e = 1; e <= nlib; ++e) hits.push_back(hit_key(e, j));
+                            continue;
+                        }
+                        s.lib.index.visit_shell(
+                            cb.w[k - 1], cb.g[k - 1], offset, inner, far_reach, 108.2f - tol_angle,
+                            108.2f + tol_angle,
+                            [&](int e) {
+                                if (want_hits) hits.push_back(hit_key(e, j));
+                            },
+                            [&](int e) {
+                                const std::uint64_t h = hit_key(e, j);
+                                if (all || put.size() < kAsideKept) {
+                                    put.push_back(h);
+                                    if (!all)
+                                        std::push_heap(put.begin(), put.end(), std::greater<>());
+                                } else if (h > put.front()) {
+                                    std::pop_heap(put.begin(), put.end(), std::greater<>());
+                                    put.back() = h;
+                                    std::push_heap(put.begin(), put.end(), std::greater<>());
+                                    dropped = true;
+                                } else {
+                                    dropped = true;
+                                }
+                            });
+                    }
+                    return dropped;
+                };
                 if (!lists_kept) {
                     hits.clear();
                     aside.clear();
-                }
-                for (int j = 0; j < cnt && !lists_kept; ++j) {
-                    const int k = pairs[j];
-                    if (!cb.indexed[k - 1]) {
-                        for (int e = 1; e <= nlib; ++e) hits.push_back(hit_key(e, j));
-                        continue;
-                    }
-                    s.lib.index.visit_shell(
-                        cb.w[k - 1], cb.g[k - 1], offset, inner, far_reach, 108.2f - tol_angle,
-                        108.2f + tol_angle, [&](int e) { hits.push_back(hit_key(e, j)); },
-                        [&](int e) { aside.push_back(hit_key(e, j)); });
+                    aside_dropped[a] = visit_step(true, aside, false);
                 }
                 if (!lists_kept) std::sort(hits.begin(), hits.end());
                 int current = 0;
@@ -711,18 +740,29 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
                     debt.owed = false;
                 }
                 // The put-aside entries after the last screened one, latest first.
-                auto later = std::partition(aside.begin(), aside.end(),
-                                            [&](std::uint64_t h) { return h > last_screened; });
-                std::sort(aside.begin(), later, std::greater<>());
-                for (auto it = aside.begin(); it != later; ++it) {
-                    const int e = static_cast<int>(*it >> 32);
-                    const int j = static_cast<int>(*it & 0xffffffffu);
-                    row7(e, bl, cbeta, sbeta, ct, st);
-                    float x7[3];
-                    if (screened_point(j, bl, cbeta, sbeta, ct, st, x7)) {
-                        for (int c = 0; c < 3; ++c) f.xyz(7, c + 1) = x7[c];
-                        break;
+                auto place_last_aside = [&](std::vector<std::uint64_t> keys) {
+                    auto later = std::partition(keys.begin(), keys.end(),
+                                                [&](std::uint64_t h) { return h > last_screened; });
+                    std::sort(keys.begin(), later, std::greater<>());
+                    for (auto it = keys.begin(); it != later; ++it) {
+                        const int e = static_cast<int>(*it >> 32);
+                        const int j = static_cast<int>(*it & 0xffffffffu);
+                        row7(e, bl, cbeta, sbeta, ct, st);
+                        float x7[3];
+                        if (screened_point(j, bl, cbeta, sbeta, ct, st, x7)) {
+                            for (int c = 0; c < 3; ++c) f.xyz(7, c + 1) = x7[c];
+                            return true;
+                        }
                     }
+                    // Undecided only when entries were dropped that may come
+                    // after the last screened one.
+                    return !(aside_dropped[a] && !keys.empty() &&
+                             *std::min_element(keys.begin(), keys.end()) > last_screened);
+                };
+                if (!place_last_aside(aside)) {
+                    std::vector<std::uint64_t> every;
+                    visit_step(false, every, true);
+                    place_last_aside(std::move(every));
                 }
             }
             rt::ConsoleLine().integer(a).integer(nbb).print();
