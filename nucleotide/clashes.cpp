@@ -1,5 +1,6 @@
 #include "nucleotide/clashes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace nucleotide {
@@ -175,6 +176,97 @@ void CLBASE(ModellingState& s, int I1, int I2, int X1, int X2, int S1, int S2, i
         for (int k = k1 - 1; k < k2; ++k) {
             if (limit.below(xi - c.x[k], yi - c.y[k], zi - c.z[k]) && contact(flag, D)) return;
         }
+    }
+}
+
+void BaseCells::build(const ModellingState& s) {
+    const StructureAtoms& a = s.atoms;
+    first_ = a.RESFST(1);
+    last_ = a.RESLST(a.NRES);
+    start_.clear();
+    xyz_.clear();
+    for (int k = 0; k < 3; ++k) n_[k] = 0;
+    if (first_ > last_) return;
+    const Columns c = atom_columns(a.STRXYZ, first_, last_);
+    float high[3];
+    for (int k = 0; k < 3; ++k) low_[k] = high[k] = (k == 0 ? c.x : k == 1 ? c.y : c.z)[first_ - 1];
+    for (int i = first_ - 1; i < last_; ++i) {
+        const float p[3] = {c.x[i], c.y[i], c.z[i]};
+        for (int k = 0; k < 3; ++k) {
+            if (p[k] < low_[k]) low_[k] = p[k];
+            if (p[k] > high[k]) high[k] = p[k];
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        // Far-flung atoms would make too many cells: a structure wider than
+        // the cells allow keeps to the full scan.
+        const float extent = (high[k] - low_[k]) / kEdge;
+        if (!(extent < 1000.0f)) {
+            for (int j = 0; j < 3; ++j) n_[j] = 0;
+            last_ = first_ - 1;
+            return;
+        }
+        n_[k] = static_cast<int>(extent) + 1;
+    }
+    const int count = last_ - first_ + 1;
+    const std::size_t cells = static_cast<std::size_t>(n_[0]) * n_[1] * n_[2];
+    if (cells > 8u * 1024u * 1024u) {
+        for (int j = 0; j < 3; ++j) n_[j] = 0;
+        last_ = first_ - 1;
+        return;
+    }
+    std::vector<int> cell(static_cast<std::size_t>(count));
+    start_.assign(cells + 1, 0);
+    for (int i = 0; i < count; ++i) {
+        const int k = first_ - 1 + i;
+        const float p[3] = {c.x[k], c.y[k], c.z[k]};
+        int ix[3];
+        for (int d = 0; d < 3; ++d) {
+            const int v = static_cast<int>((p[d] - low_[d]) / kEdge);
+            ix[d] = v < 0 ? 0 : v > n_[d] - 1 ? n_[d] - 1 : v;
+        }
+        cell[i] = (ix[0] * n_[1] + ix[1]) * n_[2] + ix[2];
+        ++start_[cell[i] + 1];
+    }
+    for (std::size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
+    std::vector<int> fill(start_.begin(), start_.end() - 1);
+    xyz_.resize(3 * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int slot = fill[cell[i]]++;
+        const int k = first_ - 1 + i;
+        xyz_[3 * slot] = c.x[k];
+        xyz_[3 * slot + 1] = c.y[k];
+        xyz_[3 * slot + 2] = c.z[k];
+    }
+}
+
+void CLBASE(ModellingState& s, const BaseCells& cells, int I1, int I2, int X1, int X2, int S1,
+            int S2, int& flag, float D) {
+    if (flag == 1) return;
+    const StructureAtoms& a = s.atoms;
+    const int k1 = a.RESFST(1);
+    const int k2 = a.RESLST(a.NRES);
+    if (I1 > I2 || k1 > k2) return;
+    const Limit ordinary(D + 0.3f);
+    const Limit short_limit(D - 0.2f);
+    // Every contact lies within the larger limit: the cells must reach it.
+    const float reach = std::max(ordinary.value, short_limit.value) + 0.01f;
+    if (k1 != cells.first() || k2 != cells.last() || !(reach < BaseCells::kEdge)) {
+        CLBASE(s, I1, I2, X1, X2, S1, S2, flag, D);
+        return;
+    }
+    // The verdict depends only on how many pairs are closer than their limit
+    // (the flag counts them up to a clash), not on the order they are met in.
+    const float* f = frame_coordinates(s, I1, I2);
+    for (int i = I1; i <= I2; ++i) {
+        if (i == X1 || i == X2) continue;
+        const Limit& limit = (i == S1 || i == S2) ? short_limit : ordinary;
+        const float* p = f + 3 * (i - 1);
+        const float xi = p[0], yi = p[1], zi = p[2];
+        const bool clash = cells.around(p, [&](float x, float y, float z) {
+            return limit.below(xi - x, yi - y, zi - z) && contact(flag, D);
+        });
+        if (clash) return;
     }
 }
 

@@ -12,6 +12,8 @@
 // Distances are measured as the kernel's DISTIJ does; "closer" is strict.
 #pragma once
 
+#include <vector>
+
 #include "nucleotide/state.h"
 
 namespace nucleotide {
@@ -25,6 +27,64 @@ void CLBBBB(ModellingState& s, int I1, int I2, int J1, int J2, int E1, int E2, i
 // RESFST(1)..RESLST(NRES); limit D - 0.2 for positions S1 and S2, D + 0.3 for
 // the others.
 void CLBASE(ModellingState& s, int I1, int I2, int X1, int X2, int S1, int S2, int& flag, float D);
+
+// The structure atoms RESFST(1)..RESLST(NRES) sorted into cubic cells, for the
+// clash tests of the many candidates of one search against the same structure:
+// a frame position then meets only the atoms of the cells around it. Built from
+// the atoms as they are; the owner builds it again when they change.
+class BaseCells {
+  public:
+    // The cell edge: at least the largest limit CLBASE uses with a clash
+    // distance up to 2.0 (D + 0.3), with room for rounding.
+    static constexpr float kEdge = 2.4f;
+
+    void build(const ModellingState& s);
+
+    // Calls test(x, y, z) for the atoms of the 27 cells around point p until it
+    // returns true; returns true when it did. Every atom within kEdge of p is
+    // among them.
+    template <class Test>
+    bool around(const float p[3], Test&& test) const;
+
+    // The atom range the cells were built on.
+    int first() const { return first_; }
+    int last() const { return last_; }
+
+  private:
+    int first_ = 1, last_ = 0;
+    int n_[3] = {0, 0, 0};
+    float low_[3] = {0.0f, 0.0f, 0.0f};
+    std::vector<int> start_;  // first slot of every cell and one past the last
+    std::vector<float> xyz_;  // coordinates in cell order, three per atom
+};
+
+// CLBASE through the structure's cells: the same verdict, with each frame
+// position tested only against the atoms near it. Falls back to the full scan
+// when the cells do not cover the limits (clash distance above 2.0) or were
+// built on another atom range.
+void CLBASE(ModellingState& s, const BaseCells& cells, int I1, int I2, int X1, int X2, int S1,
+            int S2, int& flag, float D);
+
+template <class Test>
+bool BaseCells::around(const float p[3], Test&& test) const {
+    int lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) {
+        const float c = (p[k] - low_[k]) / kEdge;
+        if (!(c > -2.0f && c < static_cast<float>(n_[k] + 1))) return false;
+        const int i = c < 0.0f ? -1 : static_cast<int>(c);
+        lo[k] = i - 1 < 0 ? 0 : i - 1;
+        hi[k] = i + 1 > n_[k] - 1 ? n_[k] - 1 : i + 1;
+        if (lo[k] > hi[k]) return false;
+    }
+    for (int x = lo[0]; x <= hi[0]; ++x)
+        for (int y = lo[1]; y <= hi[1]; ++y) {
+            const int row = (x * n_[1] + y) * n_[2];
+            const int first = start_[row + lo[2]], last = start_[row + hi[2] + 1];
+            for (int a = first; a < last; ++a)
+                if (test(xyz_[3 * a], xyz_[3 * a + 1], xyz_[3 * a + 2])) return true;
+        }
+    return false;
+}
 
 // Frame positions I1..I2 against the added molecule atoms 1..NMOL; limit D - 0.5.
 void CLMOLS(ModellingState& s, int I1, int I2, int& flag, float D);

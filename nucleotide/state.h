@@ -3,9 +3,11 @@
 // Indices are 1-based and checked; a text field starts as four zero bytes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "geometry/kernel.h"
+#include "nucleotide/library_index.h"
 #include "runtime/table.h"
 
 namespace nucleotide {
@@ -146,11 +148,18 @@ struct Solutions {
     Table2<int> SGMAP2{1296, 36};
 };
 
+// The entries hold tenths of an angstrom and of a degree (the file's I2 and I4
+// fields), kept in 16 bits.
 struct BackboneLibrary {
-    Table<int> LIBBL7{kMaxLibrary};
-    Table<int> LIBBA7{kMaxLibrary};
-    Table<int> LIBTO7{kMaxLibrary};
+    Table<std::int16_t> LIBBL7{kMaxLibrary};
+    Table<std::int16_t> LIBBA7{kMaxLibrary};
+    Table<std::int16_t> LIBTO7{kMaxLibrary};
     int NLIBT = 0;
+    // Counts the readings of a library file. The point index of the entries is
+    // rebuilt when it was built for another reading or count: code that changes
+    // entries of a library that a search has already used bumps it too.
+    int loads = 0;
+    LibraryIndex index;
 };
 
 // Settings of the backbone stage.

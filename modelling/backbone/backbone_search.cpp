@@ -1,6 +1,11 @@
 #include "modelling/backbone/backbone_search.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 #include "modelling/points.h"
 #include "modelling/run.h"
@@ -35,7 +40,52 @@ struct ClosureBases {
     float m[kMaxPairs][3];
     float n[kMaxPairs][3];
     bool ready[kMaxPairs];
+    // The C1' of the next residue in the placement's local axes (-u2, m, n)
+    // from C3', for the library's point index; `indexed` is false when the axes
+    // are too far from orthonormal for the index's margin (a degenerate frame),
+    // and the pair then scans the whole library.
+    float w[kMaxPairs][3];
+    float g[kMaxPairs][3];  // the glycosidic point of the closure angle, alike
+    bool indexed[kMaxPairs];
 };
+
+// The rounding room of the point index beyond the screen's window: the index's
+// points and the target in local axes differ from the search's float points by
+// far less than this.
+constexpr float kIndexMargin = 0.05f;
+// Largest deviation of the local axes from orthonormal that the margin covers.
+constexpr float kAxesSlack = 1.0E-4f;
+// The put-aside entries kept per angle step.
+constexpr std::size_t kAsideKept = 64;
+
+std::uint64_t hit_key(int e, int j) {
+    return (static_cast<std::uint64_t>(e) << 32) | static_cast<std::uint32_t>(j);
+}
+
+float dot3(const float a[3], const float b[3]) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The target c1 - x6 in the local axes, and whether the axes are orthonormal
+// within the index's slack.
+void to_local(const float x6[3], const float u2[3], const float m[3], const float n[3],
+              const float x[3], float w[3]) {
+    const float d[3] = {x[0] - x6[0], x[1] - x6[1], x[2] - x6[2]};
+    w[0] = -dot3(d, u2);
+    w[1] = dot3(d, m);
+    w[2] = dot3(d, n);
+}
+
+bool local_target(const float x6[3], const float u2[3], const float m[3], const float n[3],
+                  const float c1[3], const float g[3], float w[3], float wg[3]) {
+    to_local(x6, u2, m, n, c1, w);
+    to_local(x6, u2, m, n, g, wg);
+    const float dev[6] = {dot3(u2, u2) - 1.0f, dot3(m, m) - 1.0f, dot3(n, n) - 1.0f,
+                          dot3(u2, m),         dot3(u2, n),       dot3(m, n)};
+    for (const float v : dev)
+        if (!(std::fabs(v) <= kAxesSlack)) return false;
+    return true;
+}
 
 void unit(float u[3], const float v[3], float repl) {
     geometry::UNIVEC(u, v, repl);
@@ -85,9 +135,156 @@ void build_previous(ModellingState& s, int q, int i) {
     s.frame.COORD(5, 21);
 }
 
+// A candidate whose build stopped short: its key in the step's order and its
+// code, for completing the build when no later build replaced it.
+struct Debt {
+    bool owed = false;
+    std::uint64_t key = 0;
+    int slot = 0, a = 0, e = 0;
+};
+
+// The backbone rows 7..12 of the last candidate built on each torsion pair:
+// per row its inputs to COORD (references, bond, angle, torsion and the
+// coordinates of the three reference positions as they stood), the position it
+// was placed at, and its clash class against the structure at the clash
+// distance it was tested with. COORD places a position from these inputs
+// alone, so a row whose inputs repeat bit for bit takes the kept position,
+// and its clash class with it.
+class BackboneRows {
+  public:
+    static constexpr int kFirst = 6, kLast = 12;  // 6 holds the sugar's C3'
+
+    struct Row {
+        bool filled = false;
+        int at[3];
+        float v[3];
+        float ref[9];
+        float out[3];
+        float tested_at = -1.0f;  // clash distance of `clash`; negative: none
+        int clash = 0;            // the flag one CLBASE call on the position alone gives
+    };
+
+    Row* rows(int pair) {
+        if (static_cast<std::size_t>(pair) >= kept_.size()) kept_.resize(pair + 1);
+        return kept_[pair].row;
+    }
+
+  private:
+    struct Rows {
+        Row row[kLast - kFirst + 1];
+    };
+    std::vector<Rows> kept_;
+};
+
+// Places row i of the frame as COORD(i, i) does, taking the kept position
+// when the inputs repeat; returns whether it did (the row's clash class then
+// holds).
+bool place_row(geometry::Frame& f, int i, BackboneRows::Row& kept) {
+    BackboneRows::Row now;
+    now.at[0] = f.FRMAT1(i);
+    now.at[1] = f.FRMAT2(i);
+    now.at[2] = f.FRMAT3(i);
+    now.v[0] = f.FRMBL(i);
+    now.v[1] = f.FRMBA(i);
+    now.v[2] = f.FRMTOR(i);
+    const int cap = f.settings.frame_capacity;
+    for (int r = 0; r < 3; ++r) {
+        const int p = now.at[r];
+        if (p < 1 || p > cap) {
+            f.COORD(i, i);  // reports the bad reference
+            kept.filled = false;
+            return false;
+        }
+        for (int c = 0; c < 3; ++c) now.ref[3 * r + c] = f.xyz(p, c + 1);
+    }
+    if (kept.filled && std::memcmp(kept.at, now.at, sizeof now.at) == 0 &&
+        std::memcmp(kept.v, now.v, sizeof now.v) == 0 &&
+        std::memcmp(kept.ref, now.ref, sizeof now.ref) == 0) {
+        for (int c = 0; c < 3; ++c) f.xyz(i, c + 1) = kept.out[c];
+        return true;
+    }
+    f.COORD(i, i);
+    now.filled = true;
+    for (int c = 0; c < 3; ++c) now.out[c] = f.xyz(i, c + 1);
+    kept = now;
+    return false;
+}
+
+// The structure clash test of frame position i alone at the ordinary limit,
+// carried into the running flag: CLBASE's flag depends only on how many pairs
+// are closer than their limit, so the class of one position (0 none, 2 one
+// contact below 1.499, 1 more or a clash) applies to the flag as its contacts
+// would.
+void clash_row(ModellingState& s, const nucleotide::BaseCells& cells, int i,
+               BackboneRows::Row& kept, bool known, float D, int& flag) {
+    if (!(known && kept.tested_at == D)) {
+        int c = 0;
+        nucleotide::CLBASE(s, cells, i, i, 0, 0, 0, 0, c, D);
+        kept.clash = c;
+        kept.tested_at = D;
+    }
+    if (kept.clash == 1) {
+        flag = 1;
+    } else if (kept.clash == 2) {
+        flag += 2;
+        if (flag >= 4) flag = 1;
+    }
+}
+
+// build_on_code in two parts: the backbone atoms C3' to C4' (frame 6..11, which
+// become 24..29) are placed row by row and tested against the structure first,
+// and only a candidate that survives them gets its hydrogens, its move to
+// 22..39 and the rest of the tests. The flag is the one build_on_code returns
+// (the structure test meets the same positions); `whole` tells whether the
+// frame was left as build_on_code leaves it.
+int build_checked(ModellingState& s, int slot, int a, int e, const nucleotide::BaseCells& cells,
+                  BackboneRows& memo, int pair, bool& whole) {
+    auto& f = s.frame;
+    auto& bb = s.bb;
+    nucleotide::BLANG7(s);
+    s.sol.CURV2(slot) = a;
+    s.sol.CURBB(slot) = e;
+    nucleotide::GT712T(s, 0, slot);
+    BackboneRows::Row* rows = memo.rows(pair);
+    const float D = bb.CLD;
+    int flag = 0;
+    whole = false;
+    // Position 6, the sugar's C3', stands as the pair placed it.
+    {
+        BackboneRows::Row& c3 = rows[0];
+        float x6[3] = {f.xyz(6, 1), f.xyz(6, 2), f.xyz(6, 3)};
+        const bool same = c3.filled && std::memcmp(c3.out, x6, sizeof x6) == 0;
+        if (!same) {
+            c3.filled = true;
+            std::memcpy(c3.out, x6, sizeof x6);
+        }
+        clash_row(s, cells, 6, c3, same, D, flag);
+        if (flag == 1) return flag;
+    }
+    for (int i = 7; i <= 12; ++i) {
+        BackboneRows::Row& row = rows[i - BackboneRows::kFirst];
+        const bool known = place_row(f, i, row);
+        if (!known) row.tested_at = -1.0f;
+        // Positions 6..11 are what COOMOV copies to 24..29, all at the ordinary
+        // limit; 12 becomes 30, which the test leaves out.
+        if (i <= 11) {
+            clash_row(s, cells, i, row, known, D, flag);
+            if (flag == 1) return flag;
+        }
+    }
+    whole = true;
+    nucleotide::BBIDNA(s);
+    nucleotide::ADDHYD(s);
+    f.COORD(13, 21);
+    nucleotide::COOMOV(s, 4, 21, 1, 18, 1);
+    nucleotide::CLBASE(s, cells, 32, 39, 30, 31, 32, 33, flag, bb.CLD);
+    if (flag != 1) nucleotide::CLBBIN(s, flag, bb.CLD);
+    return flag;
+}
+
 }  // namespace
 
-int build_on_code(ModellingState& s, int slot, int a, int e) {
+int build_on_code(ModellingState& s, int slot, int a, int e, const nucleotide::BaseCells* cells) {
     auto& f = s.frame;
     auto& bb = s.bb;
     nucleotide::BLANG7(s);
@@ -100,7 +297,10 @@ int build_on_code(ModellingState& s, int slot, int a, int e) {
     f.COORD(13, 21);
     nucleotide::COOMOV(s, 4, 21, 1, 18, 1);
     int flag = 0;
-    nucleotide::CLBASE(s, 24, 39, 30, 31, 32, 33, flag, bb.CLD);
+    if (cells)
+        nucleotide::CLBASE(s, *cells, 24, 39, 30, 31, 32, 33, flag, bb.CLD);
+    else
+        nucleotide::CLBASE(s, 24, 39, 30, 31, 32, 33, flag, bb.CLD);
     if (flag != 1) nucleotide::CLBBIN(s, flag, bb.CLD);
     return flag;
 }
@@ -218,9 +418,9 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
     s.lib.LIBBL7.check_range(1, nlib);
     s.lib.LIBBA7.check_range(1, nlib);
     s.lib.LIBTO7.check_range(1, nlib);
-    const int* libbl = s.lib.LIBBL7.raw() - 1;
-    const int* libba = s.lib.LIBBA7.raw() - 1;
-    const int* libto = s.lib.LIBTO7.raw() - 1;
+    const std::int16_t* libbl = s.lib.LIBBL7.raw() - 1;
+    const std::int16_t* libba = s.lib.LIBBA7.raw() - 1;
+    const std::int16_t* libto = s.lib.LIBTO7.raw() - 1;
     for (int a = 1; a <= N7; ++a) {
         const int cnt = rl.STPCNT(a);
         // The pair list of the step is read below through a raw column pointer.
@@ -257,11 +457,35 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
 
     const int c1p = natseq + P;  // the C1' of residue P
     const float xc1[3] = {s.atoms.STRXYZ(c1p, 1), s.atoms.STRXYZ(c1p, 2), s.atoms.STRXYZ(c1p, 3)};
+    // The closure angle's third point; nothing in the search moves it.
+    const float glyc[3] = {s.builder.GLYVEC(1), s.builder.GLYVEC(2), s.builder.GLYVEC(3)};
+    for (int k = 0; k < kMaxPairs; ++k)
+        if (cb.ready[k])
+            cb.indexed[k] =
+                local_target(cb.x6[k], cb.u2[k], cb.m[k], cb.n[k], xc1, glyc, cb.w[k], cb.g[k]);
+    s.lib.index.prepare(libbl + 1, libba + 1, libto + 1, nlib, s.lib.loads);
+    // Per angle step the entries to test (hits, by entry and pair) and those
+    // put aside, with the tolerances they were made for.
+    std::vector<std::vector<std::uint64_t>> step_hits(N7 + 1), step_aside(N7 + 1);
+    std::vector<char> aside_dropped(N7 + 1, 0);
+    bool lists_made = false;
+    float lists_tol3 = 0.0f, lists_tol4 = 0.0f;
+    std::uint64_t current_key = 0;
+    Debt debt;
+    BackboneRows backbone_rows;
+    // The structure's atoms stay where they are through the search.
+    nucleotide::BaseCells base_cells;
+    base_cells.build(s);
     bb.CLD = 2.0f;
     for (;;) {
         s.run.NBBSOL = 0;
         rl.NREP = 0;
         int& nbb = s.run.NBBSOL;
+        const bool lists_kept =
+            lists_made && lists_tol3 == bb.TOLBB(3) && lists_tol4 == bb.TOLBB(4);
+        lists_made = true;
+        lists_tol3 = bb.TOLBB(3);
+        lists_tol4 = bb.TOLBB(4);
         for (int a = 1; a <= N7; ++a) {
             const int cnt = rl.STPCNT(a);
             if (cnt == 0) continue;
@@ -273,141 +497,278 @@ void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
             const float far2 = hi * hi;
             const float near2 = lo > 0.0f ? lo * lo : 0.0f;
             const float DT = static_cast<float>((a - 1) * bb.GRDSTP(3)) - 180.0f;
-            for (int e = 1; e <= nlib; ++e) {
-                // Row 7 of the entry, as GTLIB7 sets it and COORD converts it.
-                const float bl = static_cast<float>(libbl[e]) / 10.0f;
+            const float far_reach = hi + kIndexMargin;
+            // The library point of an entry on pair j and whether it passes the
+            // screen: most points miss the C1' by far, and a squared distance
+            // outside the widened window spares the full test.
+            auto screened_point = [&](int j, float bl, float cbeta, float sbeta, float ct, float st,
+                                      float x7[3]) {
+                const int k = pairs[j];
+                const float* x6 = cb.x6[k - 1];
+                const float* u2 = cb.u2[k - 1];
+                const float* mm = cb.m[k - 1];
+                const float* nn = cb.n[k - 1];
+                for (int c = 0; c < 3; ++c)
+                    x7[c] = x6[c] + bl * (-cbeta * u2[c] + sbeta * ct * mm[c] + sbeta * st * nn[c]);
+                const float dx = x7[0] - xc1[0], dy = x7[1] - xc1[1], dz = x7[2] - xc1[2];
+                const float d2 = dx * dx + dy * dy + dz * dz;
+                return !(d2 > far2 || d2 < near2);
+            };
+            // One (entry, pair) of the step: the closure, the full build, the
+            // clash and link tests, and the candidate when all pass.
+            auto candidate = [&](int e, int j, float bl, float cbeta, float sbeta, float ct,
+                                 float st) {
+                const int k = pairs[j];
+                // 1. Closure onto the C1' of P.
+                int ok = 0;
+                if (standard_refs) {
+                    float x7[3];
+                    if (!screened_point(j, bl, cbeta, sbeta, ct, st, x7)) return false;
+                    for (int c = 0; c < 3; ++c) f.xyz(7, c + 1) = x7[c];
+                    nucleotide::BCKTST(s, c1p, ok);
+                    if (ok != 1) return true;
+                    nucleotide::GTLIB7(s, e, DT);
+                    nucleotide::GTBSAT(s, r);
+                    nucleotide::MKC1A4(s, natseq + r);
+                    nucleotide::GT56TB(s, k, N5, N6);
+                    for (int c = 0; c < 3; ++c) {
+                        f.xyz(5, c + 1) = cb.x5[k - 1][c];
+                        f.xyz(6, c + 1) = cb.x6[k - 1][c];
+                    }
+                } else {
+                    nucleotide::GTLIB7(s, e, DT);
+                    nucleotide::GTBSAT(s, r);
+                    nucleotide::MKC1A4(s, natseq + r);
+                    nucleotide::GT56TB(s, k, N5, N6);
+                    f.COORD(5, 7);
+                    nucleotide::BCKTST(s, c1p, ok);
+                    if (ok != 1) return true;
+                }
+                const float bbscore = bb.TOLBB(6);
+
+                // 2./3. The full nucleotide on the code (a, e), set through the
+                // next candidate slot, which stays free; its clashes with the
+                // structure and itself.
+                int flag;
+                if (standard_refs) {
+                    bool whole = false;
+                    flag = build_checked(s, nbb + 1, a, e, base_cells, backbone_rows, k, whole);
+                    if (!whole)
+                        debt = Debt{true, current_key, nbb + 1, a, e};
+                    else
+                        debt.owed = false;
+                } else {
+                    flag = build_on_code(s, nbb + 1, a, e, &base_cells);
+                }
+                if (flag == 1) return true;
+
+                const int m1 = so.SGMAP1(k, a), m2 = so.SGMAP2(k, a);
+                if (linked) {
+                    // 4. Link test: the nucleotide before, rebuilt on the
+                    // solution of every sugar entry of the cell.
+                    nucleotide::GTBSAT(s, P - 2);
+                    nucleotide::MKC1A4(s, natseq + P - 2);
+                    int found = 0;
+                    const int f0 = flag;
+                    for (int m = m1; m <= m2; ++m) {
+                        flag = f0;
+                        rl.SGFLAG(m) = 0;
+                        build_previous(s, P - 2, rl.SGLNK(m));
+                        nucleotide::CLSHES(s, 2, bb.FLCLSH, flag, bb.CLD);
+                        if (flmol) nucleotide::CLMOLS(s, 22, 39, flag, bb.CLD);
+                        if (flag != 1 && second) {
+                            // The strand's first residue also carries its
+                            // 5'-terminal atoms; the candidate moves out of
+                            // their way and back for the next entry.
+                            nucleotide::COOMOV(s, 39, 22, -1, 8, 1);
+                            build_5end(s, 29);
+                            nucleotide::CLBBBB(s, 30, 47, 22, 28, 0, 0, 0, 0, flag, bb.CLD);
+                            if (flmol) nucleotide::CLMOLS(s, 30, 47, flag, bb.CLD);
+                            nucleotide::COOMOV(s, 30, 47, 1, -8, 1);
+                        }
+                        if (flag == 1)
+                            rl.SGFLAG(m) = 1;
+                        else
+                            found = 1;
+                    }
+                    if (found == 0) return true;
+                } else {
+                    // 5. The strand's first residue: its 5'-terminal atoms.
+                    build_5end(s, 28);
+                    nucleotide::CLSHES(s, 3, bb.FLCLSH, flag, bb.CLD);
+                    if (flmol) nucleotide::CLMOLS(s, 4, 21, flag, bb.CLD);
+                    if (flag == 1) return true;
+                }
+
+                // 6. The link: the repeat of the linked conformer, else the
+                // nearest conformer with the fewest eclipsed torsions, else
+                // the best sugar score.
+                int mstar = m1;
+                if (linked) {
+                    float best = 10000.0f;
+                    int bestn = -10;
+                    for (int m = m1; m <= m2; ++m) {
+                        if (rl.SGFLAG(m) == 1) continue;
+                        const int i = rl.SGLNK(m);
+                        if (so.SOLSUG(P - 2, i) == k && so.SOLLIB(P - 2, i) == e &&
+                            so.SOLV2(P - 2, i) == a) {
+                            mstar = m;
+                            ++rl.NREP;
+                            rl.REPLST(rl.NREP) = nbb + 1;
+                            const float sg = rl.SGSCR(m);
+                            job.list("\"Repeat\",10X,\":\",6X,I4,I3,I8,6X,F7.2,I6,2F7.2,I6",
+                                     {k, a, e, bbscore + sg, i, bbscore, sg, m});
+                            break;
+                        }
+                        int A, R, N8, N9, N10, N11, N12, d1, d2, d3, d4, d5, found2, nc;
+                        nucleotide::FNDNRP(s, P, i, m, k, a, e, N5, N6, A, R, N8, N9, N10, N11, N12,
+                                           d1, d2, d3, d4, d5, found2);
+                        nucleotide::CHKTRS(s, P, i, nc);
+                        const int sc = 5 * found2 - nc;
+                        if (sc > bestn || (sc == bestn && rl.SGSCR(m) < best)) {
+                            mstar = m;
+                            bestn = sc;
+                            best = rl.SGSCR(m);
+                        }
+                    }
+                }
+
+                // 7. Append the candidate.
+                ++nbb;
+                if (nbb > nucleotide::kMaxCandidates) rt::bounds_error();
+                const float sg = rl.SGSCR(mstar);
+                so.CNDSCR(nbb) = bbscore + sg;
+                so.CNDLNK(nbb) = rl.SGLNK(mstar);
+                so.CURSUG(nbb) = k;
+                so.CURV2(nbb) = a;
+                so.CURBB(nbb) = e;
+                so.CNDAUX(nbb) = mstar;
+                so.CNDSC2(nbb) = sg;
+                return true;
+            };
+            // Row 7 of an entry, as GTLIB7 sets it and COORD converts it.
+            auto row7 = [&](int e, float& bl, float& cbeta, float& sbeta, float& ct, float& st) {
+                bl = static_cast<float>(libbl[e]) / 10.0f;
                 const float beta = (static_cast<float>(libba[e]) / 10.0f) * kDegToRad;
                 const float tor = (static_cast<float>(libto[e]) / 10.0f + DT) * kDegToRad;
-                const float cbeta = std::cos(beta), sbeta = std::sin(beta);
-                const float ct = std::cos(tor), st = std::sin(tor);
-                for (int j = 0; j < cnt; ++j) {
-                    const int k = pairs[j];
-                    // 1. Closure onto the C1' of P.
-                    int ok = 0;
-                    if (standard_refs) {
-                        const float* x6 = cb.x6[k - 1];
-                        const float* u2 = cb.u2[k - 1];
-                        const float* mm = cb.m[k - 1];
-                        const float* nn = cb.n[k - 1];
-                        float x7[3];
-                        for (int c = 0; c < 3; ++c)
-                            x7[c] = x6[c] +
-                                    bl * (-cbeta * u2[c] + sbeta * ct * mm[c] + sbeta * st * nn[c]);
-                        // Most points miss the C1' by far: a squared distance
-                        // outside the widened window spares the full test.
-                        const float dx = x7[0] - xc1[0], dy = x7[1] - xc1[1], dz = x7[2] - xc1[2];
-                        const float d2 = dx * dx + dy * dy + dz * dz;
-                        if (d2 > far2 || d2 < near2) continue;
+                cbeta = std::cos(beta);
+                sbeta = std::sin(beta);
+                ct = std::cos(tor);
+                st = std::sin(tor);
+            };
+            float bl = 0.0f, cbeta = 0.0f, sbeta = 0.0f, ct = 0.0f, st = 0.0f;
+            if (!standard_refs) {
+                for (int e = 1; e <= nlib; ++e) {
+                    row7(e, bl, cbeta, sbeta, ct, st);
+                    for (int j = 0; j < cnt; ++j) candidate(e, j, bl, cbeta, sbeta, ct, st);
+                }
+            } else {
+                // The entries whose point may fall within the closure window of
+                // some pair of the step, visited in the order of the full scan:
+                // by entry, then by pair.
+                // Entries whose point may pass the screen but surely misses the
+                // angle window of the closure test set only frame position 7
+                // there; they are put aside, and the last of them that passes
+                // the screen after the last entry tested in full leaves its
+                // point in position 7 at the end of the step, as the full scan
+                // would.
+                // The lists depend on the pass only through the bond and angle
+                // tolerances: a pass that relaxed only the score limit or the
+                // clash distance takes those of the pass before.
+                // Of the put-aside entries only the latest kAsideKept are kept
+                // (a min-heap); the step visits the index again for all of them
+                // in the rare case that none of those serves.
+                std::vector<std::uint64_t>& hits = step_hits[a];
+                std::vector<std::uint64_t>& aside = step_aside[a];
+                const float offset = DT * kDegToRad;
+                const float inner = lo - kIndexMargin;
+                const float tol_angle = bb.TOLBB(4);
+                auto visit_step = [&](bool want_hits, std::vector<std::uint64_t>& put, bool all) {
+                    bool dropped = false;
+                    for (int j = 0; j < cnt; ++j) {
+                        const int k = pairs[j];
+                        if (!cb.indexed[k - 1]) {
+                            if (want_hits)
+                                for (int e = 1; e <= nlib; ++e) hits.push_back(hit_key(e, j));
+                            continue;
+                        }
+                        s.lib.index.visit_shell(
+                            cb.w[k - 1], cb.g[k - 1], offset, inner, far_reach, 108.2f - tol_angle,
+                            108.2f + tol_angle,
+                            [&](int e) {
+                                if (want_hits) hits.push_back(hit_key(e, j));
+                            },
+                            [&](int e) {
+                                const std::uint64_t h = hit_key(e, j);
+                                if (all || put.size() < kAsideKept) {
+                                    put.push_back(h);
+                                    if (!all)
+                                        std::push_heap(put.begin(), put.end(), std::greater<>());
+                                } else if (h > put.front()) {
+                                    std::pop_heap(put.begin(), put.end(), std::greater<>());
+                                    put.back() = h;
+                                    std::push_heap(put.begin(), put.end(), std::greater<>());
+                                    dropped = true;
+                                } else {
+                                    dropped = true;
+                                }
+                            });
+                    }
+                    return dropped;
+                };
+                if (!lists_kept) {
+                    hits.clear();
+                    aside.clear();
+                    aside_dropped[a] = visit_step(true, aside, false);
+                }
+                if (!lists_kept) std::sort(hits.begin(), hits.end());
+                int current = 0;
+                std::uint64_t last_screened = 0;
+                for (const std::uint64_t h : hits) {
+                    const int e = static_cast<int>(h >> 32);
+                    const int j = static_cast<int>(h & 0xffffffffu);
+                    if (e != current) {
+                        row7(e, bl, cbeta, sbeta, ct, st);
+                        current = e;
+                    }
+                    current_key = h;
+                    if (candidate(e, j, bl, cbeta, sbeta, ct, st)) last_screened = h;
+                }
+                // A candidate rejected on its first atoms left the frame short of
+                // its full build; when it was the last one built, the build is
+                // completed now, and a later screened point put back in
+                // position 7.
+                if (debt.owed) {
+                    const float x7[3] = {f.xyz(7, 1), f.xyz(7, 2), f.xyz(7, 3)};
+                    build_on_code(s, debt.slot, debt.a, debt.e, &base_cells);
+                    if (last_screened > debt.key)
                         for (int c = 0; c < 3; ++c) f.xyz(7, c + 1) = x7[c];
-                        nucleotide::BCKTST(s, c1p, ok);
-                        if (ok != 1) continue;
-                        nucleotide::GTLIB7(s, e, DT);
-                        nucleotide::GTBSAT(s, r);
-                        nucleotide::MKC1A4(s, natseq + r);
-                        nucleotide::GT56TB(s, k, N5, N6);
-                        for (int c = 0; c < 3; ++c) {
-                            f.xyz(5, c + 1) = cb.x5[k - 1][c];
-                            f.xyz(6, c + 1) = cb.x6[k - 1][c];
-                        }
-                    } else {
-                        nucleotide::GTLIB7(s, e, DT);
-                        nucleotide::GTBSAT(s, r);
-                        nucleotide::MKC1A4(s, natseq + r);
-                        nucleotide::GT56TB(s, k, N5, N6);
-                        f.COORD(5, 7);
-                        nucleotide::BCKTST(s, c1p, ok);
-                        if (ok != 1) continue;
-                    }
-                    const float bbscore = bb.TOLBB(6);
-
-                    // 2./3. The full nucleotide on the code (a, e), set through the
-                    // next candidate slot, which stays free; its clashes with the
-                    // structure and itself.
-                    int flag = build_on_code(s, nbb + 1, a, e);
-                    if (flag == 1) continue;
-
-                    const int m1 = so.SGMAP1(k, a), m2 = so.SGMAP2(k, a);
-                    if (linked) {
-                        // 4. Link test: the nucleotide before, rebuilt on the
-                        // solution of every sugar entry of the cell.
-                        nucleotide::GTBSAT(s, P - 2);
-                        nucleotide::MKC1A4(s, natseq + P - 2);
-                        int found = 0;
-                        const int f0 = flag;
-                        for (int m = m1; m <= m2; ++m) {
-                            flag = f0;
-                            rl.SGFLAG(m) = 0;
-                            build_previous(s, P - 2, rl.SGLNK(m));
-                            nucleotide::CLSHES(s, 2, bb.FLCLSH, flag, bb.CLD);
-                            if (flmol) nucleotide::CLMOLS(s, 22, 39, flag, bb.CLD);
-                            if (flag != 1 && second) {
-                                // The strand's first residue also carries its
-                                // 5'-terminal atoms; the candidate moves out of
-                                // their way and back for the next entry.
-                                nucleotide::COOMOV(s, 39, 22, -1, 8, 1);
-                                build_5end(s, 29);
-                                nucleotide::CLBBBB(s, 30, 47, 22, 28, 0, 0, 0, 0, flag, bb.CLD);
-                                if (flmol) nucleotide::CLMOLS(s, 30, 47, flag, bb.CLD);
-                                nucleotide::COOMOV(s, 30, 47, 1, -8, 1);
-                            }
-                            if (flag == 1)
-                                rl.SGFLAG(m) = 1;
-                            else
-                                found = 1;
-                        }
-                        if (found == 0) continue;
-                    } else {
-                        // 5. The strand's first residue: its 5'-terminal atoms.
-                        build_5end(s, 28);
-                        nucleotide::CLSHES(s, 3, bb.FLCLSH, flag, bb.CLD);
-                        if (flmol) nucleotide::CLMOLS(s, 4, 21, flag, bb.CLD);
-                        if (flag == 1) continue;
-                    }
-
-                    // 6. The link: the repeat of the linked conformer, else the
-                    // nearest conformer with the fewest eclipsed torsions, else
-                    // the best sugar score.
-                    int mstar = m1;
-                    if (linked) {
-                        float best = 10000.0f;
-                        int bestn = -10;
-                        for (int m = m1; m <= m2; ++m) {
-                            if (rl.SGFLAG(m) == 1) continue;
-                            const int i = rl.SGLNK(m);
-                            if (so.SOLSUG(P - 2, i) == k && so.SOLLIB(P - 2, i) == e &&
-                                so.SOLV2(P - 2, i) == a) {
-                                mstar = m;
-                                ++rl.NREP;
-                                rl.REPLST(rl.NREP) = nbb + 1;
-                                const float sg = rl.SGSCR(m);
-                                job.list("\"Repeat\",10X,\":\",6X,I4,I3,I8,6X,F7.2,I6,2F7.2,I6",
-                                         {k, a, e, bbscore + sg, i, bbscore, sg, m});
-                                break;
-                            }
-                            int A, R, N8, N9, N10, N11, N12, d1, d2, d3, d4, d5, found2, nc;
-                            nucleotide::FNDNRP(s, P, i, m, k, a, e, N5, N6, A, R, N8, N9, N10, N11,
-                                               N12, d1, d2, d3, d4, d5, found2);
-                            nucleotide::CHKTRS(s, P, i, nc);
-                            const int sc = 5 * found2 - nc;
-                            if (sc > bestn || (sc == bestn && rl.SGSCR(m) < best)) {
-                                mstar = m;
-                                bestn = sc;
-                                best = rl.SGSCR(m);
-                            }
+                    debt.owed = false;
+                }
+                // The put-aside entries after the last screened one, latest first.
+                auto place_last_aside = [&](std::vector<std::uint64_t> keys) {
+                    auto later = std::partition(keys.begin(), keys.end(),
+                                                [&](std::uint64_t h) { return h > last_screened; });
+                    std::sort(keys.begin(), later, std::greater<>());
+                    for (auto it = keys.begin(); it != later; ++it) {
+                        const int e = static_cast<int>(*it >> 32);
+                        const int j = static_cast<int>(*it & 0xffffffffu);
+                        row7(e, bl, cbeta, sbeta, ct, st);
+                        float x7[3];
+                        if (screened_point(j, bl, cbeta, sbeta, ct, st, x7)) {
+                            for (int c = 0; c < 3; ++c) f.xyz(7, c + 1) = x7[c];
+                            return true;
                         }
                     }
-
-                    // 7. Append the candidate.
-                    ++nbb;
-                    if (nbb > nucleotide::kMaxCandidates) rt::bounds_error();
-                    const float sg = rl.SGSCR(mstar);
-                    so.CNDSCR(nbb) = bbscore + sg;
-                    so.CNDLNK(nbb) = rl.SGLNK(mstar);
-                    so.CURSUG(nbb) = k;
-                    so.CURV2(nbb) = a;
-                    so.CURBB(nbb) = e;
-                    so.CNDAUX(nbb) = mstar;
-                    so.CNDSC2(nbb) = sg;
+                    // Undecided only when entries were dropped that may come
+                    // after the last screened one.
+                    return !(aside_dropped[a] && !keys.empty() &&
+                             *std::min_element(keys.begin(), keys.end()) > last_screened);
+                };
+                if (!place_last_aside(aside)) {
+                    std::vector<std::uint64_t> every;
+                    visit_step(false, every, true);
+                    place_last_aside(std::move(every));
                 }
             }
             rt::ConsoleLine().integer(a).integer(nbb).print();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "modelling/data_in.h"
+#include "nucleotide/clashes.h"
 #include "nucleotide/state.h"
 
 namespace modelling {
@@ -40,6 +41,9 @@ void backbone_search(nucleotide::ModellingState& s, JobFiles& job, int strand, i
 // (its CURV2 and CURBB; the slot itself stays free), built from the frame
 // template, moved into place and tested for clashes with the structure's bases
 // and with itself. Returns the clash flag: 1 when it clashes.
-int build_on_code(nucleotide::ModellingState& s, int slot, int a, int e);
+// With `cells` (the structure's atoms in cells, built on the atoms as they are)
+// the clash test with the structure visits only the atoms near each position.
+int build_on_code(nucleotide::ModellingState& s, int slot, int a, int e,
+                  const nucleotide::BaseCells* cells = nullptr);
 
 }  // namespace modelling

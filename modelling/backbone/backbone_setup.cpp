@@ -143,6 +143,7 @@ void read_backbone_library(ModellingState& s) {
     b.NBLK = nucleotide::grid_count_of(s, 4);
     b.NPER = lib.NLIBT / b.NBLK;
     rt::ConsoleLine().text("reading backbone library").print();
+    ++lib.loads;
     int e = 0;
     for (int k = 1; k <= b.NBLK; ++k) {
         file.next_line();  // the block's separator line
@@ -152,9 +153,10 @@ void read_backbone_library(ModellingState& s) {
             const int count = std::min(8, left);
             for (int i = 0; i < count; ++i) {
                 ++e;
-                lib.LIBBL7(e) = line.I(2);
-                lib.LIBBA7(e) = line.I(4);
-                lib.LIBTO7(e) = line.I(4);
+                // I2 and I4 fields always fit 16 bits.
+                lib.LIBBL7(e) = static_cast<std::int16_t>(line.I(2));
+                lib.LIBBA7(e) = static_cast<std::int16_t>(line.I(4));
+                lib.LIBTO7(e) = static_cast<std::int16_t>(line.I(4));
             }
             left -= count;
         }

@@ -1,8 +1,10 @@
 #include "modelling/tracts/tract_walk.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "modelling/backbone/backbone_search.h"
+#include "modelling/tracts/closure_query.h"
 #include "nucleotide/acceptance.h"
 #include "nucleotide/clashes.h"
 #include "nucleotide/grid_code.h"
@@ -285,6 +287,7 @@ int TractPhase::search(int b, bool recalculate) {
     const bool o3_on_sugar = f.FRMAT1(7) <= 6 && f.FRMAT2(7) <= 6 && f.FRMAT3(7) <= 6;
 
     int n = 0;
+    std::vector<int> closing;  // the entries to test on a sugar and angle step
     so.ALTSUG.check_range(1, prevset_);
     for (int i = 1; i <= prevset_; ++i) {
         const int link = first_after_ && !given_anchors_ ? j0_ : i;
@@ -365,7 +368,20 @@ int TractPhase::search(int b, bool recalculate) {
                     // failed closure leaves them as they are, so the next entry
                     // needs to place only its O3'.
                     bool sugar_in_place = false;
-                    for (int e = 1; e <= nlib; ++e) {
+                    // Only the entries that can close onto the C1' of b + 1 are
+                    // tested (the last entry always is): the others fail the
+                    // closure test and leave nothing that the last one does not
+                    // set again. The query reads the sugar as the first entry
+                    // places it.
+                    nucleotide::GTBSAT(s, b);
+                    nucleotide::MKC1A4(s, c1_cur);
+                    f.FRMTOR(5) = t5;
+                    f.FRMTOR(6) = t6;
+                    f.COORD(5, 6);
+                    const bool listed = closure_entries(s, c1_next, offset, closing);
+                    const int count = listed ? static_cast<int>(closing.size()) : nlib;
+                    for (int x = 0; x < count; ++x) {
+                        const int e = listed ? closing[x] : x + 1;
                         if (!sugar_in_place) {
                             nucleotide::GTBSAT(s, b);
                             nucleotide::MKC1A4(s, c1_cur);

@@ -1,0 +1,198 @@
+// A spatial index of the backbone library's points, built once per library.
+//
+// Entry e of the library places the library point (frame position 7) from its
+// bond length b, bond angle beta and torsion tau against three reference
+// positions. In the placement's local axes (e1 = the reversed bond before,
+// e2 and e3 across it) the point lies at
+//     b * (cos beta, sin beta cos tau, sin beta sin tau)
+// from its bond partner. A search adds the same torsion offset to every entry
+// of an angle step, which turns all points by that offset about e1. The index
+// keeps the points at offset 0 in cubic cells, so that a search can visit only
+// the entries whose turned point may lie within a given distance of a target,
+// instead of every entry of the library.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace nucleotide {
+
+class LibraryIndex {
+  public:
+    // Builds the index over entries 1..count of the three tenths tables
+    // (bond, angle, torsion), unless it already holds them for the same load
+    // (`load`, bumped by every reading of a library file) and count.
+    void prepare(const std::int16_t* bond, const std::int16_t* angle, const std::int16_t* torsion,
+                 int count, int load);
+
+    // Calls visit(first, last) for runs of slots [first, last) of entries()
+    // whose entries' points, turned by `offset` radians about e1, may lie
+    // within `radius` of the local point w. Every entry whose turned point lies
+    // within that distance is in one of the runs (the cells cover the ball
+    // around the target with room for rounding); the others may be too.
+    template <class Visit>
+    void visit(const float w[3], float offset, float radius, Visit&& visit) const;
+
+    // Calls near(e) for every entry e whose point, turned by `offset` radians
+    // about e1, may lie within `radius` of w: the entries of the cells around
+    // w whose stored point (rounded to kUnit) lies within the radius, widened
+    // by the rounding, of the turned-back target. Cell order; ascending within
+    // a cell.
+    template <class Near>
+    void visit_near(const float w[3], float offset, float radius, Near&& near) const;
+
+    // A narrower visit for a closure test that asks for the distance of the
+    // turned point p from w in a window and for the angle at w between p and a
+    // second point g in a window: near(e) for every entry that may pass both
+    // (as visit_near, within `outer` and not clearly within `inner` of w),
+    // beside(e) for the entries that may pass the distance window but clearly
+    // miss the angle window (angle at w below `low_deg` or above `high_deg`,
+    // by more than the rounding of the stored points).
+    template <class Near, class Beside>
+    void visit_shell(const float w[3], const float g[3], float offset, float inner, float outer,
+                     float low_deg, float high_deg, Near&& near, Beside&& beside) const;
+
+    // Entry numbers in cell order; ascending within a cell.
+    const std::int32_t* entries() const { return entries_.data(); }
+
+    // The unit of the stored points in angstrom.
+    static constexpr double kUnit = 1.0 / 2000.0;
+    // The room in degrees that visit_shell leaves around the angle window.
+    static constexpr double kAngleRoom = 0.5;
+
+    // The cell edge in angstrom (longer for libraries with bonds beyond 10 A,
+    // so that the cube keeps at most kMaxCells cells along each axis).
+    static constexpr double kCell = 0.25;
+    static constexpr int kMaxCells = 100;
+
+  private:
+    int count_ = -1;
+    int load_ = -1;
+    const void* source_ = nullptr;
+    int cells_ = 0;                      // cells along each axis
+    double cell_ = kCell;                // the cell edge
+    bool points_kept_ = false;           // points_ holds the points (they fit 16 bits)
+    float origin_ = 0.0f;                // the low corner of the cube on every axis
+    std::vector<std::int32_t> start_;    // first slot of every cell, and one past the last
+    std::vector<std::int32_t> entries_;  // entry numbers in cell order
+    std::vector<std::int16_t> points_;   // their unturned points in kUnit, three per slot
+
+    // The target turned back by the offset and the cell box around it; false
+    // when the box misses the cube.
+    bool box(const float w[3], float offset, float radius, double t[3], int lo[3], int hi[3]) const;
+};
+
+inline bool LibraryIndex::box(const float w[3], float offset, float radius, double t[3], int lo[3],
+                              int hi[3]) const {
+    if (cells_ == 0) return false;
+    // The target turned back by the offset: the turned point of an entry lies
+    // near w exactly when its unturned point lies near the turned-back target.
+    const double c = __builtin_cos(static_cast<double>(offset));
+    const double s = __builtin_sin(static_cast<double>(offset));
+    t[0] = w[0];
+    t[1] = c * w[1] + s * w[2];
+    t[2] = -s * w[1] + c * w[2];
+    for (int k = 0; k < 3; ++k) {
+        const double a = (t[k] - radius - origin_) / cell_;
+        const double b = (t[k] + radius - origin_) / cell_;
+        if (b < 0.0 || a >= cells_) return false;
+        lo[k] = a < 0.0 ? 0 : static_cast<int>(a);
+        hi[k] = b >= cells_ ? cells_ - 1 : static_cast<int>(b);
+    }
+    return true;
+}
+
+template <class Near>
+void LibraryIndex::visit_near(const float w[3], float offset, float radius, Near&& near) const {
+    double t[3];
+    int lo[3], hi[3];
+    if (!box(w, offset, radius, t, lo, hi)) return;
+    // The stored points are off by at most half a unit per coordinate.
+    const double reach = radius + kUnit;
+    const double reach2 = reach * reach;
+    const double tu[3] = {t[0] / kUnit, t[1] / kUnit, t[2] / kUnit};
+    for (int x = lo[0]; x <= hi[0]; ++x)
+        for (int y = lo[1]; y <= hi[1]; ++y) {
+            const std::size_t row = (static_cast<std::size_t>(x) * cells_ + y) * cells_;
+            const int first = start_[row + lo[2]];
+            const int last = start_[row + hi[2] + 1];
+            for (int slot = first; slot < last; ++slot) {
+                if (!points_kept_) {
+                    near(entries_[slot]);
+                    continue;
+                }
+                const std::int16_t* q = &points_[3 * static_cast<std::size_t>(slot)];
+                const double dx = (q[0] - tu[0]) * kUnit, dy = (q[1] - tu[1]) * kUnit,
+                             dz = (q[2] - tu[2]) * kUnit;
+                if (dx * dx + dy * dy + dz * dz <= reach2) near(entries_[slot]);
+            }
+        }
+}
+
+template <class Visit>
+void LibraryIndex::visit(const float w[3], float offset, float radius, Visit&& visit) const {
+    double t[3];
+    int lo[3], hi[3];
+    if (!box(w, offset, radius, t, lo, hi)) return;
+    for (int x = lo[0]; x <= hi[0]; ++x)
+        for (int y = lo[1]; y <= hi[1]; ++y) {
+            const std::size_t row = (static_cast<std::size_t>(x) * cells_ + y) * cells_;
+            const int first = start_[row + lo[2]];
+            const int last = start_[row + hi[2] + 1];
+            if (first < last) visit(first, last);
+        }
+}
+
+template <class Near, class Beside>
+void LibraryIndex::visit_shell(const float w[3], const float g[3], float offset, float inner,
+                               float outer, float low_deg, float high_deg, Near&& near,
+                               Beside&& beside) const {
+    if (!points_kept_) {
+        visit_near(w, offset, outer, near);
+        return;
+    }
+    double t[3];
+    int lo[3], hi[3];
+    if (!box(w, offset, outer, t, lo, hi)) return;
+    const double outer2 = (outer + kUnit) * (outer + kUnit);
+    const double in = inner - kUnit;
+    const double inner2 = in > 0.0 ? in * in : -1.0;
+    // The second point turned back like the target, relative to it.
+    const double c = __builtin_cos(static_cast<double>(offset));
+    const double s = __builtin_sin(static_cast<double>(offset));
+    const double u[3] = {g[0] - t[0], c * g[1] + s * g[2] - t[1], -s * g[1] + c * g[2] - t[2]};
+    const double ul = __builtin_sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    // The cosine window of the angle, widened by the angle that the rounding of
+    // a point at the inner distance can make (the stored points are off by far
+    // less than kAngleRoom allows for).
+    constexpr double kDeg = 3.14159265358979323846 / 180.0;
+    const double lo_a = (low_deg - kAngleRoom) * kDeg, hi_a = (high_deg + kAngleRoom) * kDeg;
+    const double cos_max = lo_a <= 0.0 ? 2.0 : __builtin_cos(lo_a);
+    const double cos_min = hi_a >= 180.0 * kDeg ? -2.0 : __builtin_cos(hi_a);
+    const bool cone = ul > 0.5 && inner > 0.5;
+    const double tu[3] = {t[0] / kUnit, t[1] / kUnit, t[2] / kUnit};
+    for (int x = lo[0]; x <= hi[0]; ++x)
+        for (int y = lo[1]; y <= hi[1]; ++y) {
+            const std::size_t row = (static_cast<std::size_t>(x) * cells_ + y) * cells_;
+            const int first = start_[row + lo[2]];
+            const int last = start_[row + hi[2] + 1];
+            for (int slot = first; slot < last; ++slot) {
+                const std::int16_t* q = &points_[3 * static_cast<std::size_t>(slot)];
+                const double dx = (q[0] - tu[0]) * kUnit, dy = (q[1] - tu[1]) * kUnit,
+                             dz = (q[2] - tu[2]) * kUnit;
+                const double d2 = dx * dx + dy * dy + dz * dz;
+                if (d2 > outer2 || d2 < inner2) continue;
+                if (cone) {
+                    const double cosine =
+                        (dx * u[0] + dy * u[1] + dz * u[2]) / (__builtin_sqrt(d2) * ul);
+                    if (cosine > cos_max || cosine < cos_min) {
+                        beside(entries_[slot]);
+                        continue;
+                    }
+                }
+                near(entries_[slot]);
+            }
+        }
+}
+
+}  // namespace nucleotide

@@ -1,0 +1,203 @@
+// The cell structures that let the searches skip far atoms and far library
+// entries must find every pair the full scans find: the library's point index
+// against a direct test of every entry, and the cell-based structure clash test
+// against the full scan over the structure's atoms.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "nucleotide/clashes.h"
+#include "nucleotide/library_index.h"
+#include "nucleotide/state.h"
+
+namespace nucleotide {
+namespace {
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+// The point of a library entry turned by `offset` radians, in local axes.
+void entry_point(int bl, int ba, int to, double offset, double p[3]) {
+    const double b = bl / 10.0, beta = ba / 10.0 * kDeg, tau = to / 10.0 * kDeg + offset;
+    p[0] = b * std::cos(beta);
+    p[1] = b * std::sin(beta) * std::cos(tau);
+    p[2] = b * std::sin(beta) * std::sin(tau);
+}
+
+TEST(LibraryPointIndex, VisitsEveryEntryWithinTheRadiusOfTheTurnedTarget) {
+    std::mt19937 rng(7);
+    const int n = 20000;
+    std::vector<std::int16_t> bl(n), ba(n), to(n);
+    for (int e = 0; e < n; ++e) {
+        // Bond 0 entries and negative values among the others.
+        bl[e] = static_cast<std::int16_t>(e % 50 == 0 ? 0 : int(rng() % 100) - 5);
+        ba[e] = static_cast<std::int16_t>(int(rng() % 2000) - 100);
+        to[e] = static_cast<std::int16_t>(int(rng() % 4600) - 999);
+    }
+    LibraryIndex index;
+    index.prepare(bl.data(), ba.data(), to.data(), n, 1);
+    for (int q = 0; q < 300; ++q) {
+        std::uniform_real_distribution<float> u(-9.0f, 9.0f);
+        const float w[3] = {u(rng), u(rng), u(rng)};
+        const float offset = static_cast<float>((rng() % 360) * kDeg - 3.14159);
+        const float radius = 0.1f + static_cast<float>(rng() % 200) / 100.0f;
+        std::set<int> visited;
+        index.visit(w, offset, radius, [&](int first, int last) {
+            for (int slot = first; slot < last; ++slot) visited.insert(index.entries()[slot]);
+        });
+        for (int e = 0; e < n; ++e) {
+            double p[3];
+            entry_point(bl[e], ba[e], to[e], offset, p);
+            const double d =
+                std::sqrt((p[0] - w[0]) * (p[0] - w[0]) + (p[1] - w[1]) * (p[1] - w[1]) +
+                          (p[2] - w[2]) * (p[2] - w[2]));
+            if (d <= radius) {
+                EXPECT_TRUE(visited.count(e + 1)) << "query " << q << " entry " << e + 1;
+            }
+        }
+        // The index narrows the scan: far entries are not all visited.
+        EXPECT_LT(visited.size(), static_cast<std::size_t>(n)) << q;
+    }
+}
+
+// The shell visit passes on (near) every entry in the distance window whose
+// angle at the target lies in the angle window, and puts aside (beside) only
+// entries in the distance window that miss the angle window.
+TEST(LibraryPointIndex, ShellVisitKeepsEveryEntryInBothWindows) {
+    std::mt19937 rng(5);
+    const int n = 60000;
+    std::vector<std::int16_t> bl(n), ba(n), to(n);
+    for (int e = 0; e < n; ++e) {
+        bl[e] = static_cast<std::int16_t>(30 + int(rng() % 40));
+        ba[e] = static_cast<std::int16_t>(rng() % 1800);
+        to[e] = static_cast<std::int16_t>(rng() % 3600);
+    }
+    LibraryIndex index;
+    index.prepare(bl.data(), ba.data(), to.data(), n, 1);
+    int kept = 0, aside = 0;
+    for (int q = 0; q < 200; ++q) {
+        std::uniform_real_distribution<float> u(-6.0f, 6.0f), v(-1.0f, 1.0f);
+        const float w[3] = {u(rng), u(rng), u(rng)};
+        const float g[3] = {w[0] + 1.5f * v(rng), w[1] + 1.5f * v(rng), w[2] + 1.5f * v(rng)};
+        const float offset = static_cast<float>((rng() % 360) * kDeg);
+        const float tol = 0.1f + static_cast<float>(rng() % 50) / 100.0f;
+        const float atol = 5.0f + static_cast<float>(rng() % 60);
+        const float inner = 1.42f - tol, outer = 1.42f + tol;
+        std::set<int> near, beside;
+        index.visit_shell(
+            w, g, offset, inner, outer, 108.2f - atol, 108.2f + atol,
+            [&](int e) { near.insert(e); }, [&](int e) { beside.insert(e); });
+        for (int e = 0; e < n; ++e) {
+            double p[3];
+            entry_point(bl[e], ba[e], to[e], offset, p);
+            double a[3], b[3];
+            for (int k = 0; k < 3; ++k) {
+                a[k] = p[k] - w[k];
+                b[k] = g[k] - w[k];
+            }
+            const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+            const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+            const double angle =
+                std::acos(
+                    std::clamp((a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb), -1.0, 1.0)) /
+                kDeg;
+            const bool in_shell = la > inner && la < outer;
+            const bool in_angle = angle > 108.2 - atol && angle < 108.2 + atol;
+            if (in_shell && in_angle) {
+                EXPECT_TRUE(near.count(e + 1)) << "query " << q << " entry " << e + 1;
+                ++kept;
+            }
+            if (beside.count(e + 1)) {
+                EXPECT_FALSE(in_angle) << "query " << q << " entry " << e + 1 << " " << angle;
+                EXPECT_FALSE(near.count(e + 1));
+                ++aside;
+            }
+        }
+    }
+    EXPECT_GT(kept, 50);
+    EXPECT_GT(aside, 50);
+}
+
+TEST(LibraryPointIndex, IsBuiltAgainForANewLoad) {
+    std::vector<std::int16_t> bl = {50}, ba = {900}, to = {0};
+    LibraryIndex index;
+    index.prepare(bl.data(), ba.data(), to.data(), 1, 1);
+    auto count_near = [&](const float w[3]) {
+        int found = 0;
+        index.visit(w, 0.0f, 0.2f, [&](int first, int last) { found += last - first; });
+        return found;
+    };
+    const float at_entry[3] = {0.0f, 5.0f, 0.0f};
+    EXPECT_EQ(count_near(at_entry), 1);
+    to[0] = 900;  // now at (0, 0, 5)
+    index.prepare(bl.data(), ba.data(), to.data(), 1, 1);
+    EXPECT_EQ(count_near(at_entry), 1);  // same load: kept
+    index.prepare(bl.data(), ba.data(), to.data(), 1, 2);
+    EXPECT_EQ(count_near(at_entry), 0);
+    const float moved[3] = {0.0f, 0.0f, 5.0f};
+    EXPECT_EQ(count_near(moved), 1);
+}
+
+// Structure atoms spread over a duplex-sized box and frame points among them,
+// some at a chosen distance from an atom: the cell-based test gives the flag of
+// the full scan for every starting flag and clash distance.
+TEST(StructureCells, CellTestGivesTheFlagOfTheFullScan) {
+    auto st = std::make_unique<ModellingState>();
+    ModellingState& s = *st;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> box(-10.0f, 10.0f), along(0.0f, 40.0f);
+    const int nres = 24, per = 14;
+    s.atoms.NRES = nres;
+    for (int r = 1; r <= nres; ++r) {
+        s.atoms.RESFST(r) = (r - 1) * per + 1;
+        s.atoms.RESLST(r) = r * per;
+        for (int i = s.atoms.RESFST(r); i <= s.atoms.RESLST(r); ++i) {
+            s.atoms.STRXYZ(i, 1) = box(rng);
+            s.atoms.STRXYZ(i, 2) = box(rng);
+            s.atoms.STRXYZ(i, 3) = along(rng);
+        }
+    }
+    BaseCells cells;
+    cells.build(s);
+    const float distances[] = {2.0f, 1.9f, 1.5f, 1.4f, 1.0f, 2.5f};
+    int clashes = 0, singles = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        for (int p = 24; p <= 39; ++p) {
+            float x[3];
+            if (rng() % 3 == 0) {
+                // Near an atom, at a distance around the limits.
+                const int a = 1 + static_cast<int>(rng() % (nres * per));
+                const float d = 1.0f + static_cast<float>(rng() % 160) / 100.0f;
+                std::uniform_real_distribution<float> dir(-1.0f, 1.0f);
+                float v[3] = {dir(rng), dir(rng), dir(rng)};
+                const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) + 1e-6f;
+                for (int k = 0; k < 3; ++k) x[k] = s.atoms.STRXYZ(a, k + 1) + d * v[k] / l;
+            } else {
+                x[0] = box(rng) * 1.5f;
+                x[1] = box(rng) * 1.5f;
+                x[2] = along(rng) * 1.3f - 5.0f;
+            }
+            s.frame.set_xyz(p, x[0], x[1], x[2]);
+        }
+        for (const float D : distances)
+            for (const int start : {0, 2}) {
+                int full = start, fast = start;
+                CLBASE(s, 24, 39, 30, 31, 32, 33, full, D);
+                CLBASE(s, cells, 24, 39, 30, 31, 32, 33, fast, D);
+                ASSERT_EQ(fast, full) << "trial " << trial << " D " << D << " start " << start;
+                clashes += full == 1;
+                singles += full == 2 && start == 0;
+            }
+    }
+    // Both verdicts occur, so the comparison means something.
+    EXPECT_GT(clashes, 100);
+    EXPECT_GT(singles, 10);
+}
+
+}  // namespace
+}  // namespace nucleotide
