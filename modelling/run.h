@@ -7,11 +7,6 @@
 
 namespace modelling {
 
-// Thrown by a phase that ends the run after writing its report line to the
-// listing (the insufficient-solutions stops): the files are closed normally and
-// the status is 0.
-struct RunStop {};
-
 // Runs the job of the current directory: "data.in" must exist, "data.add" must not.
 // Returns the exit status of a normal end (0); an error stop throws rt::FatalError.
 int TEMBRIL(nucleotide::ModellingState& s);

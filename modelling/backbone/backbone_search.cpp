@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "modelling/points.h"
-#include "modelling/run.h"
+#include "modelling/stages.h"
 #include "nucleotide/acceptance.h"
 #include "nucleotide/clashes.h"
 #include "nucleotide/grid_code.h"
