@@ -14,11 +14,6 @@ int TEMBRIL(nucleotide::ModellingState& s);
 // The run on files already opened (the start's steps 2 onwards).
 int run_job(nucleotide::ModellingState& s, JobFiles& job);
 
-// The end of one model: the ligand atoms placed for it appended to the structure,
-// the structure written to the model file open on channel 2, then the
-// structure's own atoms restored from the kept copy.
-void end_model(nucleotide::ModellingState& s, rt::OutputFile& model_file);
-
 // Reads and echoes the title block: a line whose column 76 is "*" is followed by another.
 void read_title_block(JobFiles& job);
 // Reads and echoes the control line (7I2).
