@@ -1,7 +1,7 @@
 #include "modelling/ligands/ligands.h"
 #include "modelling/models/given_models.h"
+#include "modelling/models/model_end.h"
 #include "modelling/models/models.h"
-#include "modelling/run.h"
 #include "modelling/stages.h"
 
 namespace modelling {

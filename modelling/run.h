@@ -7,22 +7,12 @@
 
 namespace modelling {
 
-// Thrown by a phase that ends the run after writing its report line to the
-// listing (the insufficient-solutions stops): the files are closed normally and
-// the status is 0.
-struct RunStop {};
-
 // Runs the job of the current directory: "data.in" must exist, "data.add" must not.
 // Returns the exit status of a normal end (0); an error stop throws rt::FatalError.
 int TEMBRIL(nucleotide::ModellingState& s);
 
 // The run on files already opened (the start's steps 2 onwards).
 int run_job(nucleotide::ModellingState& s, JobFiles& job);
-
-// The end of one model: the ligand atoms placed for it appended to the structure,
-// the structure written to the model file open on channel 2, then the
-// structure's own atoms restored from the kept copy.
-void end_model(nucleotide::ModellingState& s, rt::OutputFile& model_file);
 
 // Reads and echoes the title block: a line whose column 76 is "*" is followed by another.
 void read_title_block(JobFiles& job);

@@ -9,6 +9,11 @@
 
 namespace modelling {
 
+// Thrown by a phase that ends the run after writing its report line to the
+// listing (the insufficient-solutions stops): the files are closed normally and
+// the status is 0.
+struct RunStop {};
+
 // PDB input of one pass (FLPDB > 0): the names (first pass), then the sequence,
 // residue layout and atoms of the pass's file. Sets NSTRUC := 1. (pdb_input.cpp)
 void read_pdb_pass(nucleotide::ModellingState& s, JobFiles& job);

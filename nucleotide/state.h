@@ -53,6 +53,50 @@ inline constexpr int LURPDB = 3;  // PDB input files
 inline constexpr int LULST = 4;   // "data.add"
 inline constexpr int LUMOL = 7;   // ligand files and "mol.in"
 
+// -- Run-wide tables: set by the driver, the builders and the contact routines; read by all stages.
+
+// Run and driver state.
+struct RunState {
+    int IPDB = 0, NPDB = 0;
+    Text35 PDBNAM{};
+    Table<Text35> PDBLST{kMaxPdbFiles};
+    int ISTRUC = 0, ICHAIN = 0, NMODEL = 0;
+    int FIRST = 0, LAST = 0;
+    int NSOLS = 0, NBBSOL = 0;
+    int FLPDB = 0, FLAXIS = 0, FLBB = 0, FLPAIR = 0, FLPREC = 0, FLWIN = 0;
+    // The strand count of the control line: every PDB pass starts from it, since
+    // a file may replace NSTRND by its own chain count.
+    int CTLSTR = 0;
+};
+
+// Saved builder state.
+struct BuilderState {
+    Table2<float> REFFRM{3, 3};  // (point, coordinate)
+    Table2<float> SAV7XY{7, 3};  // (atom, coordinate)
+    Table2<float> SAVXYZ{6, 3};  // frame copy buffer
+    Table<float> GLYVEC{3};
+    // Save area of HLDBAZ: bond length, bond angle and the three references of
+    // frame rows 7..12 (row 1..6 of the area).
+    Table<float> HLDBL{6};
+    Table<float> HLDBA{6};
+    Table2<int> HLDREF{6, 3};
+    // Anchor torsion last stored in the purine and pyrimidine core templates by a
+    // base built in row 1 or 2 (9999.99 until then).
+    float PURTOR = 9999.99f;
+    float PYRTOR = 9999.99f;
+};
+
+// What the contact routines last gave each argument position: an element letter
+// they do not know takes the radius or atom type of the previous call again.
+struct ContactTyping {
+    float RADEL1 = 0.0f;  // radius of the first element argument
+    float RADEL2 = 0.0f;  // radius of the second element argument
+    int TYPLIG = 0;       // atom type of the ligand atom (0 = none yet)
+    int TYPSTR = 0;       // atom type of the structure atom (0 = none yet)
+};
+
+// -- Input tables: filled by the input stage (or from a PDB file); read by every later stage.
+
 // The model written as a PDB file.
 struct StructureAtoms {
     Table2<float> STRXYZ{kMaxAtoms, 3};  // (atom, coordinate)
@@ -76,106 +120,6 @@ struct Sequence {
     Table<Text1> BBCHEM{kMaxResidues};
     Table<int> BASKND{kMaxResidues};
     Table<int> STDBB{kMaxResidues};
-};
-
-// Saved builder state.
-struct BuilderState {
-    Table2<float> REFFRM{3, 3};  // (point, coordinate)
-    Table2<float> SAV7XY{7, 3};  // (atom, coordinate)
-    Table2<float> SAVXYZ{6, 3};  // frame copy buffer
-    Table<float> GLYVEC{3};
-    // Save area of HLDBAZ: bond length, bond angle and the three references of
-    // frame rows 7..12 (row 1..6 of the area).
-    Table<float> HLDBL{6};
-    Table<float> HLDBA{6};
-    Table2<int> HLDREF{6, 3};
-    // Anchor torsion last stored in the purine and pyrimidine core templates by a
-    // base built in row 1 or 2 (9999.99 until then).
-    float PURTOR = 9999.99f;
-    float PYRTOR = 9999.99f;
-};
-
-// Ligand atoms and the atoms of "mol.in".
-struct AddedMolecules {
-    Table2<float> MOLXYZ{kMaxAtoms, 3};
-    Table<Text4> MOLNAM{kMaxAtoms};
-    Table<Text4> MOLRES{kMaxAtoms};
-    Table<int> MOLRNO{kMaxAtoms};
-    Table<int> MOLLIG{kMaxAtoms};
-    int NMOL = 0;
-    int NLIGAT = 0;
-    Table<Text4> LIGNAM{kMaxLigandNames};
-    Table<int> LIGSIZ{kMaxLigands};
-    int NLIGND = 0;
-};
-
-// Sugar and backbone atoms of a PDB input file.
-struct InputBackbone {
-    Table<float> INPX{kMaxPdbBackboneAtoms};
-    Table<float> INPY{kMaxPdbBackboneAtoms};
-    Table<float> INPZ{kMaxPdbBackboneAtoms};
-    Table<Text4> INPNAM{kMaxPdbBackboneAtoms};
-    Table<Text4> INPRES{kMaxPdbBackboneAtoms};
-    Table<int> INPRNO{kMaxPdbBackboneAtoms};
-    int NINP = 0;
-    Table<int> RESRNA{kMaxPdbResidues};
-};
-
-// Backbone solutions of every residue and the candidates of the current one.
-struct Solutions {
-    Table2<int, rt::Order::SecondFastest> SOLSUG{kMaxResidues, kMaxSolutions};
-    Table2<int, rt::Order::SecondFastest> SOLV2{kMaxResidues, kMaxSolutions};
-    Table2<int, rt::Order::SecondFastest> SOLLIB{kMaxResidues, kMaxSolutions};
-    Table2<int, rt::Order::SecondFastest> SOLLNK{kMaxResidues, kMaxSolutions};
-    Table2<float, rt::Order::SecondFastest> SOLSCR{kMaxResidues, kMaxSolutions};
-    Table<int> SOLCNT{kMaxResidues};
-    Table<int> CURSUG{kMaxCandidates};
-    Table<int> CURV2{kMaxCandidates};
-    Table<int> CURBB{kMaxCandidates};
-    Table<int> ALTV2{kMaxCandidates};
-    Table<int> ALTBB{kMaxCandidates};
-    Table<int> CNDLNK{kMaxCandidates};
-    Table<int> CNDAUX{kMaxCandidates};
-    Table<int> CNDUSE{kMaxCandidates};
-    Table<float> CNDSCR{kMaxCandidates};
-    Table<float> CNDSC2{kMaxCandidates};
-    // The previous-base set of the repeat-tract walk (ALTV2 and ALTBB above hold
-    // its angle steps and backbone codes): torsion-pair index, link and score.
-    Table<int> ALTSUG{kMaxCandidates};
-    Table<int> ALTLNK{kMaxCandidates};
-    Table<float> ALTSCR{kMaxCandidates};
-    Table2<int> SGMAP1{1296, 36};
-    Table2<int> SGMAP2{1296, 36};
-};
-
-// The entries hold tenths of an angstrom and of a degree (the file's I2 and I4
-// fields), kept in 16 bits.
-struct BackboneLibrary {
-    Table<std::int16_t> LIBBL7{kMaxLibrary};
-    Table<std::int16_t> LIBBA7{kMaxLibrary};
-    Table<std::int16_t> LIBTO7{kMaxLibrary};
-    int NLIBT = 0;
-    // Counts the readings of a library file. The point index of the entries is
-    // rebuilt when it was built for another reading or count: code that changes
-    // entries of a library that a search has already used bumps it too.
-    int loads = 0;
-    LibraryIndex index;
-};
-
-// Settings of the backbone stage.
-struct BackboneSettings {
-    Table<int> GRDSTP{8};
-    Table<int> GRDOFF{5};
-    int N5 = 0, N6 = 0, N56 = 0, N7 = 0, NBLK = 0, NPER = 0;
-    Table<float> TOLSUG{6};
-    Table<float> TOLBB{6};
-    float CLD = 0.0f;
-    Text3 BBLIB{};
-    int NOUT = 0, MINSG = 0, MINBB = 0, NKEEP = 0, MINTRL = 0;
-    int FLADJ = 0, FLKIND = 0, FLMOL = 0, FLCLSH = 0, FLGIVN = 0, FLCHEM = 0;
-    // FLMOL as the backbone input gave it; molecule entries of "data.in" raise
-    // FLMOL to 1 without asking for a molecule file.
-    int FLMOLI = 0;
 };
 
 // The six values of one parameter role per pair (P1..P6 of a group) as six tables.
@@ -225,60 +169,6 @@ struct PairParameters {
     }
 };
 
-// Ligand conformer variables.
-struct ConformerVariables {
-    Table<int> CNFATM{kMaxConformerVariables};
-    Table<int> CNFTYP{kMaxConformerVariables};
-    Table<int> CNFNDP{kMaxConformerVariables};
-    Table2<int> CNFDEP{kMaxConformerVariables, kMaxDependentTorsions};
-    Table2<int> CNFOFF{kMaxConformerVariables, kMaxDependentTorsions};
-    // Scan range of each variable (integer values, begin to end by step).
-    Table<int> CNFBEG{kMaxConformerVariables};
-    Table<int> CNFEND{kMaxConformerVariables};
-    Table<int> CNFSTP{kMaxConformerVariables};
-};
-
-// Run and driver state.
-struct RunState {
-    int IPDB = 0, NPDB = 0;
-    Text35 PDBNAM{};
-    Table<Text35> PDBLST{kMaxPdbFiles};
-    int ISTRUC = 0, ICHAIN = 0, NMODEL = 0;
-    int FIRST = 0, LAST = 0;
-    int NSOLS = 0, NBBSOL = 0;
-    int FLPDB = 0, FLAXIS = 0, FLBB = 0, FLPAIR = 0, FLPREC = 0, FLWIN = 0;
-    // The strand count of the control line: every PDB pass starts from it, since
-    // a file may replace NSTRND by its own chain count.
-    int CTLSTR = 0;
-};
-
-// Repeat tracts and kept chains.
-struct TractsAndChains {
-    Table<int> TRKFST{kMaxResidues};
-    Table<int> TRKLST{kMaxResidues};
-    Table<int> TRKLEN{kMaxResidues};
-    Table<int> STRTRK{kMaxStrands};
-    Table2<int> TRKCON{kMaxTracts, kMaxTracts};
-    Table2<float> CHNSCR{kMaxStrands, kMaxKeptChains};
-    Table<int> NSAVED{kMaxStrands};
-    Table3<int> CHNSOL{kMaxStrands, kMaxResidues, kMaxKeptChains};
-    Table2<float> TORTAB{kMaxResidues, 8};  // T(5)..T(12) of each base
-    Table<int> TORSOL{kMaxResidues};
-    Table<float> TORSCR{kMaxResidues};  // score of each base's solution in the listed chain
-    // Per strand the models that took a chain of it (the kept-list position of the
-    // next model less one); set to 0 by the ranking of every structure.
-    Table<int> MODCNT{kMaxStrands};
-};
-
-// Model assembly buffer.
-struct AssemblyBuffer {
-    Table<float> ASMX{kMaxAtoms};
-    Table<float> ASMY{kMaxAtoms};
-    Table<float> ASMZ{kMaxAtoms};
-    Table<Text4> ASMNAM{kMaxAtoms};
-    Table<Text4> ASMRES{kMaxAtoms};
-};
-
 // Pair assembly and molecule placement of a structure built from the description:
 // the working values of the pair builder, its step frames, and the ligand file
 // read by the placement.
@@ -301,22 +191,91 @@ struct PairAssembly {
     Table<int> LIGSLT{kMaxLigandNames};
 };
 
-// The copy of the structure's own atoms 1..NATOMSEQ that stands apart from the
-// models of the model stage (coordinates, atom names, residue names).
-struct KeptStructure {
-    Table2<float> KPTXYZ{kMaxAtoms, 3};  // (atom, coordinate)
-    Table<Text4> KPTNAM{kMaxAtoms};
-    Table<Text4> KPTRES{kMaxAtoms};
-    Table<int> KPTRNO{kMaxAtoms};  // residue numbers, which the model writes over
+// Ligand atoms and the atoms of "mol.in".
+struct AddedMolecules {
+    Table2<float> MOLXYZ{kMaxAtoms, 3};
+    Table<Text4> MOLNAM{kMaxAtoms};
+    Table<Text4> MOLRES{kMaxAtoms};
+    Table<int> MOLRNO{kMaxAtoms};
+    Table<int> MOLLIG{kMaxAtoms};
+    int NMOL = 0;
+    int NLIGAT = 0;
+    Table<Text4> LIGNAM{kMaxLigandNames};
+    Table<int> LIGSIZ{kMaxLigands};
+    int NLIGND = 0;
 };
 
-// What the contact routines last gave each argument position: an element letter
-// they do not know takes the radius or atom type of the previous call again.
-struct ContactTyping {
-    float RADEL1 = 0.0f;  // radius of the first element argument
-    float RADEL2 = 0.0f;  // radius of the second element argument
-    int TYPLIG = 0;       // atom type of the ligand atom (0 = none yet)
-    int TYPSTR = 0;       // atom type of the structure atom (0 = none yet)
+// Sugar and backbone atoms of a PDB input file.
+struct InputBackbone {
+    Table<float> INPX{kMaxPdbBackboneAtoms};
+    Table<float> INPY{kMaxPdbBackboneAtoms};
+    Table<float> INPZ{kMaxPdbBackboneAtoms};
+    Table<Text4> INPNAM{kMaxPdbBackboneAtoms};
+    Table<Text4> INPRES{kMaxPdbBackboneAtoms};
+    Table<int> INPRNO{kMaxPdbBackboneAtoms};
+    int NINP = 0;
+    Table<int> RESRNA{kMaxPdbResidues};
+};
+
+// -- Backbone set-up tables: filled from the backbone input and the library; read by later stages.
+
+// Settings of the backbone stage.
+struct BackboneSettings {
+    Table<int> GRDSTP{8};
+    Table<int> GRDOFF{5};
+    int N5 = 0, N6 = 0, N56 = 0, N7 = 0, NBLK = 0, NPER = 0;
+    Table<float> TOLSUG{6};
+    Table<float> TOLBB{6};
+    float CLD = 0.0f;
+    Text3 BBLIB{};
+    int NOUT = 0, MINSG = 0, MINBB = 0, NKEEP = 0, MINTRL = 0;
+    int FLADJ = 0, FLKIND = 0, FLMOL = 0, FLCLSH = 0, FLGIVN = 0, FLCHEM = 0;
+    // FLMOL as the backbone input gave it; molecule entries of "data.in" raise
+    // FLMOL to 1 without asking for a molecule file.
+    int FLMOLI = 0;
+};
+
+// The entries hold tenths of an angstrom and of a degree (the file's I2 and I4
+// fields), kept in 16 bits.
+struct BackboneLibrary {
+    Table<std::int16_t> LIBBL7{kMaxLibrary};
+    Table<std::int16_t> LIBBA7{kMaxLibrary};
+    Table<std::int16_t> LIBTO7{kMaxLibrary};
+    int NLIBT = 0;
+    // Counts the readings of a library file. The point index of the entries is
+    // rebuilt when it was built for another reading or count: code that changes
+    // entries of a library that a search has already used bumps it too.
+    int loads = 0;
+    LibraryIndex index;
+};
+
+// -- Search tables: filled by the sugar and backbone searches; read by the tracts, ranking, models.
+
+// Backbone solutions of every residue and the candidates of the current one.
+struct Solutions {
+    Table2<int, rt::Order::SecondFastest> SOLSUG{kMaxResidues, kMaxSolutions};
+    Table2<int, rt::Order::SecondFastest> SOLV2{kMaxResidues, kMaxSolutions};
+    Table2<int, rt::Order::SecondFastest> SOLLIB{kMaxResidues, kMaxSolutions};
+    Table2<int, rt::Order::SecondFastest> SOLLNK{kMaxResidues, kMaxSolutions};
+    Table2<float, rt::Order::SecondFastest> SOLSCR{kMaxResidues, kMaxSolutions};
+    Table<int> SOLCNT{kMaxResidues};
+    Table<int> CURSUG{kMaxCandidates};
+    Table<int> CURV2{kMaxCandidates};
+    Table<int> CURBB{kMaxCandidates};
+    Table<int> ALTV2{kMaxCandidates};
+    Table<int> ALTBB{kMaxCandidates};
+    Table<int> CNDLNK{kMaxCandidates};
+    Table<int> CNDAUX{kMaxCandidates};
+    Table<int> CNDUSE{kMaxCandidates};
+    Table<float> CNDSCR{kMaxCandidates};
+    Table<float> CNDSC2{kMaxCandidates};
+    // The previous-base set of the repeat-tract walk (ALTV2 and ALTBB above hold
+    // its angle steps and backbone codes): torsion-pair index, link and score.
+    Table<int> ALTSUG{kMaxCandidates};
+    Table<int> ALTLNK{kMaxCandidates};
+    Table<float> ALTSCR{kMaxCandidates};
+    Table2<int> SGMAP1{1296, 36};
+    Table2<int> SGMAP2{1296, 36};
 };
 
 // The residue loop of the backbone stage: per-residue control values, the
@@ -366,6 +325,26 @@ struct ResidueLoop {
     Table<int> CNDNEW{kMaxCandidates};
 };
 
+// -- Tract tables: filled by the repeat detection, the tract joins and the ranking; read by models.
+
+// Repeat tracts and kept chains.
+struct TractsAndChains {
+    Table<int> TRKFST{kMaxResidues};
+    Table<int> TRKLST{kMaxResidues};
+    Table<int> TRKLEN{kMaxResidues};
+    Table<int> STRTRK{kMaxStrands};
+    Table2<int> TRKCON{kMaxTracts, kMaxTracts};
+    Table2<float> CHNSCR{kMaxStrands, kMaxKeptChains};
+    Table<int> NSAVED{kMaxStrands};
+    Table3<int> CHNSOL{kMaxStrands, kMaxResidues, kMaxKeptChains};
+    Table2<float> TORTAB{kMaxResidues, 8};  // T(5)..T(12) of each base
+    Table<int> TORSOL{kMaxResidues};
+    Table<float> TORSCR{kMaxResidues};  // score of each base's solution in the listed chain
+    // Per strand the models that took a chain of it (the kept-list position of the
+    // next model less one); set to 0 by the ranking of every structure.
+    Table<int> MODCNT{kMaxStrands};
+};
+
 // Working tables of the repeat-tract walk and of the chain ranking.
 struct TractWalk {
     Table<int> KNWCUR{kMaxSolutions};  // known solutions of the base being walked
@@ -376,6 +355,41 @@ struct TractWalk {
     Table<int> ANCNEW{kMaxCandidates};  // new solution number of each used previous-base entry
     Table<int> CHNCUR{kMaxResidues};    // ranking: solution tried at each base
     Table<int> CHNWRK{kMaxResidues};    // ranking: the chain under construction
+};
+
+// -- Model tables: filled by the model stage; read by the model end and the PDB writer.
+
+// Model assembly buffer.
+struct AssemblyBuffer {
+    Table<float> ASMX{kMaxAtoms};
+    Table<float> ASMY{kMaxAtoms};
+    Table<float> ASMZ{kMaxAtoms};
+    Table<Text4> ASMNAM{kMaxAtoms};
+    Table<Text4> ASMRES{kMaxAtoms};
+};
+
+// The copy of the structure's own atoms 1..NATOMSEQ that stands apart from the
+// models of the model stage (coordinates, atom names, residue names).
+struct KeptStructure {
+    Table2<float> KPTXYZ{kMaxAtoms, 3};  // (atom, coordinate)
+    Table<Text4> KPTNAM{kMaxAtoms};
+    Table<Text4> KPTRES{kMaxAtoms};
+    Table<int> KPTRNO{kMaxAtoms};  // residue numbers, which the model writes over
+};
+
+// -- Ligand tables: filled by the ligand stage of each model; read by it and the label statistics.
+
+// Ligand conformer variables.
+struct ConformerVariables {
+    Table<int> CNFATM{kMaxConformerVariables};
+    Table<int> CNFTYP{kMaxConformerVariables};
+    Table<int> CNFNDP{kMaxConformerVariables};
+    Table2<int> CNFDEP{kMaxConformerVariables, kMaxDependentTorsions};
+    Table2<int> CNFOFF{kMaxConformerVariables, kMaxDependentTorsions};
+    // Scan range of each variable (integer values, begin to end by step).
+    Table<int> CNFBEG{kMaxConformerVariables};
+    Table<int> CNFEND{kMaxConformerVariables};
+    Table<int> CNFSTP{kMaxConformerVariables};
 };
 
 // The ligand and spin-label stage of a model: the ligand lines kept from the
@@ -453,25 +467,32 @@ struct LigandStage {
 
 // All of tembril's tables.
 struct ModellingState {
+    // run-wide
     geometry::Frame frame{geometry::kModellingSettings};
+    RunState run;
+    BuilderState builder;
+    ContactTyping cvdw;
+    // input
     StructureAtoms atoms;
     Sequence seq;
-    BuilderState builder;
+    PairParameters pp;
+    PairAssembly bld;
     AddedMolecules mol;
     InputBackbone inp;
-    Solutions sol;
-    BackboneLibrary lib;
+    // backbone set-up
     BackboneSettings bb;
-    PairParameters pp;
-    ConformerVariables cnf;
-    RunState run;
-    TractsAndChains trk;
-    AssemblyBuffer asmb;
-    PairAssembly bld;
-    KeptStructure kept;
-    ContactTyping cvdw;
+    BackboneLibrary lib;
+    // sugar and backbone search
+    Solutions sol;
     ResidueLoop rl;
+    // tracts
+    TractsAndChains trk;
     TractWalk trw;
+    // models
+    AssemblyBuffer asmb;
+    KeptStructure kept;
+    // ligands
+    ConformerVariables cnf;
     LigandStage lig;
 };
 

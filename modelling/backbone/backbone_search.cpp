@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "modelling/points.h"
-#include "modelling/run.h"
+#include "modelling/stages.h"
 #include "nucleotide/acceptance.h"
 #include "nucleotide/clashes.h"
 #include "nucleotide/grid_code.h"

@@ -6,7 +6,7 @@
 
 #include "geometry/kernel.h"
 #include "modelling/points.h"
-#include "modelling/run.h"
+#include "modelling/stages.h"
 #include "nucleotide/acceptance.h"
 #include "nucleotide/clashes.h"
 #include "nucleotide/grid_code.h"

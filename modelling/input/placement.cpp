@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "modelling/input/assembly.h"
-#include "modelling/ligands/ligands.h"
+#include "modelling/ligand_files.h"
 #include "nucleotide/moves.h"
 #include "nucleotide/saved_state.h"
 #include "runtime/files.h"

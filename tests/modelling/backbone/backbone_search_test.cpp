@@ -13,7 +13,7 @@
 #include "modelling/backbone/repeats.h"
 #include "modelling/closing_strand_fixture.h"
 #include "modelling/job_fixture.h"
-#include "modelling/run.h"
+#include "modelling/stages.h"
 #include "nucleotide/acceptance.h"
 #include "nucleotide/grid_code.h"
 #include "nucleotide/setters.h"

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "modelling/job_fixture.h"
-#include "modelling/tracts/ranking.h"
 #include "runtime/fatal.h"
 #include "runtime/files.h"
 #include "support/test_support.h"
@@ -77,11 +76,9 @@ TEST(SugarFiles, NamesWithAndWithoutTheStructureNumber) {
     s->run.IPDB = 3;
     s->run.NPDB = 4;
     EXPECT_EQ(modelling::sugar_file_name(*s, 12), "solsg003012.dat");
-    EXPECT_EQ(modelling::connection_file_name(*s), "srtcnnct003.dat");
     s->run.IPDB = 1;
     s->run.NPDB = 1;
     EXPECT_EQ(modelling::sugar_file_name(*s, 12), "solsg012.dat");
-    EXPECT_EQ(modelling::connection_file_name(*s), "srtcnnct.dat");
 }
 
 TEST(SugarFiles, StrandStartOneLinePerCellAndThePairLists) {

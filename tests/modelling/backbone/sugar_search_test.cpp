@@ -15,7 +15,7 @@
 #include "modelling/backbone/backbone_search.h"
 #include "modelling/backbone/backbone_setup.h"
 #include "modelling/job_fixture.h"
-#include "modelling/run.h"
+#include "modelling/stages.h"
 #include "nucleotide/acceptance.h"
 #include "nucleotide/grid_code.h"
 #include "nucleotide/setters.h"

@@ -13,7 +13,7 @@
 #include "geometry/kernel.h"
 #include "modelling/job_fixture.h"
 #include "modelling/ligands/ligand_fixture.h"
-#include "modelling/run.h"
+#include "modelling/models/model_end.h"
 #include "modelling/stages.h"
 #include "runtime/fatal.h"
 #include "runtime/files.h"

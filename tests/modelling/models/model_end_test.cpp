@@ -1,10 +1,11 @@
 // The end of a model: ligand atoms appended for the model file only, and the
 // structure's own atoms restored from the kept copy afterwards.
+#include "modelling/models/model_end.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "modelling/run.h"
 #include "runtime/files.h"
 #include "support/test_support.h"
 

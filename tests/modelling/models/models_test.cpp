@@ -16,7 +16,6 @@
 #include "modelling/input/pair_params.h"
 #include "modelling/input/sequence.h"
 #include "modelling/models/model_file_fixture.h"
-#include "modelling/run.h"
 #include "modelling/stages.h"
 #include "runtime/fatal.h"
 #include "runtime/files.h"

@@ -332,6 +332,17 @@ TEST_F(Ranking, ConnectionFileNames) {
     EXPECT_FALSE(dir.exists("srtcnnct.dat"));
 }
 
+TEST_F(Ranking, ConnectionFileNameOfAPdbPass) {
+    // Pass 3 of a run of several PDB files (one structure each) takes the
+    // file's number; a run of one file keeps the plain name.
+    s.run.IPDB = 3;
+    s.run.NPDB = 4;
+    EXPECT_EQ(modelling::connection_file_name(s), "srtcnnct003.dat");
+    s.run.IPDB = 1;
+    s.run.NPDB = 1;
+    EXPECT_EQ(modelling::connection_file_name(s), "srtcnnct.dat");
+}
+
 TEST_F(Ranking, AnExistingConnectionFileIsTheFileError) {
     strands({1});
     base(1, {{1.0f, 0}});
