@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "modelling/code_build.h"
 #include "modelling/points.h"
 #include "modelling/run.h"
 #include "nucleotide/acceptance.h"
@@ -283,27 +284,6 @@ int build_checked(ModellingState& s, int slot, int a, int e, const nucleotide::B
 }
 
 }  // namespace
-
-int build_on_code(ModellingState& s, int slot, int a, int e, const nucleotide::BaseCells* cells) {
-    auto& f = s.frame;
-    auto& bb = s.bb;
-    nucleotide::BLANG7(s);
-    s.sol.CURV2(slot) = a;
-    s.sol.CURBB(slot) = e;
-    nucleotide::GT712T(s, 0, slot);
-    f.COORD(7, 12);
-    nucleotide::BBIDNA(s);
-    nucleotide::ADDHYD(s);
-    f.COORD(13, 21);
-    nucleotide::COOMOV(s, 4, 21, 1, 18, 1);
-    int flag = 0;
-    if (cells)
-        nucleotide::CLBASE(s, *cells, 24, 39, 30, 31, 32, 33, flag, bb.CLD);
-    else
-        nucleotide::CLBASE(s, 24, 39, 30, 31, 32, 33, flag, bb.CLD);
-    if (flag != 1) nucleotide::CLBBIN(s, flag, bb.CLD);
-    return flag;
-}
 
 bool compact_candidates(ModellingState& s, JobFiles& job, int strand, int P) {
     const int first = s.run.FIRST, last = s.run.LAST;
