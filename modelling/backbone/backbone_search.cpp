@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "modelling/code_build.h"
 #include "modelling/points.h"
 #include "modelling/stages.h"
 #include "nucleotide/acceptance.h"
@@ -282,62 +283,36 @@ int build_checked(ModellingState& s, int slot, int a, int e, const nucleotide::B
     return flag;
 }
 
-}  // namespace
+// The open repeat tracts among the strand's ntr tracts and their solutions of
+// residue q, in tract order.
+struct OpenTracts {
+    int tract[nucleotide::kMaxTracts];
+    int sol[nucleotide::kMaxTracts];
+    int count = 0;
+};
 
-int build_on_code(ModellingState& s, int slot, int a, int e, const nucleotide::BaseCells* cells) {
-    auto& f = s.frame;
-    auto& bb = s.bb;
-    nucleotide::BLANG7(s);
-    s.sol.CURV2(slot) = a;
-    s.sol.CURBB(slot) = e;
-    nucleotide::GT712T(s, 0, slot);
-    f.COORD(7, 12);
-    nucleotide::BBIDNA(s);
-    nucleotide::ADDHYD(s);
-    f.COORD(13, 21);
-    nucleotide::COOMOV(s, 4, 21, 1, 18, 1);
-    int flag = 0;
-    if (cells)
-        nucleotide::CLBASE(s, *cells, 24, 39, 30, 31, 32, 33, flag, bb.CLD);
-    else
-        nucleotide::CLBASE(s, 24, 39, 30, 31, 32, 33, flag, bb.CLD);
-    if (flag != 1) nucleotide::CLBBIN(s, flag, bb.CLD);
-    return flag;
+OpenTracts open_tracts(ModellingState& s, int ntr, int q) {
+    OpenTracts open;
+    if (ntr > nucleotide::kMaxTracts) rt::bounds_error();
+    for (int t = 1; t <= ntr; ++t)
+        if (s.rl.TRKOPN(t) != 0) {
+            open.tract[open.count] = t;
+            open.sol[open.count] = s.rl.TRKSOL(q, t);
+            ++open.count;
+        }
+    return open;
 }
 
-bool compact_candidates(ModellingState& s, JobFiles& job, int strand, int P) {
-    const int first = s.run.FIRST, last = s.run.LAST;
-    if (P <= first + 1 || s.seq.STDBB(P - 2) == 1) return false;
-    const int q = P - 2;
+// The keep rule of residue q: the candidates with CNDUSE > 0 (every one of a
+// given residue) and those of open tracts become its solutions 1..nk, in
+// order; newnum[i] is the new number of candidate i (0 = dropped). Returns nk.
+int keep_connected(ModellingState& s, int q, int count, bool given, const OpenTracts& open,
+                   int* newnum) {
     nucleotide::Solutions& so = s.sol;
-    nucleotide::ResidueLoop& rl = s.rl;
-    const bool given = rl.GIVSOL(q) == 1;
-    if (given) so.SOLCNT(q) += rl.NRPGIV;
-
-    const int count = so.SOLCNT(q);
-    const int ntr = s.trk.STRTRK(strand);
-    const bool searched = s.seq.BASKND(q) == 0;
-    so.CNDUSE.check_range(1, count);
-    // New number of every kept candidate (0 = dropped), for the renumbering of
-    // the links that point at them.
-    rl.CNDNEW.check_range(1, count);
-    int* newnum = rl.CNDNEW.raw() - 1;
-    // The open tracts of the strand and their solutions of q, in tract order.
-    int open_t[nucleotide::kMaxTracts], open_sol[nucleotide::kMaxTracts];
-    int nopen = 0;
-    if (searched) {
-        if (ntr > nucleotide::kMaxTracts) rt::bounds_error();
-        for (int t = 1; t <= ntr; ++t)
-            if (rl.TRKOPN(t) != 0) {
-                open_t[nopen] = t;
-                open_sol[nopen] = rl.TRKSOL(q, t);
-                ++nopen;
-            }
-    }
     int nk = 0;
     for (int i = 1; i <= count; ++i) {
-        for (int o = 0; o < nopen; ++o)
-            if (open_sol[o] == i) so.CNDUSE(i) = 2;
+        for (int o = 0; o < open.count; ++o)
+            if (open.sol[o] == i) so.CNDUSE(i) = 2;
         newnum[i] = 0;
         if (so.CNDUSE(i) <= 0 && !given) continue;
         ++nk;
@@ -352,15 +327,20 @@ bool compact_candidates(ModellingState& s, JobFiles& job, int strand, int P) {
         newnum[i] = nk;
         // Every open tract that holds i follows its new number.
         if (so.CNDUSE(i) == 2)
-            for (int o = 0; o < nopen; ++o)
-                if (open_sol[o] == i) rl.TRKSOL(q, open_t[o]) = nk;
+            for (int o = 0; o < open.count; ++o)
+                if (open.sol[o] == i) s.rl.TRKSOL(q, open.tract[o]) = nk;
     }
-    // Links of the sugar list (and, at the strand's last step, of the last
-    // base's solutions) follow their solution's new number; links to a dropped
-    // solution stay as they were.
+    return nk;
+}
+
+// Links of the sugar list (and, at the strand's last step, of the last base's
+// solutions) follow their solution's new number; links to a dropped solution
+// stay as they were.
+void renumber_links(ModellingState& s, int P, int count, const int* newnum) {
+    nucleotide::Solutions& so = s.sol;
     const int nsols = s.run.NSOLS;
-    rl.SGLNK.check_range(1, nsols);
-    int* sglnk = rl.SGLNK.raw() - 1;
+    s.rl.SGLNK.check_range(1, nsols);
+    int* sglnk = s.rl.SGLNK.raw() - 1;
     for (int m = 1; m <= nsols; ++m) {
         const int i = sglnk[m];
         if (i >= 1 && i <= count && newnum[i] > 0) sglnk[m] = newnum[i];
@@ -371,12 +351,35 @@ bool compact_candidates(ModellingState& s, JobFiles& job, int strand, int P) {
         const int i = so.SOLLNK(P - 1, 1);
         if (i >= 1 && i <= count) so.SOLLNK(P - 1, 1) = newnum[i];
     }
-    if (P == last + 1 && s.seq.STDBB(P - 1) != 1) {
+    if (P == s.run.LAST + 1 && s.seq.STDBB(P - 1) != 1) {
         for (int n = 1; n <= nsols; ++n) {
             const int i = so.SOLLNK(P - 1, n);
             if (i >= 1 && i <= count && newnum[i] > 0) so.SOLLNK(P - 1, n) = newnum[i];
         }
     }
+}
+
+}  // namespace
+
+bool compact_candidates(ModellingState& s, JobFiles& job, int strand, int P) {
+    if (P <= s.run.FIRST + 1 || s.seq.STDBB(P - 2) == 1) return false;
+    const int q = P - 2;
+    nucleotide::Solutions& so = s.sol;
+    nucleotide::ResidueLoop& rl = s.rl;
+    const bool given = rl.GIVSOL(q) == 1;
+    if (given) so.SOLCNT(q) += rl.NRPGIV;
+
+    const int count = so.SOLCNT(q);
+    const int ntr = s.trk.STRTRK(strand);
+    const bool searched = s.seq.BASKND(q) == 0;
+    so.CNDUSE.check_range(1, count);
+    // New number of every kept candidate (0 = dropped), for the renumbering of
+    // the links that point at them.
+    rl.CNDNEW.check_range(1, count);
+    int* newnum = rl.CNDNEW.raw() - 1;
+    const OpenTracts open = searched ? open_tracts(s, ntr, q) : OpenTracts{};
+    const int nk = keep_connected(s, q, count, given, open, newnum);
+    renumber_links(s, P, count, newnum);
     so.SOLCNT(q) = nk;
 
     if (searched) {
@@ -395,397 +398,536 @@ bool compact_candidates(ModellingState& s, JobFiles& job, int strand, int P) {
     return false;
 }
 
+namespace {
+
+// Row 7 of a library entry, as GTLIB7 sets it and COORD converts it: the bond
+// length and the cosines and sines of the bond angle and of the torsion.
+struct EntryRow {
+    float bl = 0.0f, cbeta = 0.0f, sbeta = 0.0f, ct = 0.0f, st = 0.0f;
+};
+
+// How far one (entry, pair) of an angle step got in the closure test.
+enum class Closure {
+    kUnscreened,  // its point missed the widened window: it only wrote position 7
+    kOpen,        // tested and rejected
+    kCloses,      // accepted: TOLBB(6) holds its closure score
+};
+
+// The working state of one backbone search of residue r = P - 1: the closure
+// bases of the torsion pairs, the structure's atoms in cells, the per-step
+// entry lists of the library index, and the angle step being searched.
+class BackboneSearch {
+  public:
+    BackboneSearch(ModellingState& s, JobFiles& job, int P);
+    // The passes of the search, relaxing the tolerances and the clash distance
+    // while fewer than MINBB candidates survive.
+    void run();
+
+  private:
+    void check_tables();
+    void place_closure_bases();
+    void pass(bool lists_kept);
+    void begin_step(int a);
+
+    EntryRow entry_row(int e) const;
+    [[gnu::always_inline]] bool screened_point(int j, const EntryRow& w, float x7[3]) const;
+    // The hot path of every hit: kept inline in the entry loops.
+    [[gnu::always_inline]] Closure closure(int e, int j, const EntryRow& w);
+    int full_build(int k, int e);
+    bool link_test(int k, int& flag);
+    bool five_end_test(int& flag);
+    int choose_link(int k, int e, float bbscore);
+    void keep(int k, int e, int mstar, float bbscore);
+    [[gnu::always_inline]] bool candidate(int e, int j, const EntryRow& w);
+
+    void scan_library();
+    void scan_index(bool lists_kept);
+    bool visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all);
+    void settle_debt(std::uint64_t last_screened);
+    bool place_last_aside(std::vector<std::uint64_t> keys, std::uint64_t last_screened);
+
+    ModellingState& s_;
+    JobFiles& job_;
+    geometry::Frame& f_;
+    nucleotide::Solutions& so_;
+    nucleotide::ResidueLoop& rl_;
+    nucleotide::BackboneSettings& bb_;
+    const int P_, r_, natseq_, N5_, N6_, N7_, nlib_;
+    const bool linked_, second_, flmol_;
+    const int c1p_;  // the C1' of residue P
+    const std::int16_t* libbl_ = nullptr;
+    const std::int16_t* libba_ = nullptr;
+    const std::int16_t* libto_ = nullptr;
+    bool standard_refs_ = false;
+    float xc1_[3];
+    ClosureBases cb_;
+    // Per angle step the entries to test (hits, by entry and pair) and those
+    // put aside, with the tolerances they were made for.
+    std::vector<std::vector<std::uint64_t>> step_hits_, step_aside_;
+    std::vector<char> aside_dropped_;
+    std::uint64_t current_key_ = 0;
+    Debt debt_;
+    BackboneRows backbone_rows_;
+    // The structure's atoms stay where they are through the search.
+    nucleotide::BaseCells base_cells_;
+
+    // The angle step being searched: its pair list, torsion offset and the
+    // closure window of the pass, widened by a margin so that the
+    // squared-distance screen never rejects a point the test accepts.
+    int a_ = 0, cnt_ = 0;
+    const int* pairs_ = nullptr;
+    float DT_ = 0.0f, lo_ = 0.0f, far2_ = 0.0f, near2_ = 0.0f, far_reach_ = 0.0f;
+};
+
+static_assert(sizeof(ClosureBases) < 200000, "kept on the stack");
+
+BackboneSearch::BackboneSearch(ModellingState& s, JobFiles& job, int P)
+    : s_(s),
+      job_(job),
+      f_(s.frame),
+      so_(s.sol),
+      rl_(s.rl),
+      bb_(s.bb),
+      P_(P),
+      r_(P - 1),
+      natseq_(s.atoms.NATOMSEQ),
+      N5_(s.bb.N5),
+      N6_(s.bb.N6),
+      N7_(s.bb.N7),
+      nlib_(s.lib.NLIBT),
+      linked_(P > s.run.FIRST + 1),
+      second_(P == s.run.FIRST + 2),
+      flmol_(s.bb.FLMOL == 1),
+      c1p_(s.atoms.NATOMSEQ + P) {
+    check_tables();
+    place_closure_bases();
+    s_.lib.index.prepare(libbl_ + 1, libba_ + 1, libto_ + 1, nlib_, s_.lib.loads);
+    step_hits_.resize(N7_ + 1);
+    step_aside_.resize(N7_ + 1);
+    aside_dropped_.assign(N7_ + 1, 0);
+    base_cells_.build(s_);
+}
+
+// Library tables and pair lists: ranges checked once, the library then read
+// through raw pointers.
+void BackboneSearch::check_tables() {
+    s_.lib.LIBBL7.check_range(1, nlib_);
+    s_.lib.LIBBA7.check_range(1, nlib_);
+    s_.lib.LIBTO7.check_range(1, nlib_);
+    libbl_ = s_.lib.LIBBL7.raw() - 1;
+    libba_ = s_.lib.LIBBA7.raw() - 1;
+    libto_ = s_.lib.LIBTO7.raw() - 1;
+    for (int a = 1; a <= N7_; ++a) {
+        const int cnt = rl_.STPCNT(a);
+        // The pair list of the step is read through a raw column pointer.
+        if (cnt > kMaxPairs || cnt > rl_.SGPAIR.rows()) rt::bounds_error();
+        for (int j = 1; j <= cnt; ++j) {
+            const int k = rl_.SGPAIR(j, a);
+            if (k < 1 || k > kMaxPairs) rt::bounds_error();
+        }
+    }
+}
+
+// Closure bases of every torsion pair that carries a sugar of r, and the C1' of
+// P and the glycosidic point in each pair's local axes.
+void BackboneSearch::place_closure_bases() {
+    const float repl = f_.settings.degenerate_replacement;
+    for (int k = 0; k < kMaxPairs; ++k) cb_.ready[k] = false;
+    nucleotide::GTBSAT(s_, r_);
+    nucleotide::MKC1A4(s_, natseq_ + r_);
+    const float x4[3] = {f_.xyz(4, 1), f_.xyz(4, 2), f_.xyz(4, 3)};
+    standard_refs_ = f_.FRMAT1(7) == 6 && f_.FRMAT2(7) == 5 && f_.FRMAT3(7) == 4;
+    for (int a = 1; a <= N7_; ++a) {
+        for (int j = 1, cnt = rl_.STPCNT(a); j <= cnt; ++j) {
+            const int k = rl_.SGPAIR(j, a);
+            if (cb_.ready[k - 1]) continue;
+            nucleotide::GT56TB(s_, k, N5_, N6_);
+            f_.COORD(5, 6);
+            for (int c = 0; c < 3; ++c) {
+                cb_.x5[k - 1][c] = f_.xyz(5, c + 1);
+                cb_.x6[k - 1][c] = f_.xyz(6, c + 1);
+            }
+            placement_axes(x4, cb_.x5[k - 1], cb_.x6[k - 1], repl, cb_.u2[k - 1], cb_.m[k - 1],
+                           cb_.n[k - 1]);
+            cb_.ready[k - 1] = true;
+        }
+    }
+    for (int c = 0; c < 3; ++c) xc1_[c] = s_.atoms.STRXYZ(c1p_, c + 1);
+    // The closure angle's third point; nothing in the search moves it.
+    const float glyc[3] = {s_.builder.GLYVEC(1), s_.builder.GLYVEC(2), s_.builder.GLYVEC(3)};
+    for (int k = 0; k < kMaxPairs; ++k)
+        if (cb_.ready[k])
+            cb_.indexed[k] = local_target(cb_.x6[k], cb_.u2[k], cb_.m[k], cb_.n[k], xc1_, glyc,
+                                          cb_.w[k], cb_.g[k]);
+}
+
+void BackboneSearch::run() {
+    bool lists_made = false;
+    float lists_tol3 = 0.0f, lists_tol4 = 0.0f;
+    bb_.CLD = 2.0f;
+    for (;;) {
+        // The entry lists depend on the pass only through the bond and angle
+        // tolerances: a pass that relaxed only the score limit or the clash
+        // distance takes those of the pass before.
+        const bool lists_kept =
+            lists_made && lists_tol3 == bb_.TOLBB(3) && lists_tol4 == bb_.TOLBB(4);
+        lists_made = true;
+        lists_tol3 = bb_.TOLBB(3);
+        lists_tol4 = bb_.TOLBB(4);
+        pass(lists_kept);
+        const int nbb = s_.run.NBBSOL;
+        job_.list("\"Base\",I4,\":  Backbone solutions:\",I6,3X,F5.2,2F6.1,F5.1",
+                  {r_, nbb, bb_.TOLBB(3), bb_.TOLBB(4), bb_.TOLBB(5), bb_.CLD});
+        if (nbb >= bb_.MINBB) break;
+        int ok = 0;
+        nucleotide::ADJEBB(s_, ok, rl_.BBSTEP, bb_.CLD, bb_.FLADJ);
+        if (ok != 1) {
+            job_.list("\"Base\",I4,\":  Insufficient backbone solutions\"", {r_});
+            throw RunStop{};
+        }
+    }
+    nucleotide::BLANG7(s_);
+    so_.SOLCNT(r_) = s_.run.NBBSOL;
+    rl_.RLXSG = rl_.NREP > 0 ? 0 : 1;
+}
+
+// One pass: every angle step with sugars, by entry and then by pair.
+void BackboneSearch::pass(bool lists_kept) {
+    s_.run.NBBSOL = 0;
+    rl_.NREP = 0;
+    for (int a = 1; a <= N7_; ++a) {
+        if (rl_.STPCNT(a) == 0) continue;
+        begin_step(a);
+        if (!standard_refs_)
+            scan_library();
+        else
+            scan_index(lists_kept);
+        rt::ConsoleLine().integer(a).integer(s_.run.NBBSOL).print();
+    }
+}
+
+void BackboneSearch::begin_step(int a) {
+    a_ = a;
+    cnt_ = rl_.STPCNT(a);
+    pairs_ = &rl_.SGPAIR(1, a);
+    const float hi = 1.42f + bb_.TOLBB(3) + 0.01f;
+    lo_ = 1.42f - bb_.TOLBB(3) - 0.01f;
+    far2_ = hi * hi;
+    near2_ = lo_ > 0.0f ? lo_ * lo_ : 0.0f;
+    DT_ = static_cast<float>((a - 1) * bb_.GRDSTP(3)) - 180.0f;
+    far_reach_ = hi + kIndexMargin;
+}
+
+inline EntryRow BackboneSearch::entry_row(int e) const {
+    EntryRow w;
+    w.bl = static_cast<float>(libbl_[e]) / 10.0f;
+    const float beta = (static_cast<float>(libba_[e]) / 10.0f) * kDegToRad;
+    const float tor = (static_cast<float>(libto_[e]) / 10.0f + DT_) * kDegToRad;
+    w.cbeta = std::cos(beta);
+    w.sbeta = std::sin(beta);
+    w.ct = std::cos(tor);
+    w.st = std::sin(tor);
+    return w;
+}
+
+// The library point of an entry on pair j and whether it passes the screen:
+// most points miss the C1' by far, and a squared distance outside the widened
+// window spares the full test.
+inline bool BackboneSearch::screened_point(int j, const EntryRow& w, float x7[3]) const {
+    const int k = pairs_[j];
+    const float* x6 = cb_.x6[k - 1];
+    const float* u2 = cb_.u2[k - 1];
+    const float* mm = cb_.m[k - 1];
+    const float* nn = cb_.n[k - 1];
+    for (int c = 0; c < 3; ++c)
+        x7[c] = x6[c] + w.bl * (-w.cbeta * u2[c] + w.sbeta * w.ct * mm[c] + w.sbeta * w.st * nn[c]);
+    const float dx = x7[0] - xc1_[0], dy = x7[1] - xc1_[1], dz = x7[2] - xc1_[2];
+    const float d2 = dx * dx + dy * dy + dz * dz;
+    return !(d2 > far2_ || d2 < near2_);
+}
+
+// 1. Closure onto the C1' of P: position 7 placed on the entry and pair, and
+// the closure test. An accepted combination leaves the frame set for the build.
+inline Closure BackboneSearch::closure(int e, int j, const EntryRow& w) {
+    const int k = pairs_[j];
+    int ok = 0;
+    if (standard_refs_) {
+        float x7[3];
+        if (!screened_point(j, w, x7)) return Closure::kUnscreened;
+        for (int c = 0; c < 3; ++c) f_.xyz(7, c + 1) = x7[c];
+        nucleotide::BCKTST(s_, c1p_, ok);
+        if (ok != 1) return Closure::kOpen;
+        nucleotide::GTLIB7(s_, e, DT_);
+        nucleotide::GTBSAT(s_, r_);
+        nucleotide::MKC1A4(s_, natseq_ + r_);
+        nucleotide::GT56TB(s_, k, N5_, N6_);
+        for (int c = 0; c < 3; ++c) {
+            f_.xyz(5, c + 1) = cb_.x5[k - 1][c];
+            f_.xyz(6, c + 1) = cb_.x6[k - 1][c];
+        }
+    } else {
+        nucleotide::GTLIB7(s_, e, DT_);
+        nucleotide::GTBSAT(s_, r_);
+        nucleotide::MKC1A4(s_, natseq_ + r_);
+        nucleotide::GT56TB(s_, k, N5_, N6_);
+        f_.COORD(5, 7);
+        nucleotide::BCKTST(s_, c1p_, ok);
+        if (ok != 1) return Closure::kOpen;
+    }
+    return Closure::kCloses;
+}
+
+// 2./3. The full nucleotide on the code (a, e), set through the next candidate
+// slot, which stays free; its clashes with the structure and itself. A build
+// that stopped short on its first atoms is owed until a later build replaces it.
+int BackboneSearch::full_build(int k, int e) {
+    const int slot = s_.run.NBBSOL + 1;
+    if (!standard_refs_) return build_on_code(s_, slot, a_, e, &base_cells_);
+    bool whole = false;
+    const int flag = build_checked(s_, slot, a_, e, base_cells_, backbone_rows_, k, whole);
+    if (!whole)
+        debt_ = Debt{true, current_key_, slot, a_, e};
+    else
+        debt_.owed = false;
+    return flag;
+}
+
+// 4. Link test: the nucleotide before, rebuilt on the solution of every sugar
+// entry of the cell (k, a); the entries that clash are flagged. Passes when one
+// entry does not clash.
+bool BackboneSearch::link_test(int k, int& flag) {
+    const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
+    nucleotide::GTBSAT(s_, P_ - 2);
+    nucleotide::MKC1A4(s_, natseq_ + P_ - 2);
+    int found = 0;
+    const int f0 = flag;
+    for (int m = m1; m <= m2; ++m) {
+        flag = f0;
+        rl_.SGFLAG(m) = 0;
+        build_previous(s_, P_ - 2, rl_.SGLNK(m));
+        nucleotide::CLSHES(s_, 2, bb_.FLCLSH, flag, bb_.CLD);
+        if (flmol_) nucleotide::CLMOLS(s_, 22, 39, flag, bb_.CLD);
+        if (flag != 1 && second_) {
+            // The strand's first residue also carries its 5'-terminal atoms;
+            // the candidate moves out of their way and back for the next entry.
+            nucleotide::COOMOV(s_, 39, 22, -1, 8, 1);
+            build_5end(s_, 29);
+            nucleotide::CLBBBB(s_, 30, 47, 22, 28, 0, 0, 0, 0, flag, bb_.CLD);
+            if (flmol_) nucleotide::CLMOLS(s_, 30, 47, flag, bb_.CLD);
+            nucleotide::COOMOV(s_, 30, 47, 1, -8, 1);
+        }
+        if (flag == 1)
+            rl_.SGFLAG(m) = 1;
+        else
+            found = 1;
+    }
+    return found != 0;
+}
+
+// 5. The strand's first residue: its 5'-terminal atoms against the candidate.
+bool BackboneSearch::five_end_test(int& flag) {
+    build_5end(s_, 28);
+    nucleotide::CLSHES(s_, 3, bb_.FLCLSH, flag, bb_.CLD);
+    if (flmol_) nucleotide::CLMOLS(s_, 4, 21, flag, bb_.CLD);
+    return flag != 1;
+}
+
+// 6. The link: the repeat of the linked conformer, else the nearest conformer
+// with the fewest eclipsed torsions, else the best sugar score. Returns the
+// chosen sugar entry of the cell (k, a).
+int BackboneSearch::choose_link(int k, int e, float bbscore) {
+    const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
+    int mstar = m1;
+    if (!linked_) return mstar;
+    float best = 10000.0f;
+    int bestn = -10;
+    for (int m = m1; m <= m2; ++m) {
+        if (rl_.SGFLAG(m) == 1) continue;
+        const int i = rl_.SGLNK(m);
+        if (so_.SOLSUG(P_ - 2, i) == k && so_.SOLLIB(P_ - 2, i) == e &&
+            so_.SOLV2(P_ - 2, i) == a_) {
+            mstar = m;
+            ++rl_.NREP;
+            rl_.REPLST(rl_.NREP) = s_.run.NBBSOL + 1;
+            const float sg = rl_.SGSCR(m);
+            job_.list("\"Repeat\",10X,\":\",6X,I4,I3,I8,6X,F7.2,I6,2F7.2,I6",
+                      {k, a_, e, bbscore + sg, i, bbscore, sg, m});
+            break;
+        }
+        int A, R, N8, N9, N10, N11, N12, d1, d2, d3, d4, d5, found2, nc;
+        nucleotide::FNDNRP(s_, P_, i, m, k, a_, e, N5_, N6_, A, R, N8, N9, N10, N11, N12, d1, d2,
+                           d3, d4, d5, found2);
+        nucleotide::CHKTRS(s_, P_, i, nc);
+        const int sc = 5 * found2 - nc;
+        if (sc > bestn || (sc == bestn && rl_.SGSCR(m) < best)) {
+            mstar = m;
+            bestn = sc;
+            best = rl_.SGSCR(m);
+        }
+    }
+    return mstar;
+}
+
+// 7. The keep rule: the combination becomes the next candidate, scored by its
+// closure and the chosen sugar entry, linked to that entry's solution.
+void BackboneSearch::keep(int k, int e, int mstar, float bbscore) {
+    int& nbb = s_.run.NBBSOL;
+    ++nbb;
+    if (nbb > nucleotide::kMaxCandidates) rt::bounds_error();
+    const float sg = rl_.SGSCR(mstar);
+    so_.CNDSCR(nbb) = bbscore + sg;
+    so_.CNDLNK(nbb) = rl_.SGLNK(mstar);
+    so_.CURSUG(nbb) = k;
+    so_.CURV2(nbb) = a_;
+    so_.CURBB(nbb) = e;
+    so_.CNDAUX(nbb) = mstar;
+    so_.CNDSC2(nbb) = sg;
+}
+
+// One (entry, pair) of the step: the closure, the full build, the clash and
+// link tests, and the candidate when all pass. Returns whether the entry's
+// point passed the screen.
+inline bool BackboneSearch::candidate(int e, int j, const EntryRow& w) {
+    const Closure c = closure(e, j, w);
+    if (c == Closure::kUnscreened) return false;
+    if (c == Closure::kOpen) return true;
+    const int k = pairs_[j];
+    const float bbscore = bb_.TOLBB(6);
+    int flag = full_build(k, e);
+    if (flag == 1) return true;
+    if (linked_ ? !link_test(k, flag) : !five_end_test(flag)) return true;
+    keep(k, e, choose_link(k, e, bbscore), bbscore);
+    return true;
+}
+
+// A frame whose position 7 hangs on other references: every entry on every pair.
+void BackboneSearch::scan_library() {
+    for (int e = 1; e <= nlib_; ++e) {
+        const EntryRow w = entry_row(e);
+        for (int j = 0; j < cnt_; ++j) candidate(e, j, w);
+    }
+}
+
+// The entries whose point may fall within the closure window of some pair of
+// the step, visited in the order of the full scan: by entry, then by pair.
+// Entries whose point may pass the screen but surely misses the angle window of
+// the closure test set only frame position 7 there; they are put aside, and the
+// last of them that passes the screen after the last entry tested in full
+// leaves its point in position 7 at the end of the step, as the full scan
+// would.
+void BackboneSearch::scan_index(bool lists_kept) {
+    std::vector<std::uint64_t>& hits = step_hits_[a_];
+    if (!lists_kept) {
+        hits.clear();
+        step_aside_[a_].clear();
+        aside_dropped_[a_] = visit_step(true, step_aside_[a_], false);
+        std::sort(hits.begin(), hits.end());
+    }
+    int current = 0;
+    std::uint64_t last_screened = 0;
+    EntryRow w;
+    for (const std::uint64_t h : hits) {
+        const int e = static_cast<int>(h >> 32);
+        const int j = static_cast<int>(h & 0xffffffffu);
+        if (e != current) {
+            w = entry_row(e);
+            current = e;
+        }
+        current_key_ = h;
+        if (candidate(e, j, w)) last_screened = h;
+    }
+    settle_debt(last_screened);
+    if (!place_last_aside(step_aside_[a_], last_screened)) {
+        std::vector<std::uint64_t> every;
+        visit_step(false, every, true);
+        place_last_aside(std::move(every), last_screened);
+    }
+}
+
+// The index's entries of the step on every pair: the hits (when wanted) and the
+// put-aside entries. Of the put-aside entries only the latest kAsideKept are
+// kept (a min-heap) unless `all`; returns whether any was dropped.
+bool BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all) {
+    std::vector<std::uint64_t>& hits = step_hits_[a_];
+    const float offset = DT_ * kDegToRad;
+    const float inner = lo_ - kIndexMargin;
+    const float tol_angle = bb_.TOLBB(4);
+    bool dropped = false;
+    for (int j = 0; j < cnt_; ++j) {
+        const int k = pairs_[j];
+        if (!cb_.indexed[k - 1]) {
+            if (want_hits)
+                for (int e = 1; e <= nlib_; ++e) hits.push_back(hit_key(e, j));
+            continue;
+        }
+        s_.lib.index.visit_shell(
+            cb_.w[k - 1], cb_.g[k - 1], offset, inner, far_reach_, 108.2f - tol_angle,
+            108.2f + tol_angle,
+            [&](int e) {
+                if (want_hits) hits.push_back(hit_key(e, j));
+            },
+            [&](int e) {
+                const std::uint64_t h = hit_key(e, j);
+                if (all || put.size() < kAsideKept) {
+                    put.push_back(h);
+                    if (!all) std::push_heap(put.begin(), put.end(), std::greater<>());
+                } else if (h > put.front()) {
+                    std::pop_heap(put.begin(), put.end(), std::greater<>());
+                    put.back() = h;
+                    std::push_heap(put.begin(), put.end(), std::greater<>());
+                    dropped = true;
+                } else {
+                    dropped = true;
+                }
+            });
+    }
+    return dropped;
+}
+
+// A candidate rejected on its first atoms left the frame short of its full
+// build; when it was the last one built, the build is completed now, and a
+// later screened point put back in position 7.
+void BackboneSearch::settle_debt(std::uint64_t last_screened) {
+    if (!debt_.owed) return;
+    const float x7[3] = {f_.xyz(7, 1), f_.xyz(7, 2), f_.xyz(7, 3)};
+    build_on_code(s_, debt_.slot, debt_.a, debt_.e, &base_cells_);
+    if (last_screened > debt_.key)
+        for (int c = 0; c < 3; ++c) f_.xyz(7, c + 1) = x7[c];
+    debt_.owed = false;
+}
+
+// The put-aside entries after the last screened one, latest first: the first
+// that passes the screen leaves its point in position 7. Returns false when
+// that is undecided because entries were dropped that may come after the last
+// screened one.
+bool BackboneSearch::place_last_aside(std::vector<std::uint64_t> keys,
+                                      std::uint64_t last_screened) {
+    auto later = std::partition(keys.begin(), keys.end(),
+                                [&](std::uint64_t h) { return h > last_screened; });
+    std::sort(keys.begin(), later, std::greater<>());
+    for (auto it = keys.begin(); it != later; ++it) {
+        const int e = static_cast<int>(*it >> 32);
+        const int j = static_cast<int>(*it & 0xffffffffu);
+        const EntryRow w = entry_row(e);
+        float x7[3];
+        if (screened_point(j, w, x7)) {
+            for (int c = 0; c < 3; ++c) f_.xyz(7, c + 1) = x7[c];
+            return true;
+        }
+    }
+    return !(aside_dropped_[a_] && !keys.empty() &&
+             *std::min_element(keys.begin(), keys.end()) > last_screened);
+}
+
+}  // namespace
+
 void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
     (void)strand;
     const int first = s.run.FIRST, last = s.run.LAST;
     const int r = P - 1;
     if (P <= first || P >= last + 1) return;
     if (s.seq.STDBB(r) == 1 || s.rl.GIVSOL(r) == 1) return;
-
-    geometry::Frame& f = s.frame;
-    nucleotide::Solutions& so = s.sol;
-    nucleotide::ResidueLoop& rl = s.rl;
-    nucleotide::BackboneSettings& bb = s.bb;
-    const int natseq = s.atoms.NATOMSEQ;
-    const int N5 = bb.N5, N6 = bb.N6, N7 = bb.N7;
-    const int nlib = s.lib.NLIBT;
-    const bool linked = P > first + 1;
-    const bool second = P == first + 2;
-    const bool flmol = bb.FLMOL == 1;
-    const float repl = f.settings.degenerate_replacement;
-
-    // Library tables and pair lists: ranges checked once.
-    s.lib.LIBBL7.check_range(1, nlib);
-    s.lib.LIBBA7.check_range(1, nlib);
-    s.lib.LIBTO7.check_range(1, nlib);
-    const std::int16_t* libbl = s.lib.LIBBL7.raw() - 1;
-    const std::int16_t* libba = s.lib.LIBBA7.raw() - 1;
-    const std::int16_t* libto = s.lib.LIBTO7.raw() - 1;
-    for (int a = 1; a <= N7; ++a) {
-        const int cnt = rl.STPCNT(a);
-        // The pair list of the step is read below through a raw column pointer.
-        if (cnt > kMaxPairs || cnt > rl.SGPAIR.rows()) rt::bounds_error();
-        for (int j = 1; j <= cnt; ++j) {
-            const int k = rl.SGPAIR(j, a);
-            if (k < 1 || k > kMaxPairs) rt::bounds_error();
-        }
-    }
-
-    // Closure bases of every torsion pair that carries a sugar of r.
-    static_assert(sizeof(ClosureBases) < 200000, "kept on the stack");
-    ClosureBases cb;
-    for (int k = 0; k < kMaxPairs; ++k) cb.ready[k] = false;
-    nucleotide::GTBSAT(s, r);
-    nucleotide::MKC1A4(s, natseq + r);
-    const float x4[3] = {f.xyz(4, 1), f.xyz(4, 2), f.xyz(4, 3)};
-    const bool standard_refs = f.FRMAT1(7) == 6 && f.FRMAT2(7) == 5 && f.FRMAT3(7) == 4;
-    for (int a = 1; a <= N7; ++a) {
-        for (int j = 1, cnt = rl.STPCNT(a); j <= cnt; ++j) {
-            const int k = rl.SGPAIR(j, a);
-            if (cb.ready[k - 1]) continue;
-            nucleotide::GT56TB(s, k, N5, N6);
-            f.COORD(5, 6);
-            for (int c = 0; c < 3; ++c) {
-                cb.x5[k - 1][c] = f.xyz(5, c + 1);
-                cb.x6[k - 1][c] = f.xyz(6, c + 1);
-            }
-            placement_axes(x4, cb.x5[k - 1], cb.x6[k - 1], repl, cb.u2[k - 1], cb.m[k - 1],
-                           cb.n[k - 1]);
-            cb.ready[k - 1] = true;
-        }
-    }
-
-    const int c1p = natseq + P;  // the C1' of residue P
-    const float xc1[3] = {s.atoms.STRXYZ(c1p, 1), s.atoms.STRXYZ(c1p, 2), s.atoms.STRXYZ(c1p, 3)};
-    // The closure angle's third point; nothing in the search moves it.
-    const float glyc[3] = {s.builder.GLYVEC(1), s.builder.GLYVEC(2), s.builder.GLYVEC(3)};
-    for (int k = 0; k < kMaxPairs; ++k)
-        if (cb.ready[k])
-            cb.indexed[k] =
-                local_target(cb.x6[k], cb.u2[k], cb.m[k], cb.n[k], xc1, glyc, cb.w[k], cb.g[k]);
-    s.lib.index.prepare(libbl + 1, libba + 1, libto + 1, nlib, s.lib.loads);
-    // Per angle step the entries to test (hits, by entry and pair) and those
-    // put aside, with the tolerances they were made for.
-    std::vector<std::vector<std::uint64_t>> step_hits(N7 + 1), step_aside(N7 + 1);
-    std::vector<char> aside_dropped(N7 + 1, 0);
-    bool lists_made = false;
-    float lists_tol3 = 0.0f, lists_tol4 = 0.0f;
-    std::uint64_t current_key = 0;
-    Debt debt;
-    BackboneRows backbone_rows;
-    // The structure's atoms stay where they are through the search.
-    nucleotide::BaseCells base_cells;
-    base_cells.build(s);
-    bb.CLD = 2.0f;
-    for (;;) {
-        s.run.NBBSOL = 0;
-        rl.NREP = 0;
-        int& nbb = s.run.NBBSOL;
-        const bool lists_kept =
-            lists_made && lists_tol3 == bb.TOLBB(3) && lists_tol4 == bb.TOLBB(4);
-        lists_made = true;
-        lists_tol3 = bb.TOLBB(3);
-        lists_tol4 = bb.TOLBB(4);
-        for (int a = 1; a <= N7; ++a) {
-            const int cnt = rl.STPCNT(a);
-            if (cnt == 0) continue;
-            const int* pairs = &rl.SGPAIR(1, a);
-            // The closure window of the pass, widened by a margin so that the
-            // squared-distance screen never rejects a point the test accepts.
-            const float hi = 1.42f + bb.TOLBB(3) + 0.01f;
-            const float lo = 1.42f - bb.TOLBB(3) - 0.01f;
-            const float far2 = hi * hi;
-            const float near2 = lo > 0.0f ? lo * lo : 0.0f;
-            const float DT = static_cast<float>((a - 1) * bb.GRDSTP(3)) - 180.0f;
-            const float far_reach = hi + kIndexMargin;
-            // The library point of an entry on pair j and whether it passes the
-            // screen: most points miss the C1' by far, and a squared distance
-            // outside the widened window spares the full test.
-            auto screened_point = [&](int j, float bl, float cbeta, float sbeta, float ct, float st,
-                                      float x7[3]) {
-                const int k = pairs[j];
-                const float* x6 = cb.x6[k - 1];
-                const float* u2 = cb.u2[k - 1];
-                const float* mm = cb.m[k - 1];
-                const float* nn = cb.n[k - 1];
-                for (int c = 0; c < 3; ++c)
-                    x7[c] = x6[c] + bl * (-cbeta * u2[c] + sbeta * ct * mm[c] + sbeta * st * nn[c]);
-                const float dx = x7[0] - xc1[0], dy = x7[1] - xc1[1], dz = x7[2] - xc1[2];
-                const float d2 = dx * dx + dy * dy + dz * dz;
-                return !(d2 > far2 || d2 < near2);
-            };
-            // One (entry, pair) of the step: the closure, the full build, the
-            // clash and link tests, and the candidate when all pass.
-            auto candidate = [&](int e, int j, float bl, float cbeta, float sbeta, float ct,
-                                 float st) {
-                const int k = pairs[j];
-                // 1. Closure onto the C1' of P.
-                int ok = 0;
-                if (standard_refs) {
-                    float x7[3];
-                    if (!screened_point(j, bl, cbeta, sbeta, ct, st, x7)) return false;
-                    for (int c = 0; c < 3; ++c) f.xyz(7, c + 1) = x7[c];
-                    nucleotide::BCKTST(s, c1p, ok);
-                    if (ok != 1) return true;
-                    nucleotide::GTLIB7(s, e, DT);
-                    nucleotide::GTBSAT(s, r);
-                    nucleotide::MKC1A4(s, natseq + r);
-                    nucleotide::GT56TB(s, k, N5, N6);
-                    for (int c = 0; c < 3; ++c) {
-                        f.xyz(5, c + 1) = cb.x5[k - 1][c];
-                        f.xyz(6, c + 1) = cb.x6[k - 1][c];
-                    }
-                } else {
-                    nucleotide::GTLIB7(s, e, DT);
-                    nucleotide::GTBSAT(s, r);
-                    nucleotide::MKC1A4(s, natseq + r);
-                    nucleotide::GT56TB(s, k, N5, N6);
-                    f.COORD(5, 7);
-                    nucleotide::BCKTST(s, c1p, ok);
-                    if (ok != 1) return true;
-                }
-                const float bbscore = bb.TOLBB(6);
-
-                // 2./3. The full nucleotide on the code (a, e), set through the
-                // next candidate slot, which stays free; its clashes with the
-                // structure and itself.
-                int flag;
-                if (standard_refs) {
-                    bool whole = false;
-                    flag = build_checked(s, nbb + 1, a, e, base_cells, backbone_rows, k, whole);
-                    if (!whole)
-                        debt = Debt{true, current_key, nbb + 1, a, e};
-                    else
-                        debt.owed = false;
-                } else {
-                    flag = build_on_code(s, nbb + 1, a, e, &base_cells);
-                }
-                if (flag == 1) return true;
-
-                const int m1 = so.SGMAP1(k, a), m2 = so.SGMAP2(k, a);
-                if (linked) {
-                    // 4. Link test: the nucleotide before, rebuilt on the
-                    // solution of every sugar entry of the cell.
-                    nucleotide::GTBSAT(s, P - 2);
-                    nucleotide::MKC1A4(s, natseq + P - 2);
-                    int found = 0;
-                    const int f0 = flag;
-                    for (int m = m1; m <= m2; ++m) {
-                        flag = f0;
-                        rl.SGFLAG(m) = 0;
-                        build_previous(s, P - 2, rl.SGLNK(m));
-                        nucleotide::CLSHES(s, 2, bb.FLCLSH, flag, bb.CLD);
-                        if (flmol) nucleotide::CLMOLS(s, 22, 39, flag, bb.CLD);
-                        if (flag != 1 && second) {
-                            // The strand's first residue also carries its
-                            // 5'-terminal atoms; the candidate moves out of
-                            // their way and back for the next entry.
-                            nucleotide::COOMOV(s, 39, 22, -1, 8, 1);
-                            build_5end(s, 29);
-                            nucleotide::CLBBBB(s, 30, 47, 22, 28, 0, 0, 0, 0, flag, bb.CLD);
-                            if (flmol) nucleotide::CLMOLS(s, 30, 47, flag, bb.CLD);
-                            nucleotide::COOMOV(s, 30, 47, 1, -8, 1);
-                        }
-                        if (flag == 1)
-                            rl.SGFLAG(m) = 1;
-                        else
-                            found = 1;
-                    }
-                    if (found == 0) return true;
-                } else {
-                    // 5. The strand's first residue: its 5'-terminal atoms.
-                    build_5end(s, 28);
-                    nucleotide::CLSHES(s, 3, bb.FLCLSH, flag, bb.CLD);
-                    if (flmol) nucleotide::CLMOLS(s, 4, 21, flag, bb.CLD);
-                    if (flag == 1) return true;
-                }
-
-                // 6. The link: the repeat of the linked conformer, else the
-                // nearest conformer with the fewest eclipsed torsions, else
-                // the best sugar score.
-                int mstar = m1;
-                if (linked) {
-                    float best = 10000.0f;
-                    int bestn = -10;
-                    for (int m = m1; m <= m2; ++m) {
-                        if (rl.SGFLAG(m) == 1) continue;
-                        const int i = rl.SGLNK(m);
-                        if (so.SOLSUG(P - 2, i) == k && so.SOLLIB(P - 2, i) == e &&
-                            so.SOLV2(P - 2, i) == a) {
-                            mstar = m;
-                            ++rl.NREP;
-                            rl.REPLST(rl.NREP) = nbb + 1;
-                            const float sg = rl.SGSCR(m);
-                            job.list("\"Repeat\",10X,\":\",6X,I4,I3,I8,6X,F7.2,I6,2F7.2,I6",
-                                     {k, a, e, bbscore + sg, i, bbscore, sg, m});
-                            break;
-                        }
-                        int A, R, N8, N9, N10, N11, N12, d1, d2, d3, d4, d5, found2, nc;
-                        nucleotide::FNDNRP(s, P, i, m, k, a, e, N5, N6, A, R, N8, N9, N10, N11, N12,
-                                           d1, d2, d3, d4, d5, found2);
-                        nucleotide::CHKTRS(s, P, i, nc);
-                        const int sc = 5 * found2 - nc;
-                        if (sc > bestn || (sc == bestn && rl.SGSCR(m) < best)) {
-                            mstar = m;
-                            bestn = sc;
-                            best = rl.SGSCR(m);
-                        }
-                    }
-                }
-
-                // 7. Append the candidate.
-                ++nbb;
-                if (nbb > nucleotide::kMaxCandidates) rt::bounds_error();
-                const float sg = rl.SGSCR(mstar);
-                so.CNDSCR(nbb) = bbscore + sg;
-                so.CNDLNK(nbb) = rl.SGLNK(mstar);
-                so.CURSUG(nbb) = k;
-                so.CURV2(nbb) = a;
-                so.CURBB(nbb) = e;
-                so.CNDAUX(nbb) = mstar;
-                so.CNDSC2(nbb) = sg;
-                return true;
-            };
-            // Row 7 of an entry, as GTLIB7 sets it and COORD converts it.
-            auto row7 = [&](int e, float& bl, float& cbeta, float& sbeta, float& ct, float& st) {
-                bl = static_cast<float>(libbl[e]) / 10.0f;
-                const float beta = (static_cast<float>(libba[e]) / 10.0f) * kDegToRad;
-                const float tor = (static_cast<float>(libto[e]) / 10.0f + DT) * kDegToRad;
-                cbeta = std::cos(beta);
-                sbeta = std::sin(beta);
-                ct = std::cos(tor);
-                st = std::sin(tor);
-            };
-            float bl = 0.0f, cbeta = 0.0f, sbeta = 0.0f, ct = 0.0f, st = 0.0f;
-            if (!standard_refs) {
-                for (int e = 1; e <= nlib; ++e) {
-                    row7(e, bl, cbeta, sbeta, ct, st);
-                    for (int j = 0; j < cnt; ++j) candidate(e, j, bl, cbeta, sbeta, ct, st);
-                }
-            } else {
-                // The entries whose point may fall within the closure window of
-                // some pair of the step, visited in the order of the full scan:
-                // by entry, then by pair.
-                // Entries whose point may pass the screen but surely misses the
-                // angle window of the closure test set only frame position 7
-                // there; they are put aside, and the last of them that passes
-                // the screen after the last entry tested in full leaves its
-                // point in position 7 at the end of the step, as the full scan
-                // would.
-                // The lists depend on the pass only through the bond and angle
-                // tolerances: a pass that relaxed only the score limit or the
-                // clash distance takes those of the pass before.
-                // Of the put-aside entries only the latest kAsideKept are kept
-                // (a min-heap); the step visits the index again for all of them
-                // in the rare case that none of those serves.
-                std::vector<std::uint64_t>& hits = step_hits[a];
-                std::vector<std::uint64_t>& aside = step_aside[a];
-                const float offset = DT * kDegToRad;
-                const float inner = lo - kIndexMargin;
-                const float tol_angle = bb.TOLBB(4);
-                auto visit_step = [&](bool want_hits, std::vector<std::uint64_t>& put, bool all) {
-                    bool dropped = false;
-                    for (int j = 0; j < cnt; ++j) {
-                        const int k = pairs[j];
-                        if (!cb.indexed[k - 1]) {
-                            if (want_hits)
-                                for (int e = 1; e <= nlib; ++e) hits.push_back(hit_key(e, j));
-                            continue;
-                        }
-                        s.lib.index.visit_shell(
-                            cb.w[k - 1], cb.g[k - 1], offset, inner, far_reach, 108.2f - tol_angle,
-                            108.2f + tol_angle,
-                            [&](int e) {
-                                if (want_hits) hits.push_back(hit_key(e, j));
-                            },
-                            [&](int e) {
-                                const std::uint64_t h = hit_key(e, j);
-                                if (all || put.size() < kAsideKept) {
-                                    put.push_back(h);
-                                    if (!all)
-                                        std::push_heap(put.begin(), put.end(), std::greater<>());
-                                } else if (h > put.front()) {
-                                    std::pop_heap(put.begin(), put.end(), std::greater<>());
-                                    put.back() = h;
-                                    std::push_heap(put.begin(), put.end(), std::greater<>());
-                                    dropped = true;
-                                } else {
-                                    dropped = true;
-                                }
-                            });
-                    }
-                    return dropped;
-                };
-                if (!lists_kept) {
-                    hits.clear();
-                    aside.clear();
-                    aside_dropped[a] = visit_step(true, aside, false);
-                }
-                if (!lists_kept) std::sort(hits.begin(), hits.end());
-                int current = 0;
-                std::uint64_t last_screened = 0;
-                for (const std::uint64_t h : hits) {
-                    const int e = static_cast<int>(h >> 32);
-                    const int j = static_cast<int>(h & 0xffffffffu);
-                    if (e != current) {
-                        row7(e, bl, cbeta, sbeta, ct, st);
-                        current = e;
-                    }
-                    current_key = h;
-                    if (candidate(e, j, bl, cbeta, sbeta, ct, st)) last_screened = h;
-                }
-                // A candidate rejected on its first atoms left the frame short of
-                // its full build; when it was the last one built, the build is
-                // completed now, and a later screened point put back in
-                // position 7.
-                if (debt.owed) {
-                    const float x7[3] = {f.xyz(7, 1), f.xyz(7, 2), f.xyz(7, 3)};
-                    build_on_code(s, debt.slot, debt.a, debt.e, &base_cells);
-                    if (last_screened > debt.key)
-                        for (int c = 0; c < 3; ++c) f.xyz(7, c + 1) = x7[c];
-                    debt.owed = false;
-                }
-                // The put-aside entries after the last screened one, latest first.
-                auto place_last_aside = [&](std::vector<std::uint64_t> keys) {
-                    auto later = std::partition(keys.begin(), keys.end(),
-                                                [&](std::uint64_t h) { return h > last_screened; });
-                    std::sort(keys.begin(), later, std::greater<>());
-                    for (auto it = keys.begin(); it != later; ++it) {
-                        const int e = static_cast<int>(*it >> 32);
-                        const int j = static_cast<int>(*it & 0xffffffffu);
-                        row7(e, bl, cbeta, sbeta, ct, st);
-                        float x7[3];
-                        if (screened_point(j, bl, cbeta, sbeta, ct, st, x7)) {
-                            for (int c = 0; c < 3; ++c) f.xyz(7, c + 1) = x7[c];
-                            return true;
-                        }
-                    }
-                    // Undecided only when entries were dropped that may come
-                    // after the last screened one.
-                    return !(aside_dropped[a] && !keys.empty() &&
-                             *std::min_element(keys.begin(), keys.end()) > last_screened);
-                };
-                if (!place_last_aside(aside)) {
-                    std::vector<std::uint64_t> every;
-                    visit_step(false, every, true);
-                    place_last_aside(std::move(every));
-                }
-            }
-            rt::ConsoleLine().integer(a).integer(nbb).print();
-        }
-        job.list("\"Base\",I4,\":  Backbone solutions:\",I6,3X,F5.2,2F6.1,F5.1",
-                 {r, nbb, bb.TOLBB(3), bb.TOLBB(4), bb.TOLBB(5), bb.CLD});
-        if (nbb >= bb.MINBB) break;
-        int ok = 0;
-        nucleotide::ADJEBB(s, ok, rl.BBSTEP, bb.CLD, bb.FLADJ);
-        if (ok != 1) {
-            job.list("\"Base\",I4,\":  Insufficient backbone solutions\"", {r});
-            throw RunStop{};
-        }
-    }
-    nucleotide::BLANG7(s);
-    so.SOLCNT(r) = s.run.NBBSOL;
-    rl.RLXSG = rl.NREP > 0 ? 0 : 1;
+    BackboneSearch(s, job, P).run();
 }
 
 }  // namespace modelling

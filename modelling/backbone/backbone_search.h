@@ -37,13 +37,4 @@ bool compact_candidates(nucleotide::ModellingState& s, JobFiles& job, int strand
 // "Insufficient backbone solutions" line is written and RunStop is thrown.
 void backbone_search(nucleotide::ModellingState& s, JobFiles& job, int strand, int P);
 
-// The full nucleotide on backbone code (a, e), set through candidate slot `slot`
-// (its CURV2 and CURBB; the slot itself stays free), built from the frame
-// template, moved into place and tested for clashes with the structure's bases
-// and with itself. Returns the clash flag: 1 when it clashes.
-// With `cells` (the structure's atoms in cells, built on the atoms as they are)
-// the clash test with the structure visits only the atoms near each position.
-int build_on_code(nucleotide::ModellingState& s, int slot, int a, int e,
-                  const nucleotide::BaseCells* cells = nullptr);
-
 }  // namespace modelling

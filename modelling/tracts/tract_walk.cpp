@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "modelling/backbone/backbone_search.h"
+#include "modelling/code_build.h"
 #include "modelling/tracts/closure_query.h"
 #include "nucleotide/acceptance.h"
 #include "nucleotide/clashes.h"
