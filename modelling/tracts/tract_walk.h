@@ -109,9 +109,9 @@ class TractPhase {
     // candidate of the strand's last base, or the library entries of the step.
     void angle_steps(const SearchPoint& p, int& n);
     void last_base_candidate(const SearchPoint& p, int a7, int& n);
-    // The library entries on angle step a7 (torsion t7) that close onto the C1' of b + 1,
-    // build clear of the structure and pass the keep rule; true when any closed
-    // (the frame then holds other atoms than the sugar).
+    // The library entries on angle step a7 (torsion t7) that close onto the
+    // C1' of b + 1, build clear of the structure and pass the keep rule; true
+    // when any closed (the frame then holds other atoms than the sugar).
     bool library_entries(const SearchPoint& p, int a7, float t7, int& n);
     bool entry_closes(const SearchPoint& p, int e, float offset);
     // The nucleotide on code (a7, e) and the one before it, rebuilt on its
@@ -130,9 +130,49 @@ class TractPhase {
     // The join at base b with the candidates of b (or, at the tract's last base,
     // the tract's end solution alone).
     JoinResult join(int b);
+    // The tracts a join at the current side may reach, lo..hi.
+    void join_targets(int& lo, int& hi) const;
+    // How a target joins before any test.
+    enum class JoinWay {
+        Known,    // by the given base's request or through a known solution
+        Refused,  // the given base's file asks for no such connection
+        Direct,   // by the direct test of the candidates
+        Resolve,  // the known solutions do not reach it: solve the base again
+    };
+    JoinWay requested_or_known(int b, int t2, int jt);
+    // What the walk does when no candidate joins target t2 and no other target
+    // starts at the same base; Next when the target is given up.
+    JoinResult failed_join(int b, int t2);
+
     // The direct join of base b to solution jt of base b + 1; the new solution
     // number of b, or 0 when no candidate passed.
     int direct_join(int b, int jt);
+    // What a direct join holds: the target's first solution and, once the
+    // target's sugar is placed, its kept torsions.
+    struct JoinPoint {
+        int b = 0, jt = 0;
+        bool at_once = false;  // the join from the tract's last base: its end solution
+        int count = 0;         // candidates of b
+        int kind_next = 0;     // base kind of b + 1
+        bool std_next = false;
+        int c1_cur = 0, c1_next = 0;  // structure atoms of the C1's of b and b + 1
+        float t5 = 0.0f, t7 = 0.0f;
+    };
+    // One attempt at the current tolerances and window: the new solution
+    // number of b, or 0.
+    int join_attempt(JoinPoint& g, int window);
+    // The start of the target tract: the sugar of b + 1, frame positions 1..6
+    // saved, T5 and T7 kept.
+    void place_target_start(JoinPoint& g);
+    void target_torsions(const JoinPoint& g);
+    void join_candidate_torsions(const JoinPoint& g, int i);
+    // The ring of b + 1 closes onto the backbone of candidate i.
+    bool ring_closes(const JoinPoint& g, int i, int window);
+    // Both nucleotides built in full, clear of the structure and each other.
+    bool join_builds_clear(const JoinPoint& g, int i);
+    // Candidate i joins when it is the first or scores lower than the best so
+    // far: the new solution n of b (made on the first) takes its code.
+    void record_join(const JoinPoint& g, int i, int& n, float& best);
     void bookkeeping(int b, int t2, int jt, bool direct, int J);
     bool stop_rule(int t2);
     bool later_tract_starts_at(int b) const;
