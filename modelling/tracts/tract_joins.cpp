@@ -183,7 +183,7 @@ int TractPhase::direct_join(int b, int jt) {
     return n;
 }
 
-int TractPhase::join_attempt(JoinPoint& g, int window) {
+inline int TractPhase::join_attempt(JoinPoint& g, int window) {
     place_target_start(g);
     int n = 0;
     float best = 0.0f;
@@ -196,7 +196,7 @@ int TractPhase::join_attempt(JoinPoint& g, int window) {
 }
 
 // Torsions of the target nucleotide b + 1 (its sugar, or all of them).
-void TractPhase::target_torsions(const JoinPoint& g) {
+inline void TractPhase::target_torsions(const JoinPoint& g) {
     if (g.kind_next == 1)
         nucleotide::GTBDNA(s_);
     else if (g.kind_next == 4)
@@ -206,7 +206,7 @@ void TractPhase::target_torsions(const JoinPoint& g) {
 }
 
 // Torsions of candidate i of b, or of the tract's end solution.
-void TractPhase::join_candidate_torsions(const JoinPoint& g, int i) {
+inline void TractPhase::join_candidate_torsions(const JoinPoint& g, int i) {
     if (g.at_once) {
         end_solution_torsions();
     } else {
@@ -215,7 +215,7 @@ void TractPhase::join_candidate_torsions(const JoinPoint& g, int i) {
     }
 }
 
-void TractPhase::place_target_start(JoinPoint& g) {
+inline void TractPhase::place_target_start(JoinPoint& g) {
     geometry::Frame& f = s_.frame;
     nucleotide::GTBSAT(s_, g.b + 1);
     nucleotide::MKC1A4(s_, g.c1_next);
@@ -227,7 +227,7 @@ void TractPhase::place_target_start(JoinPoint& g) {
     g.t7 = f.FRMTOR(7);
 }
 
-bool TractPhase::ring_closes(const JoinPoint& g, int i, int window) {
+inline bool TractPhase::ring_closes(const JoinPoint& g, int i, int window) {
     geometry::Frame& f = s_.frame;
     nucleotide::GTBSAT(s_, g.b);
     nucleotide::MKC1A4(s_, g.c1_cur);
@@ -244,7 +244,7 @@ bool TractPhase::ring_closes(const JoinPoint& g, int i, int window) {
     return ok == 1;
 }
 
-bool TractPhase::join_builds_clear(const JoinPoint& g, int i) {
+inline bool TractPhase::join_builds_clear(const JoinPoint& g, int i) {
     geometry::Frame& f = s_.frame;
     nucleotide::GTBSAT(s_, g.b + 1);
     nucleotide::MKC1A4(s_, g.c1_next);
@@ -267,7 +267,7 @@ bool TractPhase::join_builds_clear(const JoinPoint& g, int i) {
     return flag != 1;
 }
 
-void TractPhase::record_join(const JoinPoint& g, int i, int& n, float& best) {
+inline void TractPhase::record_join(const JoinPoint& g, int i, int& n, float& best) {
     auto& so = s_.sol;
     const int b = g.b, jt = g.jt;
     // The tract's end solution joins as itself; a candidate with its backbone
