@@ -275,12 +275,14 @@ int TractPhase::search(int b, bool recalculate) {
     p.c1_cur = p.c1_prev + 1;
     p.c1_next = p.c1_prev + 2;
     p.uncapped = recalculate || first_after_;
-    // A closure test then changes nothing the next one builds on.
+    // The O3' hangs on positions 1..6 only (the usual frame): a closure test
+    // then changes nothing the next one builds on.
     p.o3_on_sugar = f.FRMAT1(7) <= 6 && f.FRMAT2(7) <= 6 && f.FRMAT3(7) <= 6;
     const int N5 = s_.bb.N5, N6 = s_.bb.N6;
     const float step5 = static_cast<float>(s_.bb.GRDSTP(1));
     const float step6 = static_cast<float>(s_.bb.GRDSTP(2));
 
+    // Every entry of the previous-base set with every sugar grid point of b.
     int n = 0;
     s_.sol.ALTSUG.check_range(1, prevset_);
     for (int i = 1; i <= prevset_; ++i) {
