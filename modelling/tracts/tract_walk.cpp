@@ -268,167 +268,195 @@ void TractPhase::anchor_torsions(int i) {
 }
 
 int TractPhase::search(int b, bool recalculate) {
-    ModellingState& s = s_;
-    geometry::Frame& f = s.frame;
-    auto& so = s.sol;
-    auto& bb = s.bb;
-    const int natseq = s.atoms.NATOMSEQ;
-    const int N5 = bb.N5, N6 = bb.N6, N7 = bb.N7;
-    const int nlib = s.lib.NLIBT;
-    const int nkeep = bb.NKEEP;
-    const bool at_last = b == last_;
-    const bool flmol = bb.FLMOL == 1;
-    const int c1_prev = natseq + b - 1, c1_cur = natseq + b, c1_next = natseq + b + 1;
-    const float step5 = static_cast<float>(bb.GRDSTP(1));
-    const float step6 = static_cast<float>(bb.GRDSTP(2));
-    const float step7 = static_cast<float>(bb.GRDSTP(3));
+    const geometry::Frame& f = s_.frame;
+    SearchPoint p;
+    p.b = b;
+    p.c1_prev = s_.atoms.NATOMSEQ + b - 1;
+    p.c1_cur = p.c1_prev + 1;
+    p.c1_next = p.c1_prev + 2;
+    p.uncapped = recalculate || first_after_;
     // The O3' hangs on positions 1..6 only (the usual frame): a closure test
     // then changes nothing the next one builds on.
-    const bool o3_on_sugar = f.FRMAT1(7) <= 6 && f.FRMAT2(7) <= 6 && f.FRMAT3(7) <= 6;
+    p.o3_on_sugar = f.FRMAT1(7) <= 6 && f.FRMAT2(7) <= 6 && f.FRMAT3(7) <= 6;
+    const int N5 = s_.bb.N5, N6 = s_.bb.N6;
+    const float step5 = static_cast<float>(s_.bb.GRDSTP(1));
+    const float step6 = static_cast<float>(s_.bb.GRDSTP(2));
 
+    // Every entry of the previous-base set with every sugar grid point of b.
     int n = 0;
-    std::vector<int> closing;  // the entries to test on a sugar and angle step
-    so.ALTSUG.check_range(1, prevset_);
+    s_.sol.ALTSUG.check_range(1, prevset_);
     for (int i = 1; i <= prevset_; ++i) {
-        const int link = first_after_ && !given_anchors_ ? j0_ : i;
-        // 1-2. The nucleotide before, built on entry i, places C4' and O1' of b.
-        nucleotide::GTBSAT(s, b - 1);
-        nucleotide::MKC1A4(s, c1_prev);
-        anchor_torsions(i);
-        so.CNDUSE(i) = 0;
-        const float t12 = f.FRMTOR(12);
-        nucleotide::BLANG7(s);
-        f.COORD(5, 12);
-        nucleotide::COOMOV(s, 9, 12, 1, -8, 2);
-
+        p.anchor = i;
+        p.link = first_after_ && !given_anchors_ ? j0_ : i;
+        build_on_anchor(p);
         for (int a5 = 1; a5 <= N5; ++a5) {
             for (int a6 = 1; a6 <= N6; ++a6) {
-                const int pair = (a5 - 1) * N6 + a6;
-                const float t5 = static_cast<float>(a5 - 1) * step5;
-                const float t6 = static_cast<float>(a6 - 1) * step6;
-                // 3. The sugar of b on the grid point.
-                auto place_sugar = [&]() {
-                    nucleotide::COOMOV(s, 1, 4, 1, 8, 3);
-                    f.FRMTOR(5) = t5;
-                    f.FRMTOR(6) = t6;
-                    nucleotide::GTBSAT(s, b);
-                    nucleotide::MKC1A4(s, c1_cur);
-                };
-                place_sugar();
-                int ok = 1;
-                nucleotide::C1CHIR(s, 1, ok);
-                if (ok != 1) continue;
-                f.COORD(5, 6);
-                f.FRMTOR(12) = t12;
-                nucleotide::C4CHIR(s, 1, ok);
-                if (ok == 1) nucleotide::SUGTST(s, ok);
-                if (ok != 1) continue;
-                const float sugar_score = bb.TOLSUG(6);
-                // The frame holds other atoms once a nucleotide was built on the
-                // grid point: the sugar is placed again before the next C3' test.
-                bool moved = false;
-
-                for (int a7 = 1; a7 <= N7; ++a7) {
-                    if (moved) {
-                        place_sugar();
-                        f.COORD(5, 6);
-                        f.FRMTOR(12) = t12;
-                        moved = false;
-                    }
-                    const float t7 = static_cast<float>(a7 - 1) * step7;
-                    f.FRMTOR(7) = t7;
-                    ok = 1;
-                    nucleotide::C3CHIR(s, 1, ok);
-                    if (ok != 1) continue;
-
-                    if (at_last) {
-                        // 5. The strand's last base: the grid point gives one
-                        // candidate, on its first passing angle step. The last
-                        // base keeps only the torsion pair, the link and the
-                        // sugar score, which the other angle steps share: they
-                        // would be copies of it.
-                        so.CNDUSE(i) = 1;
-                        ++n;
-                        if (n > nucleotide::kMaxCandidates) rt::bounds_error();
-                        so.CNDLNK(n) = link;
-                        so.CNDSCR(n) = sugar_score;
-                        so.CURSUG(n) = pair;
-                        so.CURV2(n) = a7;
-                        so.CURBB(n) = 0;
-                        so.CNDSC2(n) = sugar_score;
-                        break;
-                    }
-
-                    // 6. Every library entry that closes onto the C1' of b + 1.
-                    nucleotide::GTBSAT(s, b + 1);
-                    nucleotide::GTGLYN(s);
-                    const float offset = t7 - 180.0f;
-                    // Anchors, C1', C2' and C3' of b are placed once and again
-                    // only after an entry has built a nucleotide over them; a
-                    // failed closure leaves them as they are, so the next entry
-                    // needs to place only its O3'.
-                    bool sugar_in_place = false;
-                    // Only the entries that can close onto the C1' of b + 1 are
-                    // tested (the last entry always is): the others fail the
-                    // closure test and leave nothing that the last one does not
-                    // set again. The query reads the sugar as the first entry
-                    // places it.
-                    nucleotide::GTBSAT(s, b);
-                    nucleotide::MKC1A4(s, c1_cur);
-                    f.FRMTOR(5) = t5;
-                    f.FRMTOR(6) = t6;
-                    f.COORD(5, 6);
-                    const bool listed = closure_entries(s, c1_next, offset, closing);
-                    const int count = listed ? static_cast<int>(closing.size()) : nlib;
-                    for (int x = 0; x < count; ++x) {
-                        const int e = listed ? closing[x] : x + 1;
-                        if (!sugar_in_place) {
-                            nucleotide::GTBSAT(s, b);
-                            nucleotide::MKC1A4(s, c1_cur);
-                            f.FRMTOR(5) = t5;
-                            f.FRMTOR(6) = t6;
-                            f.COORD(5, 6);
-                            sugar_in_place = o3_on_sugar;
-                        }
-                        nucleotide::GTLIB7(s, e, offset);
-                        f.COORD(7, 7);
-                        ok = 0;
-                        nucleotide::BCKTST(s, c1_next, ok);
-                        if (ok != 1) continue;
-                        const float bb_score = bb.TOLBB(6);
-                        moved = true;
-                        sugar_in_place = false;
-                        int flag = build_on_code(s, n + 1, a7, e);
-                        if (flag == 1) continue;
-                        nucleotide::BLANG7(s);
-                        nucleotide::GTBSAT(s, b - 1);
-                        nucleotide::MKC1A4(s, c1_prev);
-                        anchor_torsions(i);
-                        nucleotide::BBIDNA(s);
-                        nucleotide::ADDHYD(s);
-                        f.COORD(5, 21);
-                        nucleotide::CLSHES(s, 2, bb.FLCLSH, flag, bb.CLD);
-                        if (flmol) nucleotide::CLMOLS(s, 22, 39, flag, bb.CLD);
-                        if (flag == 1) continue;
-
-                        // 7. The keep rule.
-                        const float score = bb_score + sugar_score;
-                        const int slot =
-                            tract_keep_slot(so, n, nkeep, score, recalculate || first_after_);
-                        if (slot == 0) continue;
-                        so.CNDUSE(i) = 1;
-                        so.CNDLNK(slot) = link;
-                        so.CURSUG(slot) = pair;
-                        so.CURV2(slot) = a7;
-                        so.CURBB(slot) = e;
-                        so.CNDSCR(slot) = score;
-                        so.CNDSC2(slot) = sugar_score;
-                    }
-                }
+                p.pair = (a5 - 1) * N6 + a6;
+                p.t5 = static_cast<float>(a5 - 1) * step5;
+                p.t6 = static_cast<float>(a6 - 1) * step6;
+                if (sugar_closes(p)) angle_steps(p, n);
             }
         }
     }
     return n;
+}
+
+void TractPhase::build_on_anchor(SearchPoint& p) {
+    geometry::Frame& f = s_.frame;
+    nucleotide::GTBSAT(s_, p.b - 1);
+    nucleotide::MKC1A4(s_, p.c1_prev);
+    anchor_torsions(p.anchor);
+    s_.sol.CNDUSE(p.anchor) = 0;
+    p.t12 = f.FRMTOR(12);
+    nucleotide::BLANG7(s_);
+    f.COORD(5, 12);
+    nucleotide::COOMOV(s_, 9, 12, 1, -8, 2);
+}
+
+inline void TractPhase::sugar_on_anchor(const SearchPoint& p) {
+    geometry::Frame& f = s_.frame;
+    nucleotide::COOMOV(s_, 1, 4, 1, 8, 3);
+    f.FRMTOR(5) = p.t5;
+    f.FRMTOR(6) = p.t6;
+    nucleotide::GTBSAT(s_, p.b);
+    nucleotide::MKC1A4(s_, p.c1_cur);
+}
+
+// Anchors, C1', C2' and C3' of b, placed over whatever the frame holds.
+inline void TractPhase::sugar_in_frame(const SearchPoint& p) {
+    geometry::Frame& f = s_.frame;
+    nucleotide::GTBSAT(s_, p.b);
+    nucleotide::MKC1A4(s_, p.c1_cur);
+    f.FRMTOR(5) = p.t5;
+    f.FRMTOR(6) = p.t6;
+    f.COORD(5, 6);
+}
+
+inline bool TractPhase::sugar_closes(SearchPoint& p) {
+    geometry::Frame& f = s_.frame;
+    sugar_on_anchor(p);
+    int ok = 1;
+    nucleotide::C1CHIR(s_, 1, ok);
+    if (ok != 1) return false;
+    f.COORD(5, 6);
+    f.FRMTOR(12) = p.t12;
+    nucleotide::C4CHIR(s_, 1, ok);
+    if (ok == 1) nucleotide::SUGTST(s_, ok);
+    if (ok != 1) return false;
+    p.sugar_score = s_.bb.TOLSUG(6);
+    return true;
+}
+
+void TractPhase::angle_steps(const SearchPoint& p, int& n) {
+    geometry::Frame& f = s_.frame;
+    const int N7 = s_.bb.N7;
+    const float step7 = static_cast<float>(s_.bb.GRDSTP(3));
+    // The frame holds other atoms once a nucleotide was built on the grid
+    // point: the sugar is placed again before the next C3' test.
+    bool moved = false;
+    for (int a7 = 1; a7 <= N7; ++a7) {
+        if (moved) {
+            sugar_on_anchor(p);
+            f.COORD(5, 6);
+            f.FRMTOR(12) = p.t12;
+            moved = false;
+        }
+        const float t7 = static_cast<float>(a7 - 1) * step7;
+        f.FRMTOR(7) = t7;
+        int ok = 1;
+        nucleotide::C3CHIR(s_, 1, ok);
+        if (ok != 1) continue;
+        if (p.b == last_) {
+            last_base_candidate(p, a7, n);
+            break;
+        }
+        moved = library_entries(p, a7, t7, n);
+    }
+}
+
+// The strand's last base: the grid point gives one candidate, on its first
+// passing angle step. The last base keeps only the torsion pair, the link and
+// the sugar score, which the other angle steps share: they would be copies of it.
+inline void TractPhase::last_base_candidate(const SearchPoint& p, int a7, int& n) {
+    auto& so = s_.sol;
+    so.CNDUSE(p.anchor) = 1;
+    ++n;
+    if (n > nucleotide::kMaxCandidates) rt::bounds_error();
+    so.CNDLNK(n) = p.link;
+    so.CNDSCR(n) = p.sugar_score;
+    so.CURSUG(n) = p.pair;
+    so.CURV2(n) = a7;
+    so.CURBB(n) = 0;
+    so.CNDSC2(n) = p.sugar_score;
+}
+
+bool TractPhase::library_entries(const SearchPoint& p, int a7, float t7, int& n) {
+    nucleotide::GTBSAT(s_, p.b + 1);
+    nucleotide::GTGLYN(s_);
+    const float offset = t7 - 180.0f;
+    // Only the entries that can close onto the C1' of b + 1 are tested (the
+    // last entry always is): the others fail the closure test and leave nothing
+    // that the last one does not set again. The query reads the sugar as the
+    // first entry places it.
+    sugar_in_frame(p);
+    const bool listed = closure_entries(s_, p.c1_next, offset, closing_);
+    const int count = listed ? static_cast<int>(closing_.size()) : s_.lib.NLIBT;
+    // The sugar is placed again only after an entry has built a nucleotide
+    // over it; a failed closure leaves it as it is, so the next entry needs to
+    // place only its O3'.
+    bool sugar_in_place = false;
+    bool moved = false;
+    for (int x = 0; x < count; ++x) {
+        const int e = listed ? closing_[x] : x + 1;
+        if (!sugar_in_place) {
+            sugar_in_frame(p);
+            sugar_in_place = p.o3_on_sugar;
+        }
+        if (!entry_closes(p, e, offset)) continue;
+        const float bb_score = s_.bb.TOLBB(6);
+        moved = true;
+        sugar_in_place = false;
+        if (!builds_clear(p, n + 1, a7, e)) continue;
+        keep_candidate(p, a7, e, bb_score + p.sugar_score, n);
+    }
+    return moved;
+}
+
+inline bool TractPhase::entry_closes(const SearchPoint& p, int e, float offset) {
+    nucleotide::GTLIB7(s_, e, offset);
+    s_.frame.COORD(7, 7);
+    int ok = 0;
+    nucleotide::BCKTST(s_, p.c1_next, ok);
+    return ok == 1;
+}
+
+bool TractPhase::builds_clear(const SearchPoint& p, int slot, int a7, int e) {
+    int flag = build_on_code(s_, slot, a7, e);
+    if (flag == 1) return false;
+    nucleotide::BLANG7(s_);
+    nucleotide::GTBSAT(s_, p.b - 1);
+    nucleotide::MKC1A4(s_, p.c1_prev);
+    anchor_torsions(p.anchor);
+    nucleotide::BBIDNA(s_);
+    nucleotide::ADDHYD(s_);
+    s_.frame.COORD(5, 21);
+    auto& bb = s_.bb;
+    nucleotide::CLSHES(s_, 2, bb.FLCLSH, flag, bb.CLD);
+    if (bb.FLMOL == 1) nucleotide::CLMOLS(s_, 22, 39, flag, bb.CLD);
+    return flag != 1;
+}
+
+inline void TractPhase::keep_candidate(const SearchPoint& p, int a7, int e, float score, int& n) {
+    auto& so = s_.sol;
+    const int slot = tract_keep_slot(so, n, s_.bb.NKEEP, score, p.uncapped);
+    if (slot == 0) return;
+    so.CNDUSE(p.anchor) = 1;
+    so.CNDLNK(slot) = p.link;
+    so.CURSUG(slot) = p.pair;
+    so.CURV2(slot) = a7;
+    so.CURBB(slot) = e;
+    so.CNDSCR(slot) = score;
+    so.CNDSC2(slot) = p.sugar_score;
 }
 
 bool TractPhase::solve_and_accept(int b, bool recalculate) {

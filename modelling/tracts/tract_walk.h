@@ -18,6 +18,8 @@
 // backbone solution files; the ranking finds the chains through them.
 #pragma once
 
+#include <vector>
+
 #include "modelling/data_in.h"
 #include "nucleotide/state.h"
 #include "runtime/fatal.h"
@@ -80,6 +82,42 @@ class TractPhase {
     void previous_base_set(int b);
     // One search pass of base b; returns the number of candidates.
     int search(int b, bool recalculate);
+
+    // What a search pass of base b holds while it is on one entry of the
+    // previous-base set and one sugar grid point.
+    struct SearchPoint {
+        int b = 0;
+        int c1_prev = 0, c1_cur = 0, c1_next = 0;  // structure atoms of the C1's
+        bool uncapped = false;                     // the keep rule appends every passing entry
+        bool o3_on_sugar = false;                  // the O3' hangs on frame positions 1..6 only
+        int anchor = 0;                            // entry of the previous-base set
+        int link = 0;                              // what a candidate on it links to
+        float t12 = 0.0f;  // T12 of the nucleotide before, kept over the grid
+        int pair = 0;      // torsion-pair index of the grid point
+        float t5 = 0.0f, t6 = 0.0f;
+        float sugar_score = 0.0f;
+    };
+    // The nucleotide before, built on its anchor, places C4' and O1' of b; the
+    // frame positions 9..12 are saved for every grid point.
+    void build_on_anchor(SearchPoint& p);
+    // The sugar of b on the grid point over the saved positions; true when its
+    // C1' and C4' chirality and the ring tests pass.
+    bool sugar_closes(SearchPoint& p);
+    void sugar_on_anchor(const SearchPoint& p);
+    void sugar_in_frame(const SearchPoint& p);
+    // Every angle step of the grid point that passes the C3' test: the
+    // candidate of the strand's last base, or the library entries of the step.
+    void angle_steps(const SearchPoint& p, int& n);
+    void last_base_candidate(const SearchPoint& p, int a7, int& n);
+    // The library entries on angle step a7 (torsion t7) that close onto the
+    // C1' of b + 1, build clear of the structure and pass the keep rule; true
+    // when any closed (the frame then holds other atoms than the sugar).
+    bool library_entries(const SearchPoint& p, int a7, float t7, int& n);
+    bool entry_closes(const SearchPoint& p, int e, float offset);
+    // The nucleotide on code (a7, e) and the one before it, rebuilt on its
+    // anchor, clear of the structure and of each other.
+    bool builds_clear(const SearchPoint& p, int slot, int a7, int e);
+    void keep_candidate(const SearchPoint& p, int a7, int e, float score, int& n);
     // Frame torsions of entry i of the previous-base set (the tract's end solution
     // for the first base after the tract).
     void anchor_torsions(int i);
@@ -92,9 +130,49 @@ class TractPhase {
     // The join at base b with the candidates of b (or, at the tract's last base,
     // the tract's end solution alone).
     JoinResult join(int b);
+    // The tracts a join at the current side may reach, lo..hi.
+    void join_targets(int& lo, int& hi) const;
+    // How a target joins before any test.
+    enum class JoinWay {
+        Known,    // by the given base's request or through a known solution
+        Refused,  // the given base's file asks for no such connection
+        Direct,   // by the direct test of the candidates
+        Resolve,  // the known solutions do not reach it: solve the base again
+    };
+    JoinWay requested_or_known(int b, int t2, int jt);
+    // What the walk does when no candidate joins target t2 and no other target
+    // starts at the same base; Next when the target is given up.
+    JoinResult failed_join(int b, int t2);
+
     // The direct join of base b to solution jt of base b + 1; the new solution
     // number of b, or 0 when no candidate passed.
     int direct_join(int b, int jt);
+    // What a direct join holds: the target's first solution and, once the
+    // target's sugar is placed, its kept torsions.
+    struct JoinPoint {
+        int b = 0, jt = 0;
+        bool at_once = false;  // the join from the tract's last base: its end solution
+        int count = 0;         // candidates of b
+        int kind_next = 0;     // base kind of b + 1
+        bool std_next = false;
+        int c1_cur = 0, c1_next = 0;  // structure atoms of the C1's of b and b + 1
+        float t5 = 0.0f, t7 = 0.0f;
+    };
+    // One attempt at the current tolerances and window: the new solution
+    // number of b, or 0.
+    int join_attempt(JoinPoint& g, int window);
+    // The start of the target tract: the sugar of b + 1, frame positions 1..6
+    // saved, T5 and T7 kept.
+    void place_target_start(JoinPoint& g);
+    void target_torsions(const JoinPoint& g);
+    void join_candidate_torsions(const JoinPoint& g, int i);
+    // The ring of b + 1 closes onto the backbone of candidate i.
+    bool ring_closes(const JoinPoint& g, int i, int window);
+    // Both nucleotides built in full, clear of the structure and each other.
+    bool join_builds_clear(const JoinPoint& g, int i);
+    // Candidate i joins when it is the first or scores lower than the best so
+    // far: the new solution n of b (made on the first) takes its code.
+    void record_join(const JoinPoint& g, int i, int& n, float& best);
     void bookkeeping(int b, int t2, int jt, bool direct, int J);
     bool stop_rule(int t2);
     bool later_tract_starts_at(int b) const;
@@ -120,8 +198,9 @@ class TractPhase {
     float saved_sug_[3] = {0, 0, 0}, saved_bb_[3] = {0, 0, 0};
     int saved_relax_ = 1;
     float saved_cld_ = 2.0f;
-    int join_window_ = 1;  // chirality window of the last direct join
-    int joined_base_ = 0;  // base joined through solutions its step appended (0 none)
+    int join_window_ = 1;       // chirality window of the last direct join
+    std::vector<int> closing_;  // the library entries to test on a sugar and angle step
+    int joined_base_ = 0;       // base joined through solutions its step appended (0 none)
 };
 
 }  // namespace modelling
