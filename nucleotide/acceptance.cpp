@@ -127,21 +127,30 @@ void SUGTST(ModellingState& s, int& ok) {
     if (tol(6) <= tol(5)) ok = 1;
 }
 
+bool closure_score(const float x7[3], const float xj[3], const float g[3], float bond_tol,
+                   float angle_tol, float& score) {
+    float d;
+    DISTIJ(xj[0], x7[0], xj[1], x7[1], xj[2], x7[2], d);
+    if (!inside(d, 1.42f, bond_tol)) return false;
+    float a;
+    ANGLE(x7[0], x7[1], x7[2], xj[0], xj[1], xj[2], g[0], g[1], g[2], a);
+    if (!inside(a, 108.2f, angle_tol)) return false;
+    score = 100.0f * std::fabs(1.42f - d);
+    score += std::fabs(108.2f - a);
+    return true;
+}
+
 void BCKTST(ModellingState& s, int J, int& ok) {
     ok = 0;
     const geometry::Frame& f = s.frame;
     const Table2<float>& x = s.atoms.STRXYZ;
     const Table<float>& g = s.builder.GLYVEC;
     Table<float>& tol = s.bb.TOLBB;
-    const float xj = x(J, 1), yj = x(J, 2), zj = x(J, 3);
-    float d;
-    DISTIJ(xj, f.xyz(7, 1), yj, f.xyz(7, 2), zj, f.xyz(7, 3), d);
-    if (!inside(d, 1.42f, tol(3))) return;
-    float a;
-    ANGLE(f.xyz(7, 1), f.xyz(7, 2), f.xyz(7, 3), xj, yj, zj, g(1), g(2), g(3), a);
-    if (!inside(a, 108.2f, tol(4))) return;
-    float score = 100.0f * std::fabs(1.42f - d);
-    score += std::fabs(108.2f - a);
+    const float xj[3] = {x(J, 1), x(J, 2), x(J, 3)};
+    const float x7[3] = {f.xyz(7, 1), f.xyz(7, 2), f.xyz(7, 3)};
+    const float gv[3] = {g(1), g(2), g(3)};
+    float score;
+    if (!closure_score(x7, xj, gv, tol(3), tol(4), score)) return;
     tol(6) = score;
     if (tol(6) <= tol(5)) ok = 1;
 }

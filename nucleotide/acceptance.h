@@ -22,6 +22,11 @@ void SUGTST(ModellingState& s, int& ok);
 // Backbone closure: frame position 7 as the ring oxygen of the nucleotide whose
 // C1' is structure atom J (glycosidic N in GLYVEC), with TOLBB.
 void BCKTST(ModellingState& s, int J, int& ok);
+// BCKTST's measure of a library point x7 against the C1' xj and the glycosidic
+// point g: false when the bond or the angle misses its window, else true with
+// the closure score (which BCKTST keeps in TOLBB(6) and accepts up to TOLBB(5)).
+bool closure_score(const float x7[3], const float xj[3], const float g[3], float bond_tol,
+                   float angle_tol, float& score);
 // Elements 3-5 of both records from their base tolerances.
 void SETERR(ModellingState& s);
 // One relaxation step of the sugar record, the backbone record or both. step is

@@ -139,13 +139,20 @@ inline void run_lists(ModellingState& s, const PairList (&lists)[N], int& flag, 
     }
 }
 
+// The same lists on coordinates whose positions have been checked.
+template <std::size_t N>
+inline void run_lists(const float* f, const PairList (&lists)[N], int& flag, float D) {
+    for (const PairList& l : lists) {
+        if (flag == 1) return;
+        clash_pairs(f, l.i1, l.i2, l.j1, l.j2, l.e1, l.e2, l.e3, l.e4, flag, D);
+    }
+}
+
 }  // namespace
 
-void CLBBBB(ModellingState& s, int I1, int I2, int J1, int J2, int E1, int E2, int E3, int E4,
-            int& flag, float D) {
+void clash_pairs(const float* f, int I1, int I2, int J1, int J2, int E1, int E2, int E3, int E4,
+                 int& flag, float D) {
     if (flag == 1 || I1 > I2 || J1 > J2) return;
-    (void)frame_coordinates(s, I1, I2);
-    const float* f = frame_coordinates(s, J1, J2);
     const Limit limit(D);
     for (int i = I1; i <= I2; ++i) {
         const float* a = f + 3 * (i - 1);
@@ -156,6 +163,14 @@ void CLBBBB(ModellingState& s, int I1, int I2, int J1, int J2, int E1, int E2, i
             if (limit.below(xi - b[0], yi - b[1], zi - b[2]) && contact(flag, D)) return;
         }
     }
+}
+
+void CLBBBB(ModellingState& s, int I1, int I2, int J1, int J2, int E1, int E2, int E3, int E4,
+            int& flag, float D) {
+    if (flag == 1 || I1 > I2 || J1 > J2) return;
+    (void)frame_coordinates(s, I1, I2);
+    const float* f = frame_coordinates(s, J1, J2);
+    clash_pairs(f, I1, I2, J1, J2, E1, E2, E3, E4, flag, D);
 }
 
 void CLBASE(ModellingState& s, int I1, int I2, int X1, int X2, int S1, int S2, int& flag, float D) {
@@ -240,6 +255,24 @@ void BaseCells::build(const ModellingState& s) {
     }
 }
 
+bool BaseCells::covers(const ModellingState& s, float D) const {
+    const StructureAtoms& a = s.atoms;
+    const Limit ordinary(D + 0.3f);
+    const Limit short_limit(D - 0.2f);
+    // Every contact lies within the larger limit: the cells must reach it.
+    const float reach = std::max(ordinary.value, short_limit.value) + 0.01f;
+    return a.RESFST(1) == first_ && a.RESLST(a.NRES) == last_ && reach < kEdge;
+}
+
+void clash_point(const BaseCells& cells, const float p[3], bool short_limit, int& flag, float D) {
+    if (flag == 1) return;
+    const Limit limit(short_limit ? D - 0.2f : D + 0.3f);
+    const float xi = p[0], yi = p[1], zi = p[2];
+    cells.around(p, [&](float x, float y, float z) {
+        return limit.below(xi - x, yi - y, zi - z) && contact(flag, D);
+    });
+}
+
 void CLBASE(ModellingState& s, const BaseCells& cells, int I1, int I2, int X1, int X2, int S1,
             int S2, int& flag, float D) {
     if (flag == 1) return;
@@ -247,11 +280,7 @@ void CLBASE(ModellingState& s, const BaseCells& cells, int I1, int I2, int X1, i
     const int k1 = a.RESFST(1);
     const int k2 = a.RESLST(a.NRES);
     if (I1 > I2 || k1 > k2) return;
-    const Limit ordinary(D + 0.3f);
-    const Limit short_limit(D - 0.2f);
-    // Every contact lies within the larger limit: the cells must reach it.
-    const float reach = std::max(ordinary.value, short_limit.value) + 0.01f;
-    if (k1 != cells.first() || k2 != cells.last() || !(reach < BaseCells::kEdge)) {
+    if (!cells.covers(s, D)) {
         CLBASE(s, I1, I2, X1, X2, S1, S2, flag, D);
         return;
     }
@@ -260,13 +289,8 @@ void CLBASE(ModellingState& s, const BaseCells& cells, int I1, int I2, int X1, i
     const float* f = frame_coordinates(s, I1, I2);
     for (int i = I1; i <= I2; ++i) {
         if (i == X1 || i == X2) continue;
-        const Limit& limit = (i == S1 || i == S2) ? short_limit : ordinary;
-        const float* p = f + 3 * (i - 1);
-        const float xi = p[0], yi = p[1], zi = p[2];
-        const bool clash = cells.around(p, [&](float x, float y, float z) {
-            return limit.below(xi - x, yi - y, zi - z) && contact(flag, D);
-        });
-        if (clash) return;
+        clash_point(cells, f + 3 * (i - 1), i == S1 || i == S2, flag, D);
+        if (flag == 1) return;
     }
 }
 
@@ -288,6 +312,10 @@ void CLMOLS(ModellingState& s, int I1, int I2, int& flag, float D) {
 
 void CLBBIN(ModellingState& s, int& flag, float D) {
     run_lists(s, kInternal, flag, D);
+}
+
+void CLBBIN(const float* f, int& flag, float D) {
+    run_lists(f, kInternal, flag, D);
 }
 
 void CLSHES(ModellingState& s, int MODE, int NEAR, int& flag, float D) {

@@ -23,6 +23,11 @@ namespace nucleotide {
 void CLBBBB(ModellingState& s, int I1, int I2, int J1, int J2, int E1, int E2, int E3, int E4,
             int& flag, float D);
 
+// CLBBBB on coordinates: f holds x, y, z of positions 1, 2, ... adjacent, and
+// the caller has checked that they cover both ranges.
+void clash_pairs(const float* f, int I1, int I2, int J1, int J2, int E1, int E2, int E3, int E4,
+                 int& flag, float D);
+
 // Frame positions I1..I2 except X1 and X2 against the structure atoms
 // RESFST(1)..RESLST(NRES); limit D - 0.2 for positions S1 and S2, D + 0.3 for
 // the others.
@@ -45,6 +50,10 @@ class BaseCells {
     // among them.
     template <class Test>
     bool around(const float p[3], Test&& test) const;
+
+    // Whether CLBASE through the cells meets every contact of the structure
+    // atoms at clash distance D (the same atoms, and limits within the cell edge).
+    bool covers(const ModellingState& s, float D) const;
 
     // The atom range the cells were built on.
     int first() const { return first_; }
@@ -86,11 +95,18 @@ bool BaseCells::around(const float p[3], Test&& test) const {
     return false;
 }
 
+// One point of CLBASE through cells that cover D: its contacts with the
+// structure atoms at the short limit (D - 0.2) or the ordinary one (D + 0.3),
+// carried into the flag.
+void clash_point(const BaseCells& cells, const float p[3], bool short_limit, int& flag, float D);
+
 // Frame positions I1..I2 against the added molecule atoms 1..NMOL; limit D - 0.5.
 void CLMOLS(ModellingState& s, int I1, int I2, int& flag, float D);
 
 // The 13 fixed pair lists inside the backbone unit at positions 22..39; limit D.
 void CLBBIN(ModellingState& s, int& flag, float D);
+// CLBBIN on coordinates f (positions 1..39 or more, adjacent as in the frame).
+void CLBBIN(const float* f, int& flag, float D);
 
 // The fixed pair lists between positions 22..39 (or 22..29) and the unit at
 // 4..21: MODE 1 the 3'-terminal sugar, MODE 2 a candidate unit against the unit

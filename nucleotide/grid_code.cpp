@@ -97,11 +97,15 @@ void GT56TA(ModellingState& s, int N, int K) {
     s.frame.FRMTOR(6) = static_cast<float>((j - 1) * s.bb.GRDSTP(2));
 }
 
-void GT56TB(ModellingState& s, int L, int N5, int N6) {
+void GT56TB(ModellingState& s, int L, int, int N6) {
+    pair_torsions(s, L, N6, s.frame);
+}
+
+void pair_torsions(const ModellingState& s, int L, int N6, geometry::Frame& f) {
     int A, R;
-    GTI5I6(s, L, N5, N6, A, R);
-    s.frame.FRMTOR(5) = static_cast<float>(s.bb.GRDSTP(1) * A);
-    s.frame.FRMTOR(6) = static_cast<float>((R - 1) * s.bb.GRDSTP(2));
+    split_pair(L, N6, A, R);
+    f.FRMTOR(5) = static_cast<float>(s.bb.GRDSTP(1) * A);
+    f.FRMTOR(6) = static_cast<float>((R - 1) * s.bb.GRDSTP(2));
 }
 
 void GTI5I6(ModellingState&, int L, int, int N6, int& A, int& R) {
@@ -117,10 +121,14 @@ void GT712T(ModellingState& s, int N, int K) {
         V = s.sol.SOLV2(N, K);
         C = s.sol.SOLLIB(N, K);
     }
+    grid_torsions(s, V, C, s.frame);
+}
+
+void grid_torsions(const ModellingState& s, int V, int C, geometry::Frame& f) {
     const BackboneGrid g = backbone_grid(s);
     int d[5];
     decode(C, g.w, d);
-    Table<float>& T = s.frame.FRMTOR;
+    Table<float>& T = f.FRMTOR;
     T(7) = static_cast<float>((V - 1) * s.bb.GRDSTP(3));
     for (int k = 0; k < 5; ++k)
         T(8 + k) = static_cast<float>(s.bb.GRDSTP(4 + k) * d[k] + s.bb.GRDOFF(1 + k));

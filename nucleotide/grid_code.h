@@ -23,10 +23,14 @@ int grid_count_of(const ModellingState& s, int k);
 void GT56TA(ModellingState& s, int N, int K);
 // T5, T6 from the torsion-pair index L by division (radix N6).
 void GT56TB(ModellingState& s, int L, int N5, int N6);
+// GT56TB on a frame of its own (a search's worker frame).
+void pair_torsions(const ModellingState& s, int L, int N6, geometry::Frame& f);
 // Split of L: A := i - 1, R := j.
 void GTI5I6(ModellingState& s, int L, int N5, int N6, int& A, int& R);
 // T7..T12 from CURV2(K), CURBB(K) (N = 0) or SOLV2(N, K), SOLLIB(N, K).
 void GT712T(ModellingState& s, int N, int K);
+// T7..T12 of angle step V and library code C on a frame of its own.
+void grid_torsions(const ModellingState& s, int V, int C, geometry::Frame& f);
 // T5..T12 of residue q: the standard B-DNA (BASKND 1) or A-DNA (BASKND 4)
 // torsions, else GT56TA and GT712T of entry K of source N.
 void residue_torsions(ModellingState& s, int q, int N, int K);

@@ -51,12 +51,20 @@ void GTLIB7(ModellingState& s, int E, float DT) {
 }
 
 void BLANG7(ModellingState& s) {
-    s.frame.FRMBL(7) = 1.42f;
-    s.frame.FRMBA(7) = 109.2f;
+    template_row7(s.frame);
+}
+
+void template_row7(geometry::Frame& f) {
+    f.FRMBL(7) = 1.42f;
+    f.FRMBA(7) = 109.2f;
 }
 
 void ADDHYD(ModellingState& s) {
-    Table<float>& T = s.frame.FRMTOR;
+    hydrogen_torsions(s.frame);
+}
+
+void hydrogen_torsions(geometry::Frame& f) {
+    Table<float>& T = f.FRMTOR;
     T(13) = T(5) - 120.0f;
     T(14) = T(6) - 120.0f;
     T(15) = T(6) + 120.0f;

@@ -20,8 +20,12 @@ void GTANG4(ModellingState& s, int K);
 void GTLIB7(ModellingState& s, int E, float DT);
 // The template O3' bond and angle back into row 7.
 void BLANG7(ModellingState& s);
+// BLANG7 on a frame of its own (a search's worker frame).
+void template_row7(geometry::Frame& f);
 // T13..T21 from the build torsions.
 void ADDHYD(ModellingState& s);
+// ADDHYD on a frame of its own.
+void hydrogen_torsions(geometry::Frame& f);
 // T7..T11 of the 3'-terminal rows from the measured torsion C4'-C3'-C2'-C1'.
 void BB3TOR(ModellingState& s, float P);
 // T22 (O1') := T5 + 120, T23 (C4') := T7 - 120.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "modelling/code_build.h"
@@ -17,6 +18,7 @@
 #include "nucleotide/solution_files.h"
 #include "nucleotide/templates.h"
 #include "runtime/console.h"
+#include "runtime/parallel.h"
 
 namespace modelling {
 
@@ -138,11 +140,30 @@ void build_previous(ModellingState& s, int q, int i) {
 
 // A candidate whose build stopped short: its key in the step's order and its
 // code, for completing the build when no later build replaced it.
+// A candidate judged by a worker is owed with its closure as well (`closed`
+// false): the frame never saw it.
 struct Debt {
     bool owed = false;
     std::uint64_t key = 0;
     int slot = 0, a = 0, e = 0;
+    bool closed = true;
+    int j = 0;
 };
+
+// What the closure and the build of one (entry, pair) of an angle step
+// decided, judged ahead by a worker on a frame of its own.
+struct Verdict {
+    enum Kind : std::uint8_t {
+        kUnscreened,  // missed the screen: no effect at all
+        kWindow,      // passed the screen, missed the bond or angle window
+        kScored,      // scored above the limit
+        kClashes,     // closes; its build clashes (flag 1)
+        kBuilds,      // closes and builds without a clash: the search takes it up
+    };
+    Kind kind = kUnscreened;
+    float score = 0.0f;
+};
+
 
 // The backbone rows 7..12 of the last candidate built on each torsion pair:
 // per row its inputs to COORD (references, bond, angle, torsion and the
@@ -175,6 +196,15 @@ class BackboneRows {
         Row row[kLast - kFirst + 1];
     };
     std::vector<Rows> kept_;
+};
+
+// A worker's frame and its memory of the rows of every torsion pair.
+struct Probe {
+    explicit Probe(const geometry::KernelSettings& k) : frame(k) {}
+    geometry::Frame frame;
+    BackboneRows rows;
+    std::vector<std::uint64_t> hits, aside;
+    bool dropped = false;
 };
 
 // Places row i of the frame as COORD(i, i) does, taking the kept position
@@ -216,6 +246,15 @@ bool place_row(geometry::Frame& f, int i, BackboneRows::Row& kept) {
 // are closer than their limit, so the class of one position (0 none, 2 one
 // contact below 1.499, 1 more or a clash) applies to the flag as its contacts
 // would.
+void apply_row_class(const BackboneRows::Row& kept, int& flag) {
+    if (kept.clash == 1) {
+        flag = 1;
+    } else if (kept.clash == 2) {
+        flag += 2;
+        if (flag >= 4) flag = 1;
+    }
+}
+
 void clash_row(ModellingState& s, const nucleotide::BaseCells& cells, int i,
                BackboneRows::Row& kept, bool known, float D, int& flag) {
     if (!(known && kept.tested_at == D)) {
@@ -224,12 +263,19 @@ void clash_row(ModellingState& s, const nucleotide::BaseCells& cells, int i,
         kept.clash = c;
         kept.tested_at = D;
     }
-    if (kept.clash == 1) {
-        flag = 1;
-    } else if (kept.clash == 2) {
-        flag += 2;
-        if (flag >= 4) flag = 1;
+    apply_row_class(kept, flag);
+}
+
+// clash_row for a point of a worker frame, through cells that cover D.
+void clash_row_at(const nucleotide::BaseCells& cells, const float p[3], BackboneRows::Row& kept,
+                  bool known, float D, int& flag) {
+    if (!(known && kept.tested_at == D)) {
+        int c = 0;
+        nucleotide::clash_point(cells, p, false, c, D);
+        kept.clash = c;
+        kept.tested_at = D;
     }
+    apply_row_class(kept, flag);
 }
 
 // build_on_code in two parts: the backbone atoms C3' to C4' (frame 6..11, which
@@ -443,6 +489,17 @@ class BackboneSearch {
     void scan_library();
     void scan_index(bool lists_kept);
     bool visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all);
+    void visit_pair(int j, bool want_hits, std::vector<std::uint64_t>& hits,
+                    std::vector<std::uint64_t>& put, bool all, bool& dropped) const;
+
+    // Judging the step's hits ahead on worker frames.
+    void prepare_probes();
+    void judge(const std::vector<std::uint64_t>& hits);
+    Verdict judge_hit(Probe& p, std::uint64_t h) const;
+    int probe_build(Probe& p, int k, int e) const;
+    void scan_judged(const std::vector<std::uint64_t>& hits, std::uint64_t& last_screened);
+    void restore_closure(int e, int j);
+    void place_screened(std::uint64_t h);
     void settle_debt(std::uint64_t last_screened);
     bool place_last_aside(std::vector<std::uint64_t> keys, std::uint64_t last_screened);
 
@@ -466,7 +523,14 @@ class BackboneSearch {
     std::vector<std::vector<std::uint64_t>> step_hits_, step_aside_;
     std::vector<char> aside_dropped_;
     std::uint64_t current_key_ = 0;
+    std::uint64_t last_real_ = 0;  // the last hit of the step the frame saw built
     Debt debt_;
+    // Worker frames (one per worker of the pool) and the verdicts of the step's
+    // hits; probing_ while the pass's hits are judged ahead.
+    std::vector<std::unique_ptr<Probe>> probes_;
+    std::vector<Verdict> verdicts_;
+    bool probes_ready_ = false, probing_ = false;
+    float glyc_[3] = {0.0f, 0.0f, 0.0f};
     BackboneRows backbone_rows_;
     // The structure's atoms stay where they are through the search.
     nucleotide::BaseCells base_cells_;
@@ -506,6 +570,7 @@ BackboneSearch::BackboneSearch(ModellingState& s, JobFiles& job, int P)
     step_aside_.resize(N7_ + 1);
     aside_dropped_.assign(N7_ + 1, 0);
     base_cells_.build(s_);
+    prepare_probes();
 }
 
 // Library tables and pair lists: ranges checked once, the library then read
@@ -554,10 +619,10 @@ void BackboneSearch::place_closure_bases() {
     }
     for (int c = 0; c < 3; ++c) xc1_[c] = s_.atoms.STRXYZ(c1p_, c + 1);
     // The closure angle's third point; nothing in the search moves it.
-    const float glyc[3] = {s_.builder.GLYVEC(1), s_.builder.GLYVEC(2), s_.builder.GLYVEC(3)};
+    for (int c = 0; c < 3; ++c) glyc_[c] = s_.builder.GLYVEC(c + 1);
     for (int k = 0; k < kMaxPairs; ++k)
         if (cb_.ready[k])
-            cb_.indexed[k] = local_target(cb_.x6[k], cb_.u2[k], cb_.m[k], cb_.n[k], xc1_, glyc,
+            cb_.indexed[k] = local_target(cb_.x6[k], cb_.u2[k], cb_.m[k], cb_.n[k], xc1_, glyc_,
                                           cb_.w[k], cb_.g[k]);
 }
 
@@ -595,6 +660,7 @@ void BackboneSearch::run() {
 void BackboneSearch::pass(bool lists_kept) {
     s_.run.NBBSOL = 0;
     rl_.NREP = 0;
+    probing_ = probes_ready_ && base_cells_.covers(s_, bb_.CLD);
     for (int a = 1; a <= N7_; ++a) {
         if (rl_.STPCNT(a) == 0) continue;
         begin_step(a);
@@ -823,20 +889,24 @@ void BackboneSearch::scan_index(bool lists_kept) {
         aside_dropped_[a_] = visit_step(true, step_aside_[a_], false);
         std::sort(hits.begin(), hits.end());
     }
-    int current = 0;
     std::uint64_t last_screened = 0;
-    EntryRow w;
-    for (const std::uint64_t h : hits) {
-        const int e = static_cast<int>(h >> 32);
-        const int j = static_cast<int>(h & 0xffffffffu);
-        if (e != current) {
-            w = entry_row(e);
-            current = e;
+    if (probing_) {
+        scan_judged(hits, last_screened);
+    } else {
+        int current = 0;
+        EntryRow w;
+        for (const std::uint64_t h : hits) {
+            const int e = static_cast<int>(h >> 32);
+            const int j = static_cast<int>(h & 0xffffffffu);
+            if (e != current) {
+                w = entry_row(e);
+                current = e;
+            }
+            current_key_ = h;
+            if (candidate(e, j, w)) last_screened = h;
         }
-        current_key_ = h;
-        if (candidate(e, j, w)) last_screened = h;
+        settle_debt(last_screened);
     }
-    settle_debt(last_screened);
     if (!place_last_aside(step_aside_[a_], last_screened)) {
         std::vector<std::uint64_t> every;
         visit_step(false, every, true);
@@ -846,42 +916,276 @@ void BackboneSearch::scan_index(bool lists_kept) {
 
 // The index's entries of the step on every pair: the hits (when wanted) and the
 // put-aside entries. Of the put-aside entries only the latest kAsideKept are
-// kept (a min-heap) unless `all`; returns whether any was dropped.
+// kept (a min-heap) unless `all`; returns whether any was dropped. The pairs are
+// visited on the workers; the hits and the put-aside entries come out the same
+// for any number of them (the hits are sorted after, and the latest kAsideKept
+// of all are those of the workers' latest kAsideKept together).
 bool BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all) {
     std::vector<std::uint64_t>& hits = step_hits_[a_];
+    rt::WorkerPool& pool = rt::WorkerPool::shared();
+    if (!probes_ready_ || pool.size() == 1 || cnt_ < 2) {
+        bool dropped = false;
+        for (int j = 0; j < cnt_; ++j) visit_pair(j, want_hits, hits, put, all, dropped);
+        return dropped;
+    }
+    for (auto& p : probes_) {
+        p->hits.clear();
+        p->aside.clear();
+        p->dropped = false;
+    }
+    pool.run(cnt_, [&](int j, int worker) {
+        Probe& p = *probes_[worker];
+        visit_pair(j, want_hits, p.hits, p.aside, all, p.dropped);
+    });
+    bool dropped = false;
+    for (auto& p : probes_) {
+        hits.insert(hits.end(), p->hits.begin(), p->hits.end());
+        dropped = dropped || p->dropped;
+        for (const std::uint64_t h : p->aside) {
+            if (all || put.size() < kAsideKept) {
+                put.push_back(h);
+                if (!all) std::push_heap(put.begin(), put.end(), std::greater<>());
+            } else if (h > put.front()) {
+                std::pop_heap(put.begin(), put.end(), std::greater<>());
+                put.back() = h;
+                std::push_heap(put.begin(), put.end(), std::greater<>());
+                dropped = true;
+            } else {
+                dropped = true;
+            }
+        }
+    }
+    return dropped;
+}
+
+// visit_step's work on pair j.
+void BackboneSearch::visit_pair(int j, bool want_hits, std::vector<std::uint64_t>& hits,
+                                std::vector<std::uint64_t>& put, bool all, bool& dropped) const {
+    const int k = pairs_[j];
+    if (!cb_.indexed[k - 1]) {
+        if (want_hits)
+            for (int e = 1; e <= nlib_; ++e) hits.push_back(hit_key(e, j));
+        return;
+    }
     const float offset = DT_ * kDegToRad;
     const float inner = lo_ - kIndexMargin;
     const float tol_angle = bb_.TOLBB(4);
-    bool dropped = false;
-    for (int j = 0; j < cnt_; ++j) {
-        const int k = pairs_[j];
-        if (!cb_.indexed[k - 1]) {
-            if (want_hits)
-                for (int e = 1; e <= nlib_; ++e) hits.push_back(hit_key(e, j));
+    s_.lib.index.visit_shell(
+        cb_.w[k - 1], cb_.g[k - 1], offset, inner, far_reach_, 108.2f - tol_angle,
+        108.2f + tol_angle,
+        [&](int e) {
+            if (want_hits) hits.push_back(hit_key(e, j));
+        },
+        [&](int e) {
+            const std::uint64_t h = hit_key(e, j);
+            if (all || put.size() < kAsideKept) {
+                put.push_back(h);
+                if (!all) std::push_heap(put.begin(), put.end(), std::greater<>());
+            } else if (h > put.front()) {
+                std::pop_heap(put.begin(), put.end(), std::greater<>());
+                put.back() = h;
+                std::push_heap(put.begin(), put.end(), std::greater<>());
+                dropped = true;
+            } else {
+                dropped = true;
+            }
+        });
+}
+
+// Worker frames: the frame's rows as the search builds on them (the
+// nucleotide's template rows after BBIDNA, which the search loads for every
+// full build) and the positions 1..4 of the residue's base and C1'. Without
+// rows that hang on earlier ones only, the search judges nothing ahead.
+void BackboneSearch::prepare_probes() {
+    probes_ready_ = false;
+    if (!standard_refs_) return;
+    constexpr int kRows = 60;  // every row BBIDNA may load, and the unit at 22..39
+    if (f_.capacity() < kRows) return;
+    struct Saved {
+        int at[3];
+        float bl, ba, tor;
+    };
+    std::vector<Saved> saved(kRows + 1);
+    for (int i = 1; i <= kRows; ++i)
+        saved[i] = {{f_.FRMAT1(i), f_.FRMAT2(i), f_.FRMAT3(i)}, f_.FRMBL(i), f_.FRMBA(i),
+                    f_.FRMTOR(i)};
+    nucleotide::BBIDNA(s_);
+    bool usable = true;
+    for (int i = 7; i <= 21; ++i) {
+        const int at[3] = {f_.FRMAT1(i), f_.FRMAT2(i), f_.FRMAT3(i)};
+        for (const int r : at)
+            if (r < 1 || r >= i) usable = false;
+    }
+    if (usable) {
+        const int n = rt::WorkerPool::shared().size();
+        probes_.clear();
+        for (int w = 0; w < n; ++w) {
+            auto p = std::make_unique<Probe>(f_.settings);
+            geometry::Frame& g = p->frame;
+            for (int i = 1; i <= kRows; ++i) {
+                g.FRMAT1(i) = f_.FRMAT1(i);
+                g.FRMAT2(i) = f_.FRMAT2(i);
+                g.FRMAT3(i) = f_.FRMAT3(i);
+                g.FRMBL(i) = f_.FRMBL(i);
+                g.FRMBA(i) = f_.FRMBA(i);
+                g.FRMTOR(i) = f_.FRMTOR(i);
+            }
+            for (int i = 1; i <= 4; ++i)
+                for (int c = 1; c <= 3; ++c) g.xyz(i, c) = f_.xyz(i, c);
+            probes_.push_back(std::move(p));
+        }
+        probes_ready_ = true;
+    }
+    for (int i = 1; i <= kRows; ++i) {
+        f_.FRMAT1(i) = saved[i].at[0];
+        f_.FRMAT2(i) = saved[i].at[1];
+        f_.FRMAT3(i) = saved[i].at[2];
+        f_.FRMBL(i) = saved[i].bl;
+        f_.FRMBA(i) = saved[i].ba;
+        f_.FRMTOR(i) = saved[i].tor;
+    }
+}
+
+// The verdicts of the step's hits, judged on the workers in chunks.
+void BackboneSearch::judge(const std::vector<std::uint64_t>& hits) {
+    constexpr std::size_t kChunk = 512;
+    verdicts_.resize(hits.size());
+    const int chunks = static_cast<int>((hits.size() + kChunk - 1) / kChunk);
+    rt::WorkerPool::shared().run(chunks, [&](int c, int worker) {
+        Probe& p = *probes_[worker];
+        const std::size_t first = static_cast<std::size_t>(c) * kChunk;
+        const std::size_t last = std::min(hits.size(), first + kChunk);
+        for (std::size_t i = first; i < last; ++i) verdicts_[i] = judge_hit(p, hits[i]);
+    });
+}
+
+// The closure test and the build of one hit as the search would run them.
+Verdict BackboneSearch::judge_hit(Probe& p, std::uint64_t h) const {
+    const int e = static_cast<int>(h >> 32);
+    const int j = static_cast<int>(h & 0xffffffffu);
+    Verdict v;
+    const EntryRow w = entry_row(e);
+    float x7[3];
+    if (!screened_point(j, w, x7)) return v;
+    v.kind = Verdict::kWindow;
+    float score;
+    if (!nucleotide::closure_score(x7, xc1_, glyc_, bb_.TOLBB(3), bb_.TOLBB(4), score)) return v;
+    v.score = score;
+    v.kind = Verdict::kScored;
+    const float limit = bb_.TOLBB(5);
+    if (!(score <= limit)) return v;
+    v.kind = probe_build(p, pairs_[j], e) == 1 ? Verdict::kClashes : Verdict::kBuilds;
+    return v;
+}
+
+// build_checked on a worker frame: the same rows, tests and flag.
+int BackboneSearch::probe_build(Probe& p, int k, int e) const {
+    geometry::Frame& f = p.frame;
+    const float D = bb_.CLD;
+    nucleotide::pair_torsions(s_, k, N6_, f);
+    for (int c = 0; c < 3; ++c) {
+        f.xyz(5, c + 1) = cb_.x5[k - 1][c];
+        f.xyz(6, c + 1) = cb_.x6[k - 1][c];
+    }
+    nucleotide::template_row7(f);
+    nucleotide::grid_torsions(s_, a_, e, f);
+    BackboneRows::Row* rows = p.rows.rows(k);
+    int flag = 0;
+    {
+        BackboneRows::Row& c3 = rows[0];
+        const float* x6 = cb_.x6[k - 1];
+        const bool same = c3.filled && std::memcmp(c3.out, x6, sizeof c3.out) == 0;
+        if (!same) {
+            c3.filled = true;
+            std::memcpy(c3.out, x6, sizeof c3.out);
+        }
+        clash_row_at(base_cells_, x6, c3, same, D, flag);
+        if (flag == 1) return flag;
+    }
+    for (int i = 7; i <= 12; ++i) {
+        BackboneRows::Row& row = rows[i - BackboneRows::kFirst];
+        const bool known = place_row(f, i, row);
+        if (!known) row.tested_at = -1.0f;
+        if (i <= 11) {
+            clash_row_at(base_cells_, &f.xyz(i, 1), row, known, D, flag);
+            if (flag == 1) return flag;
+        }
+    }
+    nucleotide::hydrogen_torsions(f);
+    f.COORD(13, 21);
+    // Rows 14..21 become positions 32..39 (the first two at the short limit).
+    for (int i = 14; i <= 21; ++i) {
+        nucleotide::clash_point(base_cells_, &f.xyz(i, 1), i <= 15, flag, D);
+        if (flag == 1) return flag;
+    }
+    for (int i = 4; i <= 21; ++i)
+        for (int c = 1; c <= 3; ++c) f.xyz(i + 18, c) = f.xyz(i, c);
+    nucleotide::CLBBIN(&f.xyz(1, 1), flag, D);
+    return flag;
+}
+
+// The step's hits by their verdicts: only those that build without a clash
+// are taken up by the search, on the frame; one that clashes is owed, like a
+// build that stopped short, in case it is the last. The frame then ends as the
+// search in full leaves it: the owed build completed, the last screened point
+// in position 7, TOLBB(6) the last closure score.
+void BackboneSearch::scan_judged(const std::vector<std::uint64_t>& hits,
+                                 std::uint64_t& last_screened) {
+    judge(hits);
+    last_real_ = 0;
+    bool scored = false;
+    float last_score = 0.0f;
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        const Verdict v = verdicts_[i];
+        if (v.kind == Verdict::kUnscreened) continue;
+        const std::uint64_t h = hits[i];
+        last_screened = h;
+        if (v.kind == Verdict::kWindow) continue;
+        scored = true;
+        last_score = v.score;
+        if (v.kind == Verdict::kScored) continue;
+        const int e = static_cast<int>(h >> 32);
+        const int j = static_cast<int>(h & 0xffffffffu);
+        if (v.kind == Verdict::kClashes) {
+            debt_ = Debt{true, h, s_.run.NBBSOL + 1, a_, e, false, j};
             continue;
         }
-        s_.lib.index.visit_shell(
-            cb_.w[k - 1], cb_.g[k - 1], offset, inner, far_reach_, 108.2f - tol_angle,
-            108.2f + tol_angle,
-            [&](int e) {
-                if (want_hits) hits.push_back(hit_key(e, j));
-            },
-            [&](int e) {
-                const std::uint64_t h = hit_key(e, j);
-                if (all || put.size() < kAsideKept) {
-                    put.push_back(h);
-                    if (!all) std::push_heap(put.begin(), put.end(), std::greater<>());
-                } else if (h > put.front()) {
-                    std::pop_heap(put.begin(), put.end(), std::greater<>());
-                    put.back() = h;
-                    std::push_heap(put.begin(), put.end(), std::greater<>());
-                    dropped = true;
-                } else {
-                    dropped = true;
-                }
-            });
+        current_key_ = h;
+        candidate(e, j, entry_row(e));
+        last_real_ = h;
     }
-    return dropped;
+    std::uint64_t event = last_real_;
+    if (debt_.owed) {
+        if (!debt_.closed) restore_closure(debt_.e, debt_.j);
+        build_on_code(s_, debt_.slot, debt_.a, debt_.e, &base_cells_);
+        event = debt_.key;
+        debt_.owed = false;
+    }
+    if (last_screened > event) place_screened(last_screened);
+    if (scored) bb_.TOLBB(6) = last_score;
+}
+
+// What the closure of a closing hit leaves in the frame.
+void BackboneSearch::restore_closure(int e, int j) {
+    const int k = pairs_[j];
+    place_screened(hit_key(e, j));
+    nucleotide::GTLIB7(s_, e, DT_);
+    nucleotide::GTBSAT(s_, r_);
+    nucleotide::MKC1A4(s_, natseq_ + r_);
+    nucleotide::GT56TB(s_, k, N5_, N6_);
+    for (int c = 0; c < 3; ++c) {
+        f_.xyz(5, c + 1) = cb_.x5[k - 1][c];
+        f_.xyz(6, c + 1) = cb_.x6[k - 1][c];
+    }
+}
+
+// The point of a screened hit into position 7.
+void BackboneSearch::place_screened(std::uint64_t h) {
+    const int e = static_cast<int>(h >> 32);
+    const int j = static_cast<int>(h & 0xffffffffu);
+    float x7[3];
+    screened_point(j, entry_row(e), x7);
+    for (int c = 0; c < 3; ++c) f_.xyz(7, c + 1) = x7[c];
 }
 
 // A candidate rejected on its first atoms left the frame short of its full
