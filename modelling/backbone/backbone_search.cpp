@@ -161,8 +161,14 @@ struct Verdict {
         kBuilds,      // closes and builds without a clash: the search takes it up
     };
     Kind kind = kUnscreened;
+    std::uint8_t flag = 0;  // kBuilds: the build's flag (0, or 2 for one contact)
+    std::uint16_t chunk = 0;
+    std::uint32_t rows = 0;  // kBuilds: where the chunk keeps positions 7..21
     float score = 0.0f;
 };
+
+// Positions 7..21 of a build, x, y, z each.
+constexpr int kBuiltFloats = 15 * 3;
 
 
 // The backbone rows 7..12 of the last candidate built on each torsion pair:
@@ -495,8 +501,9 @@ class BackboneSearch {
     // Judging the step's hits ahead on worker frames.
     void prepare_probes();
     void judge(const std::vector<std::uint64_t>& hits);
-    Verdict judge_hit(Probe& p, std::uint64_t h) const;
+    Verdict judge_hit(Probe& p, std::uint64_t h, std::vector<float>& built) const;
     int probe_build(Probe& p, int k, int e) const;
+    bool built_candidate(int e, int j, const EntryRow& w, const Verdict& v);
     void scan_judged(const std::vector<std::uint64_t>& hits, std::uint64_t& last_screened);
     void restore_closure(int e, int j);
     void place_screened(std::uint64_t h);
@@ -529,6 +536,8 @@ class BackboneSearch {
     // hits; probing_ while the pass's hits are judged ahead.
     std::vector<std::unique_ptr<Probe>> probes_;
     std::vector<Verdict> verdicts_;
+    std::vector<std::uint32_t> order_, pair_start_;
+    std::vector<std::vector<float>> built_;  // per chunk: positions 7..21 of its builds
     bool probes_ready_ = false, probing_ = false;
     float glyc_[3] = {0.0f, 0.0f, 0.0f};
     BackboneRows backbone_rows_;
@@ -887,7 +896,6 @@ void BackboneSearch::scan_index(bool lists_kept) {
         hits.clear();
         step_aside_[a_].clear();
         aside_dropped_[a_] = visit_step(true, step_aside_[a_], false);
-        std::sort(hits.begin(), hits.end());
     }
     std::uint64_t last_screened = 0;
     if (probing_) {
@@ -926,6 +934,7 @@ bool BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put,
     if (!probes_ready_ || pool.size() == 1 || cnt_ < 2) {
         bool dropped = false;
         for (int j = 0; j < cnt_; ++j) visit_pair(j, want_hits, hits, put, all, dropped);
+        std::sort(hits.begin(), hits.end());
         return dropped;
     }
     for (auto& p : probes_) {
@@ -937,9 +946,29 @@ bool BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put,
         Probe& p = *probes_[worker];
         visit_pair(j, want_hits, p.hits, p.aside, all, p.dropped);
     });
+    // Each worker's hits sorted on the workers, then merged in pairs.
+    pool.run(static_cast<int>(probes_.size()), [&](int w, int) {
+        std::sort(probes_[w]->hits.begin(), probes_[w]->hits.end());
+    });
+    std::vector<std::vector<std::uint64_t>*> runs;
+    for (auto& p : probes_)
+        if (!p->hits.empty()) runs.push_back(&p->hits);
+    std::vector<std::uint64_t> merged;
+    while (runs.size() > 1) {
+        std::vector<std::vector<std::uint64_t>*> next;
+        for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
+            merged.resize(runs[r]->size() + runs[r + 1]->size());
+            std::merge(runs[r]->begin(), runs[r]->end(), runs[r + 1]->begin(), runs[r + 1]->end(),
+                       merged.begin());
+            runs[r]->swap(merged);
+            next.push_back(runs[r]);
+        }
+        if (runs.size() % 2 == 1) next.push_back(runs.back());
+        runs.swap(next);
+    }
+    if (!runs.empty()) hits.insert(hits.end(), runs[0]->begin(), runs[0]->end());
     bool dropped = false;
     for (auto& p : probes_) {
-        hits.insert(hits.end(), p->hits.begin(), p->hits.end());
         dropped = dropped || p->dropped;
         for (const std::uint64_t h : p->aside) {
             if (all || put.size() < kAsideKept) {
@@ -1046,21 +1075,38 @@ void BackboneSearch::prepare_probes() {
     }
 }
 
-// The verdicts of the step's hits, judged on the workers in chunks.
+// The verdicts of the step's hits, judged on the workers in chunks. A chunk
+// takes the hits of a pair in entry order, so that a worker's memory of the
+// pair's rows serves as it does in the step's own order.
 void BackboneSearch::judge(const std::vector<std::uint64_t>& hits) {
-    constexpr std::size_t kChunk = 512;
-    verdicts_.resize(hits.size());
-    const int chunks = static_cast<int>((hits.size() + kChunk - 1) / kChunk);
-    rt::WorkerPool::shared().run(chunks, [&](int c, int worker) {
+    const std::size_t n = hits.size();
+    verdicts_.resize(n);
+    pair_start_.assign(static_cast<std::size_t>(cnt_) + 1, 0);
+    for (const std::uint64_t h : hits) ++pair_start_[(h & 0xffffffffu) + 1];
+    for (int j = 0; j < cnt_; ++j) pair_start_[j + 1] += pair_start_[j];
+    order_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order_[pair_start_[hits[i] & 0xffffffffu]++] = i;
+    rt::WorkerPool& pool = rt::WorkerPool::shared();
+    const std::size_t chunk = std::max<std::size_t>(256, n / (3 * pool.size()) + 1);
+    const int chunks = static_cast<int>((n + chunk - 1) / chunk);
+    if (built_.size() < static_cast<std::size_t>(chunks)) built_.resize(chunks);
+    pool.run(chunks, [&](int c, int worker) {
         Probe& p = *probes_[worker];
-        const std::size_t first = static_cast<std::size_t>(c) * kChunk;
-        const std::size_t last = std::min(hits.size(), first + kChunk);
-        for (std::size_t i = first; i < last; ++i) verdicts_[i] = judge_hit(p, hits[i]);
+        std::vector<float>& built = built_[c];
+        built.clear();
+        const std::size_t first = static_cast<std::size_t>(c) * chunk;
+        const std::size_t last = std::min(n, first + chunk);
+        for (std::size_t o = first; o < last; ++o) {
+            const std::uint32_t i = order_[o];
+            Verdict v = judge_hit(p, hits[i], built);
+            v.chunk = static_cast<std::uint16_t>(c);
+            verdicts_[i] = v;
+        }
     });
 }
 
 // The closure test and the build of one hit as the search would run them.
-Verdict BackboneSearch::judge_hit(Probe& p, std::uint64_t h) const {
+Verdict BackboneSearch::judge_hit(Probe& p, std::uint64_t h, std::vector<float>& built) const {
     const int e = static_cast<int>(h >> 32);
     const int j = static_cast<int>(h & 0xffffffffu);
     Verdict v;
@@ -1074,7 +1120,16 @@ Verdict BackboneSearch::judge_hit(Probe& p, std::uint64_t h) const {
     v.kind = Verdict::kScored;
     const float limit = bb_.TOLBB(5);
     if (!(score <= limit)) return v;
-    v.kind = probe_build(p, pairs_[j], e) == 1 ? Verdict::kClashes : Verdict::kBuilds;
+    const int flag = probe_build(p, pairs_[j], e);
+    if (flag == 1) {
+        v.kind = Verdict::kClashes;
+        return v;
+    }
+    v.kind = Verdict::kBuilds;
+    v.flag = static_cast<std::uint8_t>(flag);
+    v.rows = static_cast<std::uint32_t>(built.size());
+    const float* x = &p.frame.xyz(7, 1);
+    built.insert(built.end(), x, x + kBuiltFloats);
     return v;
 }
 
@@ -1151,7 +1206,7 @@ void BackboneSearch::scan_judged(const std::vector<std::uint64_t>& hits,
             continue;
         }
         current_key_ = h;
-        candidate(e, j, entry_row(e));
+        built_candidate(e, j, entry_row(e), v);
         last_real_ = h;
     }
     std::uint64_t event = last_real_;
@@ -1163,6 +1218,34 @@ void BackboneSearch::scan_judged(const std::vector<std::uint64_t>& hits,
     }
     if (last_screened > event) place_screened(last_screened);
     if (scored) bb_.TOLBB(6) = last_score;
+}
+
+// candidate() for a hit whose build a worker made: the frame takes the
+// worker's positions (the same inputs to the same placements) and the rows the
+// build sets, in place of building again.
+bool BackboneSearch::built_candidate(int e, int j, const EntryRow& w, const Verdict& v) {
+    const Closure c = closure(e, j, w);
+    if (c == Closure::kUnscreened) return false;
+    if (c == Closure::kOpen) return true;
+    const int k = pairs_[j];
+    const float bbscore = bb_.TOLBB(6);
+    const int slot = s_.run.NBBSOL + 1;
+    nucleotide::BLANG7(s_);
+    so_.CURV2(slot) = a_;
+    so_.CURBB(slot) = e;
+    nucleotide::GT712T(s_, 0, slot);
+    nucleotide::BBIDNA(s_);
+    nucleotide::ADDHYD(s_);
+    const float* x = built_[v.chunk].data() + v.rows;
+    float* to = &f_.xyz(7, 1);
+    (void)f_.xyz(21, 3);
+    std::memcpy(to, x, sizeof(float) * kBuiltFloats);
+    nucleotide::COOMOV(s_, 4, 21, 1, 18, 1);
+    debt_.owed = false;
+    int flag = v.flag;
+    if (linked_ ? !link_test(k, flag) : !five_end_test(flag)) return true;
+    keep(k, e, choose_link(k, e, bbscore), bbscore);
+    return true;
 }
 
 // What the closure of a closing hit leaves in the frame.
