@@ -161,14 +161,30 @@ struct Verdict {
         kBuilds,      // closes and builds without a clash: the search takes it up
     };
     Kind kind = kUnscreened;
-    std::uint8_t flag = 0;  // kBuilds: the build's flag (0, or 2 for one contact)
-    std::uint16_t chunk = 0;
-    std::uint32_t rows = 0;  // kBuilds: where the chunk keeps positions 7..21
+    int flag = 0;  // kBuilds: the build's flag (0, or 2 for one contact)
     float score = 0.0f;
 };
 
 // Positions 7..21 of a build, x, y, z each.
 constexpr int kBuiltFloats = 15 * 3;
+
+// What the search needs of a chunk of judged hits: the builds without a
+// clash (hit number, flag and positions 7..21), and the latest hit (by number)
+// that passed the screen, that was scored (with its score) and whose build
+// clashes; -1 for none.
+struct JudgedChunk {
+    std::vector<std::uint32_t> built_hit;
+    std::vector<int> built_flag;
+    std::vector<float> built_rows;
+    long long screened = -1, scored = -1, clashes = -1;
+    float score = 0.0f;
+    void clear() {
+        built_hit.clear();
+        built_flag.clear();
+        built_rows.clear();
+        screened = scored = clashes = -1;
+    }
+};
 
 
 // The backbone rows 7..12 of the last candidate built on each torsion pair:
@@ -180,7 +196,9 @@ constexpr int kBuiltFloats = 15 * 3;
 // and its clash class with it.
 class BackboneRows {
   public:
-    static constexpr int kFirst = 6, kLast = 12;  // 6 holds the sugar's C3'
+    // 6 holds the sugar's C3'; the search's own builds keep rows up to 12, the
+    // workers' up to 21.
+    static constexpr int kFirst = 6, kLast = 21;
 
     struct Row {
         bool filled = false;
@@ -272,12 +290,13 @@ void clash_row(ModellingState& s, const nucleotide::BaseCells& cells, int i,
     apply_row_class(kept, flag);
 }
 
-// clash_row for a point of a worker frame, through cells that cover D.
+// clash_row for a point of a worker frame, through cells that cover D, at the
+// ordinary or the short limit (a row is always tested at the same one).
 void clash_row_at(const nucleotide::BaseCells& cells, const float p[3], BackboneRows::Row& kept,
-                  bool known, float D, int& flag) {
+                  bool known, float D, int& flag, bool short_limit = false) {
     if (!(known && kept.tested_at == D)) {
         int c = 0;
-        nucleotide::clash_point(cells, p, false, c, D);
+        nucleotide::clash_point(cells, p, short_limit, c, D);
         kept.clash = c;
         kept.tested_at = D;
     }
@@ -487,6 +506,7 @@ class BackboneSearch {
     [[gnu::always_inline]] Closure closure(int e, int j, const EntryRow& w);
     int full_build(int k, int e);
     bool link_test(int k, int& flag);
+    void build_previous_kept(int i);
     bool five_end_test(int& flag);
     int choose_link(int k, int e, float bbscore);
     void keep(int k, int e, int mstar, float bbscore);
@@ -501,9 +521,9 @@ class BackboneSearch {
     // Judging the step's hits ahead on worker frames.
     void prepare_probes();
     void judge(const std::vector<std::uint64_t>& hits);
-    Verdict judge_hit(Probe& p, std::uint64_t h, std::vector<float>& built) const;
+    Verdict judge_hit(Probe& p, std::uint64_t h, const EntryRow& w) const;
     int probe_build(Probe& p, int k, int e) const;
-    bool built_candidate(int e, int j, const EntryRow& w, const Verdict& v);
+    bool built_candidate(int e, int j, const EntryRow& w, int flag, const float* rows);
     void scan_judged(const std::vector<std::uint64_t>& hits, std::uint64_t& last_screened);
     void restore_closure(int e, int j);
     void place_screened(std::uint64_t h);
@@ -535,10 +555,18 @@ class BackboneSearch {
     // Worker frames (one per worker of the pool) and the verdicts of the step's
     // hits; probing_ while the pass's hits are judged ahead.
     std::vector<std::unique_ptr<Probe>> probes_;
-    std::vector<Verdict> verdicts_;
-    std::vector<std::uint32_t> order_, pair_start_;
-    std::vector<std::vector<float>> built_;  // per chunk: positions 7..21 of its builds
+    // The step's hits in pair order, the entry row of every run of hits on one
+    // entry and each hit's run, and the chunks' findings.
+    std::vector<std::uint32_t> order_, pair_start_, run_of_;
+    std::vector<EntryRow> runs_;
+    std::vector<JudgedChunk> chunks_;
+    JudgedChunk step_;  // the chunks together
     bool probes_ready_ = false, probing_ = false;
+    // Positions 5..21 of the nucleotide before on each of its solutions, as
+    // the link test built them first (kept_previous_ tells which).
+    bool previous_kept_ = false;
+    std::vector<float> previous_rows_;
+    std::vector<char> kept_previous_;
     float glyc_[3] = {0.0f, 0.0f, 0.0f};
     BackboneRows backbone_rows_;
     // The structure's atoms stay where they are through the search.
@@ -574,7 +602,7 @@ BackboneSearch::BackboneSearch(ModellingState& s, JobFiles& job, int P)
       c1p_(s.atoms.NATOMSEQ + P) {
     check_tables();
     place_closure_bases();
-    s_.lib.index.prepare(libbl_ + 1, libba_ + 1, libto_ + 1, nlib_, s_.lib.loads);
+   s_.lib.index.prepare(libbl_ + 1, libba_ + 1, libto_ + 1, nlib_, s_.lib.loads);
     step_hits_.resize(N7_ + 1);
     step_aside_.resize(N7_ + 1);
     aside_dropped_.assign(N7_ + 1, 0);
@@ -779,7 +807,7 @@ bool BackboneSearch::link_test(int k, int& flag) {
     for (int m = m1; m <= m2; ++m) {
         flag = f0;
         rl_.SGFLAG(m) = 0;
-        build_previous(s_, P_ - 2, rl_.SGLNK(m));
+        build_previous_kept(rl_.SGLNK(m));
         nucleotide::CLSHES(s_, 2, bb_.FLCLSH, flag, bb_.CLD);
         if (flmol_) nucleotide::CLMOLS(s_, 22, 39, flag, bb_.CLD);
         if (flag != 1 && second_) {
@@ -797,6 +825,35 @@ bool BackboneSearch::link_test(int k, int& flag) {
             found = 1;
     }
     return found != 0;
+}
+
+// build_previous of solution i of P - 2. Its positions 5..21 come from the
+// same rows (which hang on positions 1..20 only), the same torsions and the
+// same positions 1..4 for every candidate, so the first build of a solution is
+// kept and later ones take its positions.
+void BackboneSearch::build_previous_kept(int i) {
+    constexpr int kFloats = 17 * 3;
+    if (!previous_kept_ || i < 1 || i > nucleotide::kMaxSolutions) {
+        build_previous(s_, P_ - 2, i);
+        return;
+    }
+    const std::size_t at = static_cast<std::size_t>(i) * kFloats;
+    if (kept_previous_.size() <= static_cast<std::size_t>(i)) {
+        kept_previous_.resize(i + 1, 0);
+        previous_rows_.resize(at + kFloats);
+    }
+    float* x = &f_.xyz(5, 1);
+    (void)f_.xyz(21, 3);
+    if (!kept_previous_[i]) {
+        build_previous(s_, P_ - 2, i);
+        std::memcpy(previous_rows_.data() + at, x, sizeof(float) * kFloats);
+        kept_previous_[i] = 1;
+        return;
+    }
+    nucleotide::residue_torsions(s_, P_ - 2, P_ - 2, i);
+    nucleotide::BBIDNA(s_);
+    nucleotide::ADDHYD(s_);
+    std::memcpy(x, previous_rows_.data() + at, sizeof(float) * kFloats);
 }
 
 // 5. The strand's first residue: its 5'-terminal atoms against the candidate.
@@ -1040,11 +1097,12 @@ void BackboneSearch::prepare_probes() {
                     f_.FRMTOR(i)};
     nucleotide::BBIDNA(s_);
     bool usable = true;
-    for (int i = 7; i <= 21; ++i) {
+    for (int i = 5; i <= 21; ++i) {
         const int at[3] = {f_.FRMAT1(i), f_.FRMAT2(i), f_.FRMAT3(i)};
         for (const int r : at)
             if (r < 1 || r >= i) usable = false;
     }
+    previous_kept_ = usable;
     if (usable) {
         const int n = rt::WorkerPool::shared().size();
         probes_.clear();
@@ -1075,42 +1133,96 @@ void BackboneSearch::prepare_probes() {
     }
 }
 
-// The verdicts of the step's hits, judged on the workers in chunks. A chunk
-// takes the hits of a pair in entry order, so that a worker's memory of the
-// pair's rows serves as it does in the step's own order.
+// The step's hits judged on the workers in chunks, into step_ (builds in hit
+// order). A chunk takes the hits of a pair in entry order, so that a worker's
+// memory of the pair's rows serves as it does in the step's own order.
 void BackboneSearch::judge(const std::vector<std::uint64_t>& hits) {
     const std::size_t n = hits.size();
-    verdicts_.resize(n);
+    rt::WorkerPool& pool = rt::WorkerPool::shared();
+    // Runs of hits on one entry share its row.
+    run_of_.resize(n);
+    std::vector<int> run_entry;
+    int current = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int e = static_cast<int>(hits[i] >> 32);
+        if (e != current) {
+            run_entry.push_back(e);
+            current = e;
+        }
+        run_of_[i] = static_cast<std::uint32_t>(run_entry.size() - 1);
+    }
+    runs_.resize(run_entry.size());
+    const std::size_t per = 4096;
+    pool.run(static_cast<int>((run_entry.size() + per - 1) / per), [&](int c, int) {
+        const std::size_t first = static_cast<std::size_t>(c) * per;
+        const std::size_t last = std::min(run_entry.size(), first + per);
+        for (std::size_t r = first; r < last; ++r) runs_[r] = entry_row(run_entry[r]);
+    });
     pair_start_.assign(static_cast<std::size_t>(cnt_) + 1, 0);
     for (const std::uint64_t h : hits) ++pair_start_[(h & 0xffffffffu) + 1];
     for (int j = 0; j < cnt_; ++j) pair_start_[j + 1] += pair_start_[j];
     order_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) order_[pair_start_[hits[i] & 0xffffffffu]++] = i;
-    rt::WorkerPool& pool = rt::WorkerPool::shared();
-    const std::size_t chunk = std::max<std::size_t>(256, n / (3 * pool.size()) + 1);
+    for (std::size_t i = 0; i < n; ++i)
+        order_[pair_start_[hits[i] & 0xffffffffu]++] = static_cast<std::uint32_t>(i);
+    const std::size_t chunk = std::max<std::size_t>(128, n / (8 * pool.size()) + 1);
     const int chunks = static_cast<int>((n + chunk - 1) / chunk);
-    if (built_.size() < static_cast<std::size_t>(chunks)) built_.resize(chunks);
+    if (chunks_.size() < static_cast<std::size_t>(chunks)) chunks_.resize(chunks);
     pool.run(chunks, [&](int c, int worker) {
         Probe& p = *probes_[worker];
-        std::vector<float>& built = built_[c];
-        built.clear();
+        JudgedChunk& out = chunks_[c];
+        out.clear();
         const std::size_t first = static_cast<std::size_t>(c) * chunk;
         const std::size_t last = std::min(n, first + chunk);
         for (std::size_t o = first; o < last; ++o) {
             const std::uint32_t i = order_[o];
-            Verdict v = judge_hit(p, hits[i], built);
-            v.chunk = static_cast<std::uint16_t>(c);
-            verdicts_[i] = v;
+            const Verdict v = judge_hit(p, hits[i], runs_[run_of_[i]]);
+            if (v.kind == Verdict::kUnscreened) continue;
+            const long long at = i;
+            if (at > out.screened) out.screened = at;
+            if (v.kind == Verdict::kWindow) continue;
+            if (at > out.scored) {
+                out.scored = at;
+                out.score = v.score;
+            }
+            if (v.kind == Verdict::kClashes) {
+                if (at > out.clashes) out.clashes = at;
+            } else if (v.kind == Verdict::kBuilds) {
+                out.built_hit.push_back(i);
+                out.built_flag.push_back(v.flag);
+                const float* x = &p.frame.xyz(7, 1);
+                out.built_rows.insert(out.built_rows.end(), x, x + kBuiltFloats);
+            }
         }
     });
+    // The chunks together, builds by hit number.
+    step_.clear();
+    std::vector<std::pair<std::uint32_t, std::pair<int, std::size_t>>> builds;
+    for (int c = 0; c < chunks; ++c) {
+        const JudgedChunk& q = chunks_[c];
+        step_.screened = std::max(step_.screened, q.screened);
+        step_.clashes = std::max(step_.clashes, q.clashes);
+        if (q.scored > step_.scored) {
+            step_.scored = q.scored;
+            step_.score = q.score;
+        }
+        for (std::size_t b = 0; b < q.built_hit.size(); ++b) builds.push_back({q.built_hit[b], {c, b}});
+    }
+    std::sort(builds.begin(), builds.end());
+    for (const auto& b : builds) {
+        const JudgedChunk& q = chunks_[b.second.first];
+        const std::size_t at = b.second.second;
+        step_.built_hit.push_back(b.first);
+        step_.built_flag.push_back(q.built_flag[at]);
+        const float* x = q.built_rows.data() + at * kBuiltFloats;
+        step_.built_rows.insert(step_.built_rows.end(), x, x + kBuiltFloats);
+    }
 }
 
 // The closure test and the build of one hit as the search would run them.
-Verdict BackboneSearch::judge_hit(Probe& p, std::uint64_t h, std::vector<float>& built) const {
+Verdict BackboneSearch::judge_hit(Probe& p, std::uint64_t h, const EntryRow& w) const {
     const int e = static_cast<int>(h >> 32);
     const int j = static_cast<int>(h & 0xffffffffu);
     Verdict v;
-    const EntryRow w = entry_row(e);
     float x7[3];
     if (!screened_point(j, w, x7)) return v;
     v.kind = Verdict::kWindow;
@@ -1126,10 +1238,7 @@ Verdict BackboneSearch::judge_hit(Probe& p, std::uint64_t h, std::vector<float>&
         return v;
     }
     v.kind = Verdict::kBuilds;
-    v.flag = static_cast<std::uint8_t>(flag);
-    v.rows = static_cast<std::uint32_t>(built.size());
-    const float* x = &p.frame.xyz(7, 1);
-    built.insert(built.end(), x, x + kBuiltFloats);
+    v.flag = flag;
     return v;
 }
 
@@ -1167,11 +1276,15 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
         }
     }
     nucleotide::hydrogen_torsions(f);
-    f.COORD(13, 21);
     // Rows 14..21 become positions 32..39 (the first two at the short limit).
-    for (int i = 14; i <= 21; ++i) {
-        nucleotide::clash_point(base_cells_, &f.xyz(i, 1), i <= 15, flag, D);
-        if (flag == 1) return flag;
+    for (int i = 13; i <= 21; ++i) {
+        BackboneRows::Row& row = rows[i - BackboneRows::kFirst];
+        const bool known = place_row(f, i, row);
+        if (!known) row.tested_at = -1.0f;
+        if (i >= 14) {
+            clash_row_at(base_cells_, &f.xyz(i, 1), row, known, D, flag, i <= 15);
+            if (flag == 1) return flag;
+        }
     }
     for (int i = 4; i <= 21; ++i)
         for (int c = 1; c <= 3; ++c) f.xyz(i + 18, c) = f.xyz(i, c);
@@ -1188,27 +1301,25 @@ void BackboneSearch::scan_judged(const std::vector<std::uint64_t>& hits,
                                  std::uint64_t& last_screened) {
     judge(hits);
     last_real_ = 0;
-    bool scored = false;
-    float last_score = 0.0f;
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-        const Verdict v = verdicts_[i];
-        if (v.kind == Verdict::kUnscreened) continue;
+    long long last_built = -1;
+    for (std::size_t b = 0; b < step_.built_hit.size(); ++b) {
+        const std::uint32_t i = step_.built_hit[b];
         const std::uint64_t h = hits[i];
-        last_screened = h;
-        if (v.kind == Verdict::kWindow) continue;
-        scored = true;
-        last_score = v.score;
-        if (v.kind == Verdict::kScored) continue;
         const int e = static_cast<int>(h >> 32);
         const int j = static_cast<int>(h & 0xffffffffu);
-        if (v.kind == Verdict::kClashes) {
-            debt_ = Debt{true, h, s_.run.NBBSOL + 1, a_, e, false, j};
-            continue;
-        }
         current_key_ = h;
-        built_candidate(e, j, entry_row(e), v);
+        built_candidate(e, j, entry_row(e), step_.built_flag[b],
+                        step_.built_rows.data() + b * kBuiltFloats);
         last_real_ = h;
+        last_built = i;
     }
+    // A clashing build after the last one taken up is owed.
+    if (step_.clashes > last_built) {
+        const std::uint64_t h = hits[static_cast<std::size_t>(step_.clashes)];
+        debt_ = Debt{true,  h, s_.run.NBBSOL + 1, a_, static_cast<int>(h >> 32),
+                     false, static_cast<int>(h & 0xffffffffu)};
+    }
+    if (step_.screened >= 0) last_screened = hits[static_cast<std::size_t>(step_.screened)];
     std::uint64_t event = last_real_;
     if (debt_.owed) {
         if (!debt_.closed) restore_closure(debt_.e, debt_.j);
@@ -1217,13 +1328,14 @@ void BackboneSearch::scan_judged(const std::vector<std::uint64_t>& hits,
         debt_.owed = false;
     }
     if (last_screened > event) place_screened(last_screened);
-    if (scored) bb_.TOLBB(6) = last_score;
+    if (step_.scored >= 0) bb_.TOLBB(6) = step_.score;
 }
 
 // candidate() for a hit whose build a worker made: the frame takes the
 // worker's positions (the same inputs to the same placements) and the rows the
 // build sets, in place of building again.
-bool BackboneSearch::built_candidate(int e, int j, const EntryRow& w, const Verdict& v) {
+bool BackboneSearch::built_candidate(int e, int j, const EntryRow& w, int build_flag,
+                                     const float* rows) {
     const Closure c = closure(e, j, w);
     if (c == Closure::kUnscreened) return false;
     if (c == Closure::kOpen) return true;
@@ -1236,13 +1348,12 @@ bool BackboneSearch::built_candidate(int e, int j, const EntryRow& w, const Verd
     nucleotide::GT712T(s_, 0, slot);
     nucleotide::BBIDNA(s_);
     nucleotide::ADDHYD(s_);
-    const float* x = built_[v.chunk].data() + v.rows;
     float* to = &f_.xyz(7, 1);
     (void)f_.xyz(21, 3);
-    std::memcpy(to, x, sizeof(float) * kBuiltFloats);
+    std::memcpy(to, rows, sizeof(float) * kBuiltFloats);
     nucleotide::COOMOV(s_, 4, 21, 1, 18, 1);
     debt_.owed = false;
-    int flag = v.flag;
+    int flag = build_flag;
     if (linked_ ? !link_test(k, flag) : !five_end_test(flag)) return true;
     keep(k, e, choose_link(k, e, bbscore), bbscore);
     return true;
