@@ -1,6 +1,7 @@
 #include "modelling/backbone/backbone_search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -196,9 +197,7 @@ struct JudgedChunk {
 // and its clash class with it.
 class BackboneRows {
   public:
-    // 6 holds the sugar's C3'; the search's own builds keep rows up to 12, the
-    // workers' up to 21.
-    static constexpr int kFirst = 6, kLast = 21;
+    static constexpr int kFirst = 6, kLast = 12;  // 6 holds the sugar's C3'
 
     struct Row {
         bool filled = false;
@@ -222,14 +221,46 @@ class BackboneRows {
     std::vector<Rows> kept_;
 };
 
-// A worker's frame and its memory of the rows of every torsion pair.
+// A worker's memory of the rows 6..21 of the last build on one torsion pair.
+// A row's inputs to COORD are its fixed references, bond and angle, its
+// torsion and the positions of its references; a reference among rows 7..21
+// is unchanged while its version is the one the row was placed after, and
+// positions 1..6 do not change on the pair. A row whose torsion and reference
+// versions repeat takes its kept position, and its clash class with it.
+struct ProbeRow {
+    bool filled = false;
+    float tor = 0.0f;
+    float out[3] = {0.0f, 0.0f, 0.0f};
+    std::uint32_t version = 0;
+    std::uint32_t ref_version[3] = {0, 0, 0};
+    float tested_at = -1.0f;  // clash distance of `clash`; negative: none
+    int clash = 0;
+};
+
+struct PairRows {
+    unsigned search = 0;  // the search the rows belong to
+    ProbeRow row[16];     // rows 6..21
+};
+
+// A worker's frame and its memory of the rows of every torsion pair. The
+// workers' probes serve one search after another (a search clears a pair's
+// rows when it first meets the pair).
 struct Probe {
-    explicit Probe(const geometry::KernelSettings& k) : frame(k) {}
+    explicit Probe(const geometry::KernelSettings& k) : frame(k), pairs(kMaxPairs + 1) {}
     geometry::Frame frame;
-    BackboneRows rows;
+    std::vector<PairRows> pairs;
+    unsigned search = 0;
     std::vector<std::uint64_t> hits, aside;
     bool dropped = false;
 };
+
+// The probes of the process's workers, made on first use.
+std::vector<std::unique_ptr<Probe>>& worker_probes(const geometry::KernelSettings& k) {
+    static std::vector<std::unique_ptr<Probe>> probes;
+    const std::size_t n = static_cast<std::size_t>(rt::WorkerPool::shared().size());
+    while (probes.size() < n) probes.push_back(std::make_unique<Probe>(k));
+    return probes;
+}
 
 // Places row i of the frame as COORD(i, i) does, taking the kept position
 // when the inputs repeat; returns whether it did (the row's clash class then
@@ -284,19 +315,6 @@ void clash_row(ModellingState& s, const nucleotide::BaseCells& cells, int i,
     if (!(known && kept.tested_at == D)) {
         int c = 0;
         nucleotide::CLBASE(s, cells, i, i, 0, 0, 0, 0, c, D);
-        kept.clash = c;
-        kept.tested_at = D;
-    }
-    apply_row_class(kept, flag);
-}
-
-// clash_row for a point of a worker frame, through cells that cover D, at the
-// ordinary or the short limit (a row is always tested at the same one).
-void clash_row_at(const nucleotide::BaseCells& cells, const float p[3], BackboneRows::Row& kept,
-                  bool known, float D, int& flag, bool short_limit = false) {
-    if (!(known && kept.tested_at == D)) {
-        int c = 0;
-        nucleotide::clash_point(cells, p, short_limit, c, D);
         kept.clash = c;
         kept.tested_at = D;
     }
@@ -554,7 +572,7 @@ class BackboneSearch {
     Debt debt_;
     // Worker frames (one per worker of the pool) and the verdicts of the step's
     // hits; probing_ while the pass's hits are judged ahead.
-    std::vector<std::unique_ptr<Probe>> probes_;
+    std::vector<std::unique_ptr<Probe>>* probes_ = nullptr;
     // The step's hits in pair order, the entry row of every run of hits on one
     // entry and each hit's run, and the chunks' findings.
     std::vector<std::uint32_t> order_, pair_start_, run_of_;
@@ -568,6 +586,7 @@ class BackboneSearch {
     std::vector<float> previous_rows_;
     std::vector<char> kept_previous_;
     float glyc_[3] = {0.0f, 0.0f, 0.0f};
+    int refs_[22][3] = {};  // the references of rows 7..21
     BackboneRows backbone_rows_;
     // The structure's atoms stay where they are through the search.
     nucleotide::BaseCells base_cells_;
@@ -994,21 +1013,21 @@ bool BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put,
         std::sort(hits.begin(), hits.end());
         return dropped;
     }
-    for (auto& p : probes_) {
+    for (auto& p : *probes_) {
         p->hits.clear();
         p->aside.clear();
         p->dropped = false;
     }
     pool.run(cnt_, [&](int j, int worker) {
-        Probe& p = *probes_[worker];
+        Probe& p = *(*probes_)[worker];
         visit_pair(j, want_hits, p.hits, p.aside, all, p.dropped);
     });
     // Each worker's hits sorted on the workers, then merged in pairs.
-    pool.run(static_cast<int>(probes_.size()), [&](int w, int) {
-        std::sort(probes_[w]->hits.begin(), probes_[w]->hits.end());
+    pool.run(static_cast<int>(probes_->size()), [&](int w, int) {
+        std::sort((*probes_)[w]->hits.begin(), (*probes_)[w]->hits.end());
     });
     std::vector<std::vector<std::uint64_t>*> runs;
-    for (auto& p : probes_)
+    for (auto& p : *probes_)
         if (!p->hits.empty()) runs.push_back(&p->hits);
     std::vector<std::uint64_t> merged;
     while (runs.size() > 1) {
@@ -1025,7 +1044,7 @@ bool BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put,
     }
     if (!runs.empty()) hits.insert(hits.end(), runs[0]->begin(), runs[0]->end());
     bool dropped = false;
-    for (auto& p : probes_) {
+    for (auto& p : *probes_) {
         dropped = dropped || p->dropped;
         for (const std::uint64_t h : p->aside) {
             if (all || put.size() < kAsideKept) {
@@ -1103,11 +1122,17 @@ void BackboneSearch::prepare_probes() {
             if (r < 1 || r >= i) usable = false;
     }
     previous_kept_ = usable;
+    for (int i = 7; i <= 21 && usable; ++i) {
+        refs_[i][0] = f_.FRMAT1(i);
+        refs_[i][1] = f_.FRMAT2(i);
+        refs_[i][2] = f_.FRMAT3(i);
+    }
     if (usable) {
-        const int n = rt::WorkerPool::shared().size();
-        probes_.clear();
-        for (int w = 0; w < n; ++w) {
-            auto p = std::make_unique<Probe>(f_.settings);
+        static unsigned searches = 0;
+        ++searches;
+        probes_ = &worker_probes(f_.settings);
+        for (auto& p : *probes_) {
+            p->search = searches;
             geometry::Frame& g = p->frame;
             for (int i = 1; i <= kRows; ++i) {
                 g.FRMAT1(i) = f_.FRMAT1(i);
@@ -1119,7 +1144,6 @@ void BackboneSearch::prepare_probes() {
             }
             for (int i = 1; i <= 4; ++i)
                 for (int c = 1; c <= 3; ++c) g.xyz(i, c) = f_.xyz(i, c);
-            probes_.push_back(std::move(p));
         }
         probes_ready_ = true;
     }
@@ -1168,7 +1192,7 @@ void BackboneSearch::judge(const std::vector<std::uint64_t>& hits) {
     const int chunks = static_cast<int>((n + chunk - 1) / chunk);
     if (chunks_.size() < static_cast<std::size_t>(chunks)) chunks_.resize(chunks);
     pool.run(chunks, [&](int c, int worker) {
-        Probe& p = *probes_[worker];
+        Probe& p = *(*probes_)[worker];
         JudgedChunk& out = chunks_[c];
         out.clear();
         const std::size_t first = static_cast<std::size_t>(c) * chunk;
@@ -1253,36 +1277,59 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     }
     nucleotide::template_row7(f);
     nucleotide::grid_torsions(s_, a_, e, f);
-    BackboneRows::Row* rows = p.rows.rows(k);
-    int flag = 0;
-    {
-        BackboneRows::Row& c3 = rows[0];
-        const float* x6 = cb_.x6[k - 1];
-        const bool same = c3.filled && std::memcmp(c3.out, x6, sizeof c3.out) == 0;
-        if (!same) {
-            c3.filled = true;
-            std::memcpy(c3.out, x6, sizeof c3.out);
-        }
-        clash_row_at(base_cells_, x6, c3, same, D, flag);
-        if (flag == 1) return flag;
-    }
-    for (int i = 7; i <= 12; ++i) {
-        BackboneRows::Row& row = rows[i - BackboneRows::kFirst];
-        const bool known = place_row(f, i, row);
-        if (!known) row.tested_at = -1.0f;
-        if (i <= 11) {
-            clash_row_at(base_cells_, &f.xyz(i, 1), row, known, D, flag);
-            if (flag == 1) return flag;
-        }
-    }
     nucleotide::hydrogen_torsions(f);
-    // Rows 14..21 become positions 32..39 (the first two at the short limit).
-    for (int i = 13; i <= 21; ++i) {
-        BackboneRows::Row& row = rows[i - BackboneRows::kFirst];
-        const bool known = place_row(f, i, row);
-        if (!known) row.tested_at = -1.0f;
-        if (i >= 14) {
-            clash_row_at(base_cells_, &f.xyz(i, 1), row, known, D, flag, i <= 15);
+    PairRows& pr = p.pairs[k];
+    if (pr.search != p.search) pr = PairRows{p.search, {}};
+    ProbeRow* rows = pr.row - 6;  // rows[6..21]
+    int flag = 0;
+    const auto test = [&](ProbeRow& r, bool known, const float* x, bool short_limit) {
+        if (!(known && r.tested_at == D)) {
+            int c = 0;
+            nucleotide::clash_point(base_cells_, x, short_limit, c, D);
+            r.clash = c;
+            r.tested_at = D;
+        }
+        if (r.clash == 1) {
+            flag = 1;
+        } else if (r.clash == 2) {
+            flag += 2;
+            if (flag >= 4) flag = 1;
+        }
+    };
+    // Row 6, the sugar's C3', stands as the pair placed it.
+    test(rows[6], true, cb_.x6[k - 1], false);
+    if (flag == 1) return flag;
+    const float* tor = &f.FRMTOR(1) - 1;
+    // Positions 7..11 become 25..29 (7 through 11 tested), 12 and 13 become 30
+    // and 31 (left out), 14..21 become 32..39 (14 and 15 at the short limit).
+    for (int i = 7; i <= 21; ++i) {
+        ProbeRow& r = rows[i];
+        bool known = r.filled && std::bit_cast<std::uint32_t>(tor[i]) ==
+                                     std::bit_cast<std::uint32_t>(r.tor);
+        for (int q = 0; q < 3 && known; ++q) {
+            const int at = refs_[i][q];
+            if (at >= 7 && rows[at].version != r.ref_version[q]) known = false;
+        }
+        float* x = &f.xyz(i, 1);
+        if (known) {
+            x[0] = r.out[0];
+            x[1] = r.out[1];
+            x[2] = r.out[2];
+        } else {
+            f.COORD(i, i);
+            r.filled = true;
+            r.tor = tor[i];
+            for (int q = 0; q < 3; ++q) {
+                const int at = refs_[i][q];
+                r.ref_version[q] = at >= 7 ? rows[at].version : 0;
+            }
+            ++r.version;
+            r.out[0] = x[0];
+            r.out[1] = x[1];
+            r.out[2] = x[2];
+        }
+        if (i <= 11 || i >= 14) {
+            test(r, known, x, i == 14 || i == 15);
             if (flag == 1) return flag;
         }
     }
