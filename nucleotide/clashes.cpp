@@ -141,17 +141,18 @@ inline void run_lists(ModellingState& s, const PairList (&lists)[N], int& flag, 
 
 // The same lists on coordinates whose positions have been checked.
 template <std::size_t N>
-inline void run_lists(const float* f, const PairList (&lists)[N], int& flag, float D) {
+inline void run_lists(const float* f, const PairList (&lists)[N], int& flag, float D,
+                      float* witness) {
     for (const PairList& l : lists) {
         if (flag == 1) return;
-        clash_pairs(f, l.i1, l.i2, l.j1, l.j2, l.e1, l.e2, l.e3, l.e4, flag, D);
+        clash_pairs(f, l.i1, l.i2, l.j1, l.j2, l.e1, l.e2, l.e3, l.e4, flag, D, witness);
     }
 }
 
 }  // namespace
 
 void clash_pairs(const float* f, int I1, int I2, int J1, int J2, int E1, int E2, int E3, int E4,
-                 int& flag, float D) {
+                 int& flag, float D, float* witness) {
     if (flag == 1 || I1 > I2 || J1 > J2) return;
     const Limit limit(D);
     for (int i = I1; i <= I2; ++i) {
@@ -160,7 +161,11 @@ void clash_pairs(const float* f, int I1, int I2, int J1, int J2, int E1, int E2,
         for (int j = J1; j <= J2; ++j) {
             if (j == E1 || j == E2 || j == E3 || j == E4) continue;
             const float* b = f + 3 * (j - 1);
-            if (limit.below(xi - b[0], yi - b[1], zi - b[2]) && contact(flag, D)) return;
+            const float dx = xi - b[0], dy = yi - b[1], dz = zi - b[2];
+            if (limit.below(dx, dy, dz) && contact(flag, D)) {
+                if (witness) *witness = std::sqrt(dx * dx + dy * dy + dz * dz);
+                return;
+            }
         }
     }
 }
@@ -170,7 +175,7 @@ void CLBBBB(ModellingState& s, int I1, int I2, int J1, int J2, int E1, int E2, i
     if (flag == 1 || I1 > I2 || J1 > J2) return;
     (void)frame_coordinates(s, I1, I2);
     const float* f = frame_coordinates(s, J1, J2);
-    clash_pairs(f, I1, I2, J1, J2, E1, E2, E3, E4, flag, D);
+    clash_pairs(f, I1, I2, J1, J2, E1, E2, E3, E4, flag, D, nullptr);
 }
 
 void CLBASE(ModellingState& s, int I1, int I2, int X1, int X2, int S1, int S2, int& flag, float D) {
@@ -264,12 +269,16 @@ bool BaseCells::covers(const ModellingState& s, float D) const {
     return a.RESFST(1) == first_ && a.RESLST(a.NRES) == last_ && reach < kEdge;
 }
 
-void clash_point(const BaseCells& cells, const float p[3], bool short_limit, int& flag, float D) {
+void clash_point(const BaseCells& cells, const float p[3], bool short_limit, int& flag, float D,
+                 float* witness) {
     if (flag == 1) return;
     const Limit limit(short_limit ? D - 0.2f : D + 0.3f);
     const float xi = p[0], yi = p[1], zi = p[2];
     cells.around(p, [&](float x, float y, float z) {
-        return limit.below(xi - x, yi - y, zi - z) && contact(flag, D);
+        const float dx = xi - x, dy = yi - y, dz = zi - z;
+        if (!(limit.below(dx, dy, dz) && contact(flag, D))) return false;
+        if (witness) *witness = std::sqrt(dx * dx + dy * dy + dz * dz);
+        return true;
     });
 }
 
@@ -314,8 +323,8 @@ void CLBBIN(ModellingState& s, int& flag, float D) {
     run_lists(s, kInternal, flag, D);
 }
 
-void CLBBIN(const float* f, int& flag, float D) {
-    run_lists(f, kInternal, flag, D);
+void CLBBIN(const float* f, int& flag, float D, float* witness) {
+    run_lists(f, kInternal, flag, D, witness);
 }
 
 void CLSHES(ModellingState& s, int MODE, int NEAR, int& flag, float D) {

@@ -24,9 +24,12 @@ void CLBBBB(ModellingState& s, int I1, int I2, int J1, int J2, int E1, int E2, i
             int& flag, float D);
 
 // CLBBBB on coordinates: f holds x, y, z of positions 1, 2, ... adjacent, and
-// the caller has checked that they cover both ranges.
+// the caller has checked that they cover both ranges. A witness, when asked
+// for, takes the distance of the contact that made the flag 1 (as the test
+// measured it: with D above 1.499 that pair alone rejects at any clash
+// distance its limit still exceeds).
 void clash_pairs(const float* f, int I1, int I2, int J1, int J2, int E1, int E2, int E3, int E4,
-                 int& flag, float D);
+                 int& flag, float D, float* witness = nullptr);
 
 // Frame positions I1..I2 except X1 and X2 against the structure atoms
 // RESFST(1)..RESLST(NRES); limit D - 0.2 for positions S1 and S2, D + 0.3 for
@@ -98,7 +101,8 @@ bool BaseCells::around(const float p[3], Test&& test) const {
 // One point of CLBASE through cells that cover D: its contacts with the
 // structure atoms at the short limit (D - 0.2) or the ordinary one (D + 0.3),
 // carried into the flag.
-void clash_point(const BaseCells& cells, const float p[3], bool short_limit, int& flag, float D);
+void clash_point(const BaseCells& cells, const float p[3], bool short_limit, int& flag, float D,
+                 float* witness = nullptr);
 
 // Frame positions I1..I2 against the added molecule atoms 1..NMOL; limit D - 0.5.
 void CLMOLS(ModellingState& s, int I1, int I2, int& flag, float D);
@@ -106,7 +110,7 @@ void CLMOLS(ModellingState& s, int I1, int I2, int& flag, float D);
 // The 13 fixed pair lists inside the backbone unit at positions 22..39; limit D.
 void CLBBIN(ModellingState& s, int& flag, float D);
 // CLBBIN on coordinates f (positions 1..39 or more, adjacent as in the frame).
-void CLBBIN(const float* f, int& flag, float D);
+void CLBBIN(const float* f, int& flag, float D, float* witness = nullptr);
 
 // The fixed pair lists between positions 22..39 (or 22..29) and the unit at
 // 4..21: MODE 1 the 3'-terminal sugar, MODE 2 a candidate unit against the unit

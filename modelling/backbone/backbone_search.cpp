@@ -235,6 +235,7 @@ struct ProbeRow {
     std::uint32_t ref_version[3] = {0, 0, 0};
     float tested_at = -1.0f;  // clash distance of `clash`; negative: none
     int clash = 0;
+    float witness = 0.0f;  // clash 1: the distance of the contact
 };
 
 struct PairRows {
@@ -252,6 +253,31 @@ struct Probe {
     unsigned search = 0;
     std::vector<std::uint64_t> hits, aside;
     bool dropped = false;
+    // The contact that made the last build's flag 1, when one contact did.
+    float witness = 0.0f;
+    int witness_limit = 0;  // 0 none, else a WitnessLimit
+};
+
+// The limits a contact of a build is measured against.
+enum WitnessLimit { kNoWitness = 0, kOrdinaryLimit, kShortLimit, kInternalLimit };
+
+// The limit of that kind at clash distance D, as the clash tests compute it.
+float witness_limit_at(int kind, float D) {
+    return kind == kOrdinaryLimit ? D + 0.3f : kind == kShortLimit ? D - 0.2f : D;
+}
+
+// What an earlier pass with the same entry lists found of one hit: the
+// screen and the closure score do not depend on the pass; a build verdict
+// holds for the clash distance it was made at, and a clash with a witness
+// also at any smaller clash distance above 1.499 that its limit still exceeds.
+struct HitMemo {
+    enum Kind : std::uint8_t { kNone, kUnscreened, kWindow, kScored };
+    Kind kind = kNone;
+    bool clashes = false;
+    std::uint8_t witness_limit = kNoWitness;
+    float score = 0.0f;
+    float built_at = -1.0f;  // negative: no build yet
+    float witness = 0.0f;
 };
 
 // The probes of the process's workers, made on first use.
@@ -539,7 +565,7 @@ class BackboneSearch {
     // Judging the step's hits ahead on worker frames.
     void prepare_probes();
     void judge(const std::vector<std::uint64_t>& hits);
-    Verdict judge_hit(Probe& p, std::uint64_t h, const EntryRow& w) const;
+    Verdict judge_hit(Probe& p, std::uint64_t h, const EntryRow* w, HitMemo& m) const;
     int probe_build(Probe& p, int k, int e) const;
     bool built_candidate(int e, int j, const EntryRow& w, int flag, const float* rows);
     void scan_judged(const std::vector<std::uint64_t>& hits, std::uint64_t& last_screened);
@@ -577,6 +603,7 @@ class BackboneSearch {
     // entry and each hit's run, and the chunks' findings.
     std::vector<std::uint32_t> order_, pair_start_, run_of_;
     std::vector<EntryRow> runs_;
+    std::vector<std::vector<HitMemo>> memo_;  // per angle step, by place in pair order
     std::vector<JudgedChunk> chunks_;
     JudgedChunk step_;  // the chunks together
     bool probes_ready_ = false, probing_ = false;
@@ -624,6 +651,7 @@ BackboneSearch::BackboneSearch(ModellingState& s, JobFiles& job, int P)
    s_.lib.index.prepare(libbl_ + 1, libba_ + 1, libto_ + 1, nlib_, s_.lib.loads);
     step_hits_.resize(N7_ + 1);
     step_aside_.resize(N7_ + 1);
+    memo_.resize(N7_ + 1);
     aside_dropped_.assign(N7_ + 1, 0);
     base_cells_.build(s_);
     prepare_probes();
@@ -971,6 +999,7 @@ void BackboneSearch::scan_index(bool lists_kept) {
     if (!lists_kept) {
         hits.clear();
         step_aside_[a_].clear();
+        memo_[a_].clear();
         aside_dropped_[a_] = visit_step(true, step_aside_[a_], false);
     }
     std::uint64_t last_screened = 0;
@@ -1163,6 +1192,11 @@ void BackboneSearch::prepare_probes() {
 void BackboneSearch::judge(const std::vector<std::uint64_t>& hits) {
     const std::size_t n = hits.size();
     rt::WorkerPool& pool = rt::WorkerPool::shared();
+    std::vector<HitMemo>& memo = memo_[a_];
+    // A pass with the lists of a judged pass needs no entry rows: the memo has
+    // every hit's screen and score.
+    const bool fresh = memo.size() != n;
+    if (fresh) memo.assign(n, HitMemo{});
     // Runs of hits on one entry share its row.
     run_of_.resize(n);
     std::vector<int> run_entry;
@@ -1177,7 +1211,7 @@ void BackboneSearch::judge(const std::vector<std::uint64_t>& hits) {
     }
     runs_.resize(run_entry.size());
     const std::size_t per = 4096;
-    pool.run(static_cast<int>((run_entry.size() + per - 1) / per), [&](int c, int) {
+    if (fresh) pool.run(static_cast<int>((run_entry.size() + per - 1) / per), [&](int c, int) {
         const std::size_t first = static_cast<std::size_t>(c) * per;
         const std::size_t last = std::min(run_entry.size(), first + per);
         for (std::size_t r = first; r < last; ++r) runs_[r] = entry_row(run_entry[r]);
@@ -1199,7 +1233,7 @@ void BackboneSearch::judge(const std::vector<std::uint64_t>& hits) {
         const std::size_t last = std::min(n, first + chunk);
         for (std::size_t o = first; o < last; ++o) {
             const std::uint32_t i = order_[o];
-            const Verdict v = judge_hit(p, hits[i], runs_[run_of_[i]]);
+            const Verdict v = judge_hit(p, hits[i], fresh ? &runs_[run_of_[i]] : nullptr, memo[o]);
             if (v.kind == Verdict::kUnscreened) continue;
             const long long at = i;
             if (at > out.screened) out.screened = at;
@@ -1243,24 +1277,39 @@ void BackboneSearch::judge(const std::vector<std::uint64_t>& hits) {
 }
 
 // The closure test and the build of one hit as the search would run them.
-Verdict BackboneSearch::judge_hit(Probe& p, std::uint64_t h, const EntryRow& w) const {
+Verdict BackboneSearch::judge_hit(Probe& p, std::uint64_t h, const EntryRow* w,
+                                  HitMemo& m) const {
     const int e = static_cast<int>(h >> 32);
     const int j = static_cast<int>(h & 0xffffffffu);
     Verdict v;
-    float x7[3];
-    if (!screened_point(j, w, x7)) return v;
+    if (m.kind == HitMemo::kNone) {
+        float x7[3];
+        m.kind = HitMemo::kUnscreened;
+        if (!w || !screened_point(j, *w, x7)) return v;
+        m.kind = HitMemo::kWindow;
+        if (!nucleotide::closure_score(x7, xc1_, glyc_, bb_.TOLBB(3), bb_.TOLBB(4), m.score))
+            return v;
+        m.kind = HitMemo::kScored;
+    }
+    if (m.kind == HitMemo::kUnscreened) return v;
     v.kind = Verdict::kWindow;
-    float score;
-    if (!nucleotide::closure_score(x7, xc1_, glyc_, bb_.TOLBB(3), bb_.TOLBB(4), score)) return v;
-    v.score = score;
+    if (m.kind == HitMemo::kWindow) return v;
+    v.score = m.score;
     v.kind = Verdict::kScored;
     const float limit = bb_.TOLBB(5);
-    if (!(score <= limit)) return v;
-    const int flag = probe_build(p, pairs_[j], e);
-    if (flag == 1) {
-        v.kind = Verdict::kClashes;
+    if (!(m.score <= limit)) return v;
+    const float D = bb_.CLD;
+    v.kind = Verdict::kClashes;
+    if (m.clashes && m.built_at == D) return v;
+    if (m.clashes && m.witness_limit != kNoWitness && m.built_at > 1.499f && D > 1.499f &&
+        m.witness < witness_limit_at(m.witness_limit, D))
         return v;
-    }
+    const int flag = probe_build(p, pairs_[j], e);
+    m.built_at = D;
+    m.clashes = flag == 1;
+    m.witness_limit = static_cast<std::uint8_t>(flag == 1 ? p.witness_limit : kNoWitness);
+    m.witness = p.witness;
+    if (flag == 1) return v;
     v.kind = Verdict::kBuilds;
     v.flag = flag;
     return v;
@@ -1282,15 +1331,20 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     if (pr.search != p.search) pr = PairRows{p.search, {}};
     ProbeRow* rows = pr.row - 6;  // rows[6..21]
     int flag = 0;
+    p.witness_limit = kNoWitness;
     const auto test = [&](ProbeRow& r, bool known, const float* x, bool short_limit) {
         if (!(known && r.tested_at == D)) {
             int c = 0;
-            nucleotide::clash_point(base_cells_, x, short_limit, c, D);
+            nucleotide::clash_point(base_cells_, x, short_limit, c, D, &r.witness);
             r.clash = c;
             r.tested_at = D;
         }
         if (r.clash == 1) {
             flag = 1;
+            if (D > 1.499f) {
+                p.witness = r.witness;
+                p.witness_limit = short_limit ? kShortLimit : kOrdinaryLimit;
+            }
         } else if (r.clash == 2) {
             flag += 2;
             if (flag >= 4) flag = 1;
@@ -1335,7 +1389,8 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     }
     for (int i = 4; i <= 21; ++i)
         for (int c = 1; c <= 3; ++c) f.xyz(i + 18, c) = f.xyz(i, c);
-    nucleotide::CLBBIN(&f.xyz(1, 1), flag, D);
+    nucleotide::CLBBIN(&f.xyz(1, 1), flag, D, &p.witness);
+    if (flag == 1 && D > 1.499f) p.witness_limit = kInternalLimit;
     return flag;
 }
 
