@@ -171,26 +171,51 @@ void LibraryIndex::visit_shell(const float w[3], const float g[3], float offset,
     const double cos_min = hi_a >= 180.0 * kDeg ? -2.0 : __builtin_cos(hi_a);
     const bool cone = ul > 0.5 && inner > 0.5;
     const double tu[3] = {t[0] / kUnit, t[1] / kUnit, t[2] / kUnit};
+    // Per axis and cell the nearest and farthest squared distance of a stored
+    // point from the target (a stored point lies within half a unit of its
+    // cell): cells wholly beyond the shell, or wholly inside its hole, hold no
+    // entry to visit.
+    constexpr int kAxis = 128;  // more than the cells along an axis can be
+    if (cells_ > kAxis) {
+        visit_near(w, offset, outer, near);
+        return;
+    }
+    double near_sq[3][kAxis], far_sq[3][kAxis];
+    for (int k = 0; k < 3; ++k)
+        for (int i = lo[k]; i <= hi[k]; ++i) {
+            const double a = origin_ + i * cell_ - kUnit - t[k];
+            const double b = origin_ + (i + 1) * cell_ + kUnit - t[k];
+            const double n = a > 0.0 ? a : b < 0.0 ? -b : 0.0;
+            const double f = -a > b ? -a : b;
+            near_sq[k][i] = n * n;
+            far_sq[k][i] = f * f;
+        }
     for (int x = lo[0]; x <= hi[0]; ++x)
         for (int y = lo[1]; y <= hi[1]; ++y) {
+            const double near_xy = near_sq[0][x] + near_sq[1][y];
+            if (near_xy > outer2) continue;
+            const double far_xy = far_sq[0][x] + far_sq[1][y];
             const std::size_t row = (static_cast<std::size_t>(x) * cells_ + y) * cells_;
-            const int first = start_[row + lo[2]];
-            const int last = start_[row + hi[2] + 1];
-            for (int slot = first; slot < last; ++slot) {
-                const std::int16_t* q = &points_[3 * static_cast<std::size_t>(slot)];
-                const double dx = (q[0] - tu[0]) * kUnit, dy = (q[1] - tu[1]) * kUnit,
-                             dz = (q[2] - tu[2]) * kUnit;
-                const double d2 = dx * dx + dy * dy + dz * dz;
-                if (d2 > outer2 || d2 < inner2) continue;
-                if (cone) {
-                    const double cosine =
-                        (dx * u[0] + dy * u[1] + dz * u[2]) / (__builtin_sqrt(d2) * ul);
-                    if (cosine > cos_max || cosine < cos_min) {
-                        beside(entries_[slot]);
-                        continue;
+            for (int z = lo[2]; z <= hi[2]; ++z) {
+                if (near_xy + near_sq[2][z] > outer2 || far_xy + far_sq[2][z] < inner2) continue;
+                const int first = start_[row + z];
+                const int last = start_[row + z + 1];
+                for (int slot = first; slot < last; ++slot) {
+                    const std::int16_t* q = &points_[3 * static_cast<std::size_t>(slot)];
+                    const double dx = (q[0] - tu[0]) * kUnit, dy = (q[1] - tu[1]) * kUnit,
+                                 dz = (q[2] - tu[2]) * kUnit;
+                    const double d2 = dx * dx + dy * dy + dz * dz;
+                    if (d2 > outer2 || d2 < inner2) continue;
+                    if (cone) {
+                        const double cosine =
+                            (dx * u[0] + dy * u[1] + dz * u[2]) / (__builtin_sqrt(d2) * ul);
+                        if (cosine > cos_max || cosine < cos_min) {
+                            beside(entries_[slot]);
+                            continue;
+                        }
                     }
+                    near(entries_[slot]);
                 }
-                near(entries_[slot]);
             }
         }
 }
