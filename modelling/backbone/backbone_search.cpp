@@ -187,7 +187,6 @@ struct JudgedChunk {
     }
 };
 
-
 // The backbone rows 7..12 of the last candidate built on each torsion pair:
 // per row its inputs to COORD (references, bond, angle, torsion and the
 // coordinates of the three reference positions as they stood), the position it
@@ -648,7 +647,7 @@ BackboneSearch::BackboneSearch(ModellingState& s, JobFiles& job, int P)
       c1p_(s.atoms.NATOMSEQ + P) {
     check_tables();
     place_closure_bases();
-   s_.lib.index.prepare(libbl_ + 1, libba_ + 1, libto_ + 1, nlib_, s_.lib.loads);
+    s_.lib.index.prepare(libbl_ + 1, libba_ + 1, libto_ + 1, nlib_, s_.lib.loads);
     step_hits_.resize(N7_ + 1);
     step_aside_.resize(N7_ + 1);
     memo_.resize(N7_ + 1);
@@ -1141,8 +1140,8 @@ void BackboneSearch::prepare_probes() {
     };
     std::vector<Saved> saved(kRows + 1);
     for (int i = 1; i <= kRows; ++i)
-        saved[i] = {{f_.FRMAT1(i), f_.FRMAT2(i), f_.FRMAT3(i)}, f_.FRMBL(i), f_.FRMBA(i),
-                    f_.FRMTOR(i)};
+        saved[i] = {
+            {f_.FRMAT1(i), f_.FRMAT2(i), f_.FRMAT3(i)}, f_.FRMBL(i), f_.FRMBA(i), f_.FRMTOR(i)};
     nucleotide::BBIDNA(s_);
     bool usable = true;
     for (int i = 5; i <= 21; ++i) {
@@ -1211,11 +1210,12 @@ void BackboneSearch::judge(const std::vector<std::uint64_t>& hits) {
     }
     runs_.resize(run_entry.size());
     const std::size_t per = 4096;
-    if (fresh) pool.run(static_cast<int>((run_entry.size() + per - 1) / per), [&](int c, int) {
-        const std::size_t first = static_cast<std::size_t>(c) * per;
-        const std::size_t last = std::min(run_entry.size(), first + per);
-        for (std::size_t r = first; r < last; ++r) runs_[r] = entry_row(run_entry[r]);
-    });
+    if (fresh)
+        pool.run(static_cast<int>((run_entry.size() + per - 1) / per), [&](int c, int) {
+            const std::size_t first = static_cast<std::size_t>(c) * per;
+            const std::size_t last = std::min(run_entry.size(), first + per);
+            for (std::size_t r = first; r < last; ++r) runs_[r] = entry_row(run_entry[r]);
+        });
     pair_start_.assign(static_cast<std::size_t>(cnt_) + 1, 0);
     for (const std::uint64_t h : hits) ++pair_start_[(h & 0xffffffffu) + 1];
     for (int j = 0; j < cnt_; ++j) pair_start_[j + 1] += pair_start_[j];
@@ -1263,7 +1263,8 @@ void BackboneSearch::judge(const std::vector<std::uint64_t>& hits) {
             step_.scored = q.scored;
             step_.score = q.score;
         }
-        for (std::size_t b = 0; b < q.built_hit.size(); ++b) builds.push_back({q.built_hit[b], {c, b}});
+        for (std::size_t b = 0; b < q.built_hit.size(); ++b)
+            builds.push_back({q.built_hit[b], {c, b}});
     }
     std::sort(builds.begin(), builds.end());
     for (const auto& b : builds) {
@@ -1277,8 +1278,7 @@ void BackboneSearch::judge(const std::vector<std::uint64_t>& hits) {
 }
 
 // The closure test and the build of one hit as the search would run them.
-Verdict BackboneSearch::judge_hit(Probe& p, std::uint64_t h, const EntryRow* w,
-                                  HitMemo& m) const {
+Verdict BackboneSearch::judge_hit(Probe& p, std::uint64_t h, const EntryRow* w, HitMemo& m) const {
     const int e = static_cast<int>(h >> 32);
     const int j = static_cast<int>(h & 0xffffffffu);
     Verdict v;
@@ -1358,8 +1358,8 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     // and 31 (left out), 14..21 become 32..39 (14 and 15 at the short limit).
     for (int i = 7; i <= 21; ++i) {
         ProbeRow& r = rows[i];
-        bool known = r.filled && std::bit_cast<std::uint32_t>(tor[i]) ==
-                                     std::bit_cast<std::uint32_t>(r.tor);
+        bool known =
+            r.filled && std::bit_cast<std::uint32_t>(tor[i]) == std::bit_cast<std::uint32_t>(r.tor);
         for (int q = 0; q < 3 && known; ++q) {
             const int at = refs_[i][q];
             if (at >= 7 && rows[at].version != r.ref_version[q]) known = false;
@@ -1418,8 +1418,13 @@ void BackboneSearch::scan_judged(const std::vector<std::uint64_t>& hits,
     // A clashing build after the last one taken up is owed.
     if (step_.clashes > last_built) {
         const std::uint64_t h = hits[static_cast<std::size_t>(step_.clashes)];
-        debt_ = Debt{true,  h, s_.run.NBBSOL + 1, a_, static_cast<int>(h >> 32),
-                     false, static_cast<int>(h & 0xffffffffu)};
+        debt_ = Debt{true,
+                     h,
+                     s_.run.NBBSOL + 1,
+                     a_,
+                     static_cast<int>(h >> 32),
+                     false,
+                     static_cast<int>(h & 0xffffffffu)};
     }
     if (step_.screened >= 0) last_screened = hits[static_cast<std::size_t>(step_.screened)];
     std::uint64_t event = last_real_;

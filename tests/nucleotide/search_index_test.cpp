@@ -143,13 +143,8 @@ TEST(LibraryPointIndex, IsBuiltAgainForANewLoad) {
     EXPECT_EQ(count_near(moved), 1);
 }
 
-// Structure atoms spread over a duplex-sized box and frame points among them,
-// some at a chosen distance from an atom: the cell-based test gives the flag of
-// the full scan for every starting flag and clash distance.
-TEST(StructureCells, CellTestGivesTheFlagOfTheFullScan) {
-    auto st = std::make_unique<ModellingState>();
-    ModellingState& s = *st;
-    std::mt19937 rng(11);
+// Structure atoms spread over a duplex-sized box (24 residues of 14 atoms).
+void spread_structure(ModellingState& s, std::mt19937& rng) {
     std::uniform_real_distribution<float> box(-10.0f, 10.0f), along(0.0f, 40.0f);
     const int nres = 24, per = 14;
     s.atoms.NRES = nres;
@@ -162,6 +157,35 @@ TEST(StructureCells, CellTestGivesTheFlagOfTheFullScan) {
             s.atoms.STRXYZ(i, 3) = along(rng);
         }
     }
+}
+
+// A point among the structure's atoms: one in three near an atom, at a
+// distance around the clash limits.
+void point_among(const ModellingState& s, std::mt19937& rng, float x[3]) {
+    std::uniform_real_distribution<float> box(-10.0f, 10.0f), along(0.0f, 40.0f);
+    const int atoms = s.atoms.RESLST(s.atoms.NRES);
+    if (rng() % 3 == 0) {
+        const int a = 1 + static_cast<int>(rng() % atoms);
+        const float d = 1.0f + static_cast<float>(rng() % 160) / 100.0f;
+        std::uniform_real_distribution<float> dir(-1.0f, 1.0f);
+        float v[3] = {dir(rng), dir(rng), dir(rng)};
+        const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) + 1e-6f;
+        for (int k = 0; k < 3; ++k) x[k] = s.atoms.STRXYZ(a, k + 1) + d * v[k] / l;
+    } else {
+        x[0] = box(rng) * 1.5f;
+        x[1] = box(rng) * 1.5f;
+        x[2] = along(rng) * 1.3f - 5.0f;
+    }
+}
+
+// Frame points among the atoms, some at a chosen distance from an atom: the
+// cell-based test gives the flag of the full scan for every starting flag and
+// clash distance.
+TEST(StructureCells, CellTestGivesTheFlagOfTheFullScan) {
+    auto st = std::make_unique<ModellingState>();
+    ModellingState& s = *st;
+    std::mt19937 rng(11);
+    spread_structure(s, rng);
     BaseCells cells;
     cells.build(s);
     const float distances[] = {2.0f, 1.9f, 1.5f, 1.4f, 1.0f, 2.5f};
@@ -169,19 +193,7 @@ TEST(StructureCells, CellTestGivesTheFlagOfTheFullScan) {
     for (int trial = 0; trial < 400; ++trial) {
         for (int p = 24; p <= 39; ++p) {
             float x[3];
-            if (rng() % 3 == 0) {
-                // Near an atom, at a distance around the limits.
-                const int a = 1 + static_cast<int>(rng() % (nres * per));
-                const float d = 1.0f + static_cast<float>(rng() % 160) / 100.0f;
-                std::uniform_real_distribution<float> dir(-1.0f, 1.0f);
-                float v[3] = {dir(rng), dir(rng), dir(rng)};
-                const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) + 1e-6f;
-                for (int k = 0; k < 3; ++k) x[k] = s.atoms.STRXYZ(a, k + 1) + d * v[k] / l;
-            } else {
-                x[0] = box(rng) * 1.5f;
-                x[1] = box(rng) * 1.5f;
-                x[2] = along(rng) * 1.3f - 5.0f;
-            }
+            point_among(s, rng, x);
             s.frame.set_xyz(p, x[0], x[1], x[2]);
         }
         for (const float D : distances)
@@ -197,6 +209,87 @@ TEST(StructureCells, CellTestGivesTheFlagOfTheFullScan) {
     // Both verdicts occur, so the comparison means something.
     EXPECT_GT(clashes, 100);
     EXPECT_GT(singles, 10);
+}
+
+// One point through the cells at the ordinary and the short limit gives the
+// full scan's flag, and the witness of a clash (clash distance above 1.499)
+// is the distance of a contact: the full scan at a smaller clash distance
+// whose limit the witness still undercuts clashes too, and covers() tells
+// which clash distances the cells serve.
+TEST(StructureCells, PointTestAndItsWitnessAgreeWithTheFullScan) {
+    auto st = std::make_unique<ModellingState>();
+    ModellingState& s = *st;
+    std::mt19937 rng(5);
+    spread_structure(s, rng);
+    BaseCells cells;
+    cells.build(s);
+    EXPECT_TRUE(cells.covers(s, 2.0f));
+    EXPECT_FALSE(cells.covers(s, 2.5f));
+    const float distances[] = {2.0f, 1.9f, 1.8f, 1.7f, 1.6f, 1.5f, 1.4f};
+    int witnessed = 0, still = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        float x[3];
+        point_among(s, rng, x);
+        s.frame.set_xyz(32, x[0], x[1], x[2]);
+        for (const bool short_limit : {false, true})
+            for (const float D : distances) {
+                int full = 0, fast = 0;
+                // Position 32 is tested at the short limit when it is named S1.
+                CLBASE(s, 32, 32, 0, 0, short_limit ? 32 : 0, 0, full, D);
+                float witness = -1.0f;
+                clash_point(cells, x, short_limit, fast, D, &witness);
+                ASSERT_EQ(fast, full) << trial << " " << D << " " << short_limit;
+                if (fast != 1 || !(D > 1.499f)) continue;
+                ++witnessed;
+                for (const float D2 : distances) {
+                    if (!(D2 > 1.499f)) continue;
+                    const float limit = short_limit ? D2 - 0.2f : D2 + 0.3f;
+                    if (!(witness < limit)) continue;
+                    int again = 0;
+                    CLBASE(s, 32, 32, 0, 0, short_limit ? 32 : 0, 0, again, D2);
+                    EXPECT_EQ(again, 1) << trial << " witness " << witness << " at " << D2;
+                    still += D2 < D;
+                }
+            }
+    }
+    EXPECT_GT(witnessed, 200);
+    EXPECT_GT(still, 100);
+}
+
+// The internal test of a unit on plain coordinates gives the frame test's
+// flag, and its witness holds at smaller clash distances like the point's.
+TEST(StructureCells, InternalTestOnCoordinatesAgreesWithTheFrameTest) {
+    auto st = std::make_unique<ModellingState>();
+    ModellingState& s = *st;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> spot(-3.2f, 3.2f);
+    const float distances[] = {2.0f, 1.9f, 1.7f, 1.5f, 1.4f, 1.0f};
+    int clashes = 0, passes = 0, still = 0;
+    for (int trial = 0; trial < 2000; ++trial) {
+        for (int p = 22; p <= 39; ++p) s.frame.set_xyz(p, spot(rng), spot(rng), spot(rng));
+        const float* f = &s.frame.FRMXYZ(1, 1);
+        for (const float D : distances)
+            for (const int start : {0, 2}) {
+                int on_frame = start, on_coordinates = start;
+                float witness = -1.0f;
+                CLBBIN(s, on_frame, D);
+                CLBBIN(f, on_coordinates, D, &witness);
+                ASSERT_EQ(on_coordinates, on_frame) << trial << " " << D << " " << start;
+                clashes += on_frame == 1;
+                passes += on_frame != 1;
+                if (on_frame != 1 || start != 0 || !(D > 1.499f)) continue;
+                for (const float D2 : distances)
+                    if (D2 > 1.499f && D2 < D && witness < D2) {
+                        int again = 0;
+                        CLBBIN(s, again, D2);
+                        EXPECT_EQ(again, 1) << trial << " witness " << witness << " at " << D2;
+                        ++still;
+                    }
+            }
+    }
+    EXPECT_GT(clashes, 500);
+    EXPECT_GT(passes, 500);
+    EXPECT_GT(still, 100);
 }
 
 }  // namespace
