@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "modelling/code_build.h"
@@ -246,9 +247,12 @@ struct PairRows {
 // workers' probes serve one search after another (a search clears a pair's
 // rows when it first meets the pair).
 struct Probe {
-    explicit Probe(const geometry::KernelSettings& k) : frame(k), pairs(kMaxPairs + 1) {}
+    explicit Probe(const geometry::KernelSettings& k)
+        : frame(k), pairs_block(sizeof(PairRows) * (kMaxPairs + 1)) {}
     geometry::Frame frame;
-    std::vector<PairRows> pairs;
+    // Zero pages until a pair is met: all zero is a pair of no search.
+    rt::LazyZeroBlock pairs_block;
+    PairRows& pair(int k) { return static_cast<PairRows*>(pairs_block.data())[k]; }
     unsigned search = 0;
     std::vector<std::uint64_t> hits, aside;
     bool dropped = false;
@@ -269,15 +273,19 @@ float witness_limit_at(int kind, float D) {
 // screen and the closure score do not depend on the pass; a build verdict
 // holds for the clash distance it was made at, and a clash with a witness
 // also at any smaller clash distance above 1.499 that its limit still exceeds.
+// After the first judged pass a step keeps only its scored hits (the others
+// decide nothing but the last screened hit, which the step keeps apart).
 struct HitMemo {
     enum Kind : std::uint8_t { kNone, kUnscreened, kWindow, kScored };
+    float score = 0.0f;
+    float witness = 0.0f;
     Kind kind = kNone;
     bool clashes = false;
     std::uint8_t witness_limit = kNoWitness;
-    float score = 0.0f;
-    float built_at = -1.0f;  // negative: no build yet
-    float witness = 0.0f;
+    std::uint8_t built = 0;  // the clash distance of the build (1-based), 0 none
 };
+static_assert(sizeof(HitMemo) == 12, "kept for every hit");
+static_assert(std::is_trivially_copyable_v<PairRows>, "kept in zero pages");
 
 // The probes of the process's workers, made on first use.
 std::vector<std::unique_ptr<Probe>>& worker_probes(const geometry::KernelSettings& k) {
@@ -533,6 +541,9 @@ enum class Closure {
 class BackboneSearch {
   public:
     BackboneSearch(ModellingState& s, JobFiles& job, int P);
+    ~BackboneSearch();
+    BackboneSearch(const BackboneSearch&) = delete;
+    BackboneSearch& operator=(const BackboneSearch&) = delete;
     // The passes of the search, relaxing the tolerances and the clash distance
     // while fewer than MINBB candidates survive.
     void run();
@@ -563,11 +574,12 @@ class BackboneSearch {
 
     // Judging the step's hits ahead on worker frames.
     void prepare_probes();
-    void judge(const std::vector<std::uint64_t>& hits);
-    Verdict judge_hit(Probe& p, std::uint64_t h, const EntryRow* w, HitMemo& m) const;
+    void judge(std::vector<std::uint64_t>& hits);
+    void compact(std::vector<std::uint64_t>& hits, std::vector<HitMemo>& memo);
+    Verdict judge_hit(Probe& p, std::uint64_t h, HitMemo& m) const;
     int probe_build(Probe& p, int k, int e) const;
     bool built_candidate(int e, int j, const EntryRow& w, int flag, const float* rows);
-    void scan_judged(const std::vector<std::uint64_t>& hits, std::uint64_t& last_screened);
+    void scan_judged(std::vector<std::uint64_t>& hits, std::uint64_t& last_screened);
     void restore_closure(int e, int j);
     void place_screened(std::uint64_t h);
     void settle_debt(std::uint64_t last_screened);
@@ -598,11 +610,14 @@ class BackboneSearch {
     // Worker frames (one per worker of the pool) and the verdicts of the step's
     // hits; probing_ while the pass's hits are judged ahead.
     std::vector<std::unique_ptr<Probe>>* probes_ = nullptr;
-    // The step's hits in pair order, the entry row of every run of hits on one
-    // entry and each hit's run, and the chunks' findings.
-    std::vector<std::uint32_t> order_, pair_start_, run_of_;
-    std::vector<EntryRow> runs_;
+    // The step's hits in pair order and the chunks' findings.
+    std::vector<std::uint32_t> order_, pair_start_;
     std::vector<std::vector<HitMemo>> memo_;  // per angle step, by place in pair order
+    std::vector<char> compacted_;             // per angle step: only scored hits left
+    std::vector<std::uint64_t> window_key_;   // per angle step: the last hit left out
+    // The clash distances of the search's passes; the pass's is number d_number_.
+    std::vector<float> clash_distances_;
+    std::uint8_t d_number_ = 0;
     std::vector<JudgedChunk> chunks_;
     JudgedChunk step_;  // the chunks together
     bool probes_ready_ = false, probing_ = false;
@@ -651,9 +666,20 @@ BackboneSearch::BackboneSearch(ModellingState& s, JobFiles& job, int P)
     step_hits_.resize(N7_ + 1);
     step_aside_.resize(N7_ + 1);
     memo_.resize(N7_ + 1);
+    compacted_.assign(N7_ + 1, 0);
+    window_key_.assign(N7_ + 1, 0);
     aside_dropped_.assign(N7_ + 1, 0);
     base_cells_.build(s_);
     prepare_probes();
+}
+
+// The workers' lists of the index visit go with the search.
+BackboneSearch::~BackboneSearch() {
+    if (!probes_) return;
+    for (auto& p : *probes_) {
+        std::vector<std::uint64_t>().swap(p->hits);
+        std::vector<std::uint64_t>().swap(p->aside);
+    }
 }
 
 // Library tables and pair lists: ranges checked once, the library then read
@@ -744,6 +770,13 @@ void BackboneSearch::pass(bool lists_kept) {
     s_.run.NBBSOL = 0;
     rl_.NREP = 0;
     probing_ = probes_ready_ && base_cells_.covers(s_, bb_.CLD);
+    d_number_ = 0;
+    for (std::size_t i = 0; i < clash_distances_.size(); ++i)
+        if (clash_distances_[i] == bb_.CLD) d_number_ = static_cast<std::uint8_t>(i + 1);
+    if (d_number_ == 0 && clash_distances_.size() < 255) {
+        clash_distances_.push_back(bb_.CLD);
+        d_number_ = static_cast<std::uint8_t>(clash_distances_.size());
+    }
     for (int a = 1; a <= N7_; ++a) {
         if (rl_.STPCNT(a) == 0) continue;
         begin_step(a);
@@ -999,6 +1032,8 @@ void BackboneSearch::scan_index(bool lists_kept) {
         hits.clear();
         step_aside_[a_].clear();
         memo_[a_].clear();
+        compacted_[a_] = 0;
+        window_key_[a_] = 0;
         aside_dropped_[a_] = visit_step(true, step_aside_[a_], false);
     }
     std::uint64_t last_screened = 0;
@@ -1018,6 +1053,11 @@ void BackboneSearch::scan_index(bool lists_kept) {
             if (candidate(e, j, w)) last_screened = h;
         }
         settle_debt(last_screened);
+        // A hit a judged pass left out passed the screen only.
+        if (window_key_[a_] > last_screened) {
+            last_screened = window_key_[a_];
+            place_screened(last_screened);
+        }
     }
     if (!place_last_aside(step_aside_[a_], last_screened)) {
         std::vector<std::uint64_t> every;
@@ -1188,34 +1228,13 @@ void BackboneSearch::prepare_probes() {
 // The step's hits judged on the workers in chunks, into step_ (builds in hit
 // order). A chunk takes the hits of a pair in entry order, so that a worker's
 // memory of the pair's rows serves as it does in the step's own order.
-void BackboneSearch::judge(const std::vector<std::uint64_t>& hits) {
+void BackboneSearch::judge(std::vector<std::uint64_t>& hits) {
+    std::vector<HitMemo>& memo = memo_[a_];
     const std::size_t n = hits.size();
     rt::WorkerPool& pool = rt::WorkerPool::shared();
-    std::vector<HitMemo>& memo = memo_[a_];
-    // A pass with the lists of a judged pass needs no entry rows: the memo has
-    // every hit's screen and score.
-    const bool fresh = memo.size() != n;
-    if (fresh) memo.assign(n, HitMemo{});
-    // Runs of hits on one entry share its row.
-    run_of_.resize(n);
-    std::vector<int> run_entry;
-    int current = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const int e = static_cast<int>(hits[i] >> 32);
-        if (e != current) {
-            run_entry.push_back(e);
-            current = e;
-        }
-        run_of_[i] = static_cast<std::uint32_t>(run_entry.size() - 1);
-    }
-    runs_.resize(run_entry.size());
-    const std::size_t per = 4096;
-    if (fresh)
-        pool.run(static_cast<int>((run_entry.size() + per - 1) / per), [&](int c, int) {
-            const std::size_t first = static_cast<std::size_t>(c) * per;
-            const std::size_t last = std::min(run_entry.size(), first + per);
-            for (std::size_t r = first; r < last; ++r) runs_[r] = entry_row(run_entry[r]);
-        });
+    // A pass with the lists of a judged pass takes every hit's screen and
+    // score from the memo.
+    if (memo.size() != n) memo.assign(n, HitMemo{});
     pair_start_.assign(static_cast<std::size_t>(cnt_) + 1, 0);
     for (const std::uint64_t h : hits) ++pair_start_[(h & 0xffffffffu) + 1];
     for (int j = 0; j < cnt_; ++j) pair_start_[j + 1] += pair_start_[j];
@@ -1233,7 +1252,7 @@ void BackboneSearch::judge(const std::vector<std::uint64_t>& hits) {
         const std::size_t last = std::min(n, first + chunk);
         for (std::size_t o = first; o < last; ++o) {
             const std::uint32_t i = order_[o];
-            const Verdict v = judge_hit(p, hits[i], fresh ? &runs_[run_of_[i]] : nullptr, memo[o]);
+            const Verdict v = judge_hit(p, hits[i], memo[o]);
             if (v.kind == Verdict::kUnscreened) continue;
             const long long at = i;
             if (at > out.screened) out.screened = at;
@@ -1277,15 +1296,45 @@ void BackboneSearch::judge(const std::vector<std::uint64_t>& hits) {
     }
 }
 
+// The step's hits and memo after a judged pass: only the scored hits stay
+// (in hit order, their memo in the pair order of what is left, which is the
+// old order less the hits left out); of the others, which missed the screen
+// or a window, only the last screened one could still matter.
+void BackboneSearch::compact(std::vector<std::uint64_t>& hits, std::vector<HitMemo>& memo) {
+    const std::size_t n = hits.size();
+    pair_start_.assign(static_cast<std::size_t>(cnt_) + 1, 0);
+    for (const std::uint64_t h : hits) ++pair_start_[(h & 0xffffffffu) + 1];
+    for (int j = 0; j < cnt_; ++j) pair_start_[j + 1] += pair_start_[j];
+    std::size_t kept = 0;
+    std::uint64_t window = window_key_[a_];
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t h = hits[i];
+        const HitMemo& m = memo[pair_start_[h & 0xffffffffu]++];
+        if (m.kind == HitMemo::kScored)
+            hits[kept++] = h;
+        else if (m.kind == HitMemo::kWindow)
+            window = std::max(window, h);
+    }
+    hits.resize(kept);
+    hits.shrink_to_fit();
+    std::size_t at = 0;
+    for (std::size_t o = 0; o < n; ++o)
+        if (memo[o].kind == HitMemo::kScored) memo[at++] = memo[o];
+    memo.resize(at);
+    memo.shrink_to_fit();
+    window_key_[a_] = window;
+    compacted_[a_] = 1;
+}
+
 // The closure test and the build of one hit as the search would run them.
-Verdict BackboneSearch::judge_hit(Probe& p, std::uint64_t h, const EntryRow* w, HitMemo& m) const {
+Verdict BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m) const {
     const int e = static_cast<int>(h >> 32);
     const int j = static_cast<int>(h & 0xffffffffu);
     Verdict v;
     if (m.kind == HitMemo::kNone) {
         float x7[3];
         m.kind = HitMemo::kUnscreened;
-        if (!w || !screened_point(j, *w, x7)) return v;
+        if (!screened_point(j, entry_row(e), x7)) return v;
         m.kind = HitMemo::kWindow;
         if (!nucleotide::closure_score(x7, xc1_, glyc_, bb_.TOLBB(3), bb_.TOLBB(4), m.score))
             return v;
@@ -1300,12 +1349,13 @@ Verdict BackboneSearch::judge_hit(Probe& p, std::uint64_t h, const EntryRow* w, 
     if (!(m.score <= limit)) return v;
     const float D = bb_.CLD;
     v.kind = Verdict::kClashes;
-    if (m.clashes && m.built_at == D) return v;
-    if (m.clashes && m.witness_limit != kNoWitness && m.built_at > 1.499f && D > 1.499f &&
+    if (m.clashes && m.built != 0 && m.built == d_number_) return v;
+    if (m.clashes && m.witness_limit != kNoWitness && m.built != 0 &&
+        clash_distances_[m.built - 1] > 1.499f && D > 1.499f &&
         m.witness < witness_limit_at(m.witness_limit, D))
         return v;
     const int flag = probe_build(p, pairs_[j], e);
-    m.built_at = D;
+    m.built = d_number_;
     m.clashes = flag == 1;
     m.witness_limit = static_cast<std::uint8_t>(flag == 1 ? p.witness_limit : kNoWitness);
     m.witness = p.witness;
@@ -1327,7 +1377,7 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     nucleotide::template_row7(f);
     nucleotide::grid_torsions(s_, a_, e, f);
     nucleotide::hydrogen_torsions(f);
-    PairRows& pr = p.pairs[k];
+    PairRows& pr = p.pair(k);
     if (pr.search != p.search) pr = PairRows{p.search, {}};
     ProbeRow* rows = pr.row - 6;  // rows[6..21]
     int flag = 0;
@@ -1399,7 +1449,7 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
 // build that stopped short, in case it is the last. The frame then ends as the
 // search in full leaves it: the owed build completed, the last screened point
 // in position 7, TOLBB(6) the last closure score.
-void BackboneSearch::scan_judged(const std::vector<std::uint64_t>& hits,
+void BackboneSearch::scan_judged(std::vector<std::uint64_t>& hits,
                                  std::uint64_t& last_screened) {
     judge(hits);
     last_real_ = 0;
@@ -1427,6 +1477,7 @@ void BackboneSearch::scan_judged(const std::vector<std::uint64_t>& hits,
                      static_cast<int>(h & 0xffffffffu)};
     }
     if (step_.screened >= 0) last_screened = hits[static_cast<std::size_t>(step_.screened)];
+    last_screened = std::max(last_screened, window_key_[a_]);
     std::uint64_t event = last_real_;
     if (debt_.owed) {
         if (!debt_.closed) restore_closure(debt_.e, debt_.j);
@@ -1436,6 +1487,7 @@ void BackboneSearch::scan_judged(const std::vector<std::uint64_t>& hits,
     }
     if (last_screened > event) place_screened(last_screened);
     if (step_.scored >= 0) bb_.TOLBB(6) = step_.score;
+    if (!compacted_[a_]) compact(hits, memo_[a_]);
 }
 
 // candidate() for a hit whose build a worker made: the frame takes the
