@@ -568,9 +568,11 @@ class BackboneSearch {
 
     void scan_library();
     void scan_index(bool lists_kept);
-    bool visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all);
+    bool visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all,
+                    std::uint64_t above = 0);
     void visit_pair(int j, bool want_hits, std::vector<std::uint64_t>& hits,
-                    std::vector<std::uint64_t>& put, bool all, bool& dropped) const;
+                    std::vector<std::uint64_t>& put, bool all, std::uint64_t above,
+                    bool& dropped) const;
 
     // Judging the step's hits ahead on worker frames.
     void prepare_probes();
@@ -673,12 +675,14 @@ BackboneSearch::BackboneSearch(ModellingState& s, JobFiles& job, int P)
     prepare_probes();
 }
 
-// The workers' lists of the index visit go with the search.
+// The workers' lists of the index visit and their rows of the pairs go with
+// the search (the rows' pages back to zero: pairs of no search).
 BackboneSearch::~BackboneSearch() {
     if (!probes_) return;
     for (auto& p : *probes_) {
         std::vector<std::uint64_t>().swap(p->hits);
         std::vector<std::uint64_t>().swap(p->aside);
+        p->pairs_block.clear();
     }
 }
 
@@ -1061,23 +1065,25 @@ void BackboneSearch::scan_index(bool lists_kept) {
     }
     if (!place_last_aside(step_aside_[a_], last_screened)) {
         std::vector<std::uint64_t> every;
-        visit_step(false, every, true);
+        visit_step(false, every, true, last_screened);
         place_last_aside(std::move(every), last_screened);
     }
 }
 
 // The index's entries of the step on every pair: the hits (when wanted) and the
 // put-aside entries. Of the put-aside entries only the latest kAsideKept are
-// kept (a min-heap) unless `all`; returns whether any was dropped. The pairs are
+// kept (a min-heap), or with `all` every one after `above` (the only ones that
+// can still leave their point); returns whether any was dropped. The pairs are
 // visited on the workers; the hits and the put-aside entries come out the same
 // for any number of them (the hits are sorted after, and the latest kAsideKept
 // of all are those of the workers' latest kAsideKept together).
-bool BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all) {
+bool BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all,
+                                std::uint64_t above) {
     std::vector<std::uint64_t>& hits = step_hits_[a_];
     rt::WorkerPool& pool = rt::WorkerPool::shared();
     if (!probes_ready_ || pool.size() == 1 || cnt_ < 2) {
         bool dropped = false;
-        for (int j = 0; j < cnt_; ++j) visit_pair(j, want_hits, hits, put, all, dropped);
+        for (int j = 0; j < cnt_; ++j) visit_pair(j, want_hits, hits, put, all, above, dropped);
         std::sort(hits.begin(), hits.end());
         return dropped;
     }
@@ -1088,7 +1094,7 @@ bool BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put,
     }
     pool.run(cnt_, [&](int j, int worker) {
         Probe& p = *(*probes_)[worker];
-        visit_pair(j, want_hits, p.hits, p.aside, all, p.dropped);
+        visit_pair(j, want_hits, p.hits, p.aside, all, above, p.dropped);
     });
     // Each worker's hits sorted on the workers, then merged in pairs.
     pool.run(static_cast<int>(probes_->size()), [&](int w, int) {
@@ -1133,7 +1139,8 @@ bool BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put,
 
 // visit_step's work on pair j.
 void BackboneSearch::visit_pair(int j, bool want_hits, std::vector<std::uint64_t>& hits,
-                                std::vector<std::uint64_t>& put, bool all, bool& dropped) const {
+                                std::vector<std::uint64_t>& put, bool all, std::uint64_t above,
+                                bool& dropped) const {
     const int k = pairs_[j];
     if (!cb_.indexed[k - 1]) {
         if (want_hits)
@@ -1151,9 +1158,11 @@ void BackboneSearch::visit_pair(int j, bool want_hits, std::vector<std::uint64_t
         },
         [&](int e) {
             const std::uint64_t h = hit_key(e, j);
-            if (all || put.size() < kAsideKept) {
+            if (all) {
+                if (h > above) put.push_back(h);
+            } else if (put.size() < kAsideKept) {
                 put.push_back(h);
-                if (!all) std::push_heap(put.begin(), put.end(), std::greater<>());
+                std::push_heap(put.begin(), put.end(), std::greater<>());
             } else if (h > put.front()) {
                 std::pop_heap(put.begin(), put.end(), std::greater<>());
                 put.back() = h;
