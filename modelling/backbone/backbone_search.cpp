@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "modelling/code_build.h"
@@ -1096,27 +1097,34 @@ bool BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put,
         Probe& p = *(*probes_)[worker];
         visit_pair(j, want_hits, p.hits, p.aside, all, above, p.dropped);
     });
-    // Each worker's hits sorted on the workers, then merged in pairs.
-    pool.run(static_cast<int>(probes_->size()), [&](int w, int) {
-        std::sort((*probes_)[w]->hits.begin(), (*probes_)[w]->hits.end());
-    });
-    std::vector<std::vector<std::uint64_t>*> runs;
+    // Each worker's hits sorted on the workers, then merged in pairs on the
+    // workers, round by round; a merge's inputs go as its output is made.
+    std::vector<std::vector<std::uint64_t>> runs;
     for (auto& p : *probes_)
-        if (!p->hits.empty()) runs.push_back(&p->hits);
-    std::vector<std::uint64_t> merged;
+        if (!p->hits.empty()) runs.push_back(std::exchange(p->hits, {}));
+    pool.run(static_cast<int>(runs.size()),
+             [&](int r, int) { std::sort(runs[r].begin(), runs[r].end()); });
     while (runs.size() > 1) {
-        std::vector<std::vector<std::uint64_t>*> next;
-        for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
-            merged.resize(runs[r]->size() + runs[r + 1]->size());
-            std::merge(runs[r]->begin(), runs[r]->end(), runs[r + 1]->begin(), runs[r + 1]->end(),
-                       merged.begin());
-            runs[r]->swap(merged);
-            next.push_back(runs[r]);
-        }
-        if (runs.size() % 2 == 1) next.push_back(runs.back());
+        const std::size_t pairs = runs.size() / 2;
+        std::vector<std::vector<std::uint64_t>> next(pairs + runs.size() % 2);
+        for (std::size_t r = 0; r < pairs; ++r)
+            next[r].resize(runs[2 * r].size() + runs[2 * r + 1].size());
+        pool.run(static_cast<int>(pairs), [&](int r, int) {
+            std::vector<std::uint64_t>& a = runs[2 * r];
+            std::vector<std::uint64_t>& b = runs[2 * r + 1];
+            std::merge(a.begin(), a.end(), b.begin(), b.end(), next[r].begin());
+            std::vector<std::uint64_t>().swap(a);
+            std::vector<std::uint64_t>().swap(b);
+        });
+        if (runs.size() % 2 == 1) next.back() = std::move(runs.back());
         runs.swap(next);
     }
-    if (!runs.empty()) hits.insert(hits.end(), runs[0]->begin(), runs[0]->end());
+    if (!runs.empty()) {
+        if (hits.empty())
+            hits.swap(runs[0]);
+        else
+            hits.insert(hits.end(), runs[0].begin(), runs[0].end());
+    }
     bool dropped = false;
     for (auto& p : *probes_) {
         dropped = dropped || p->dropped;
@@ -1133,6 +1141,7 @@ bool BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put,
                 dropped = true;
             }
         }
+        std::vector<std::uint64_t>().swap(p->aside);
     }
     return dropped;
 }
