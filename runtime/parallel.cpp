@@ -1,5 +1,6 @@
 #include "runtime/parallel.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -24,6 +25,8 @@ WorkerPool::~WorkerPool() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
+        ++generation_;
+        posted_.store(generation_, std::memory_order_release);
     }
     wake_.notify_all();
     for (std::thread& t : threads_) t.join();
@@ -52,10 +55,21 @@ void WorkerPool::take_chunks(std::unique_lock<std::mutex>& lock, int worker) {
     }
 }
 
+// A worker that has finished its chunks watches for the next run a little
+// while before it sleeps: runs often follow one another closely, and a woken
+// thread would start late on chunks the caller has taken meanwhile.
 void WorkerPool::work(int worker) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    unsigned long seen = generation_;
+    unsigned long seen = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        seen = generation_;
+    }
     for (;;) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        while (posted_.load(std::memory_order_acquire) == seen &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
         if (stop_) return;
         seen = generation_;
@@ -77,6 +91,7 @@ void WorkerPool::run(int chunks, const std::function<void(int, int)>& task) {
     busy_ = 0;
     errors_.assign(static_cast<std::size_t>(chunks), nullptr);
     ++generation_;
+    posted_.store(generation_, std::memory_order_release);
     wake_.notify_all();
     take_chunks(lock, 0);
     done_.wait(lock, [&] { return next_ >= chunks_ && busy_ == 0; });

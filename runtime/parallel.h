@@ -4,6 +4,7 @@
 // (1 to 64); without it, the machine's hardware threads up to 16.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -41,6 +42,7 @@ class WorkerPool {
     const std::function<void(int, int)>* task_ = nullptr;
     int chunks_ = 0, next_ = 0, busy_ = 0;
     unsigned long generation_ = 0;
+    std::atomic<unsigned long> posted_{0};  // generation_, read without the mutex
     bool stop_ = false;
     std::vector<std::exception_ptr> errors_;
 };

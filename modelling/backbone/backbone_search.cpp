@@ -1467,8 +1467,7 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
 // build that stopped short, in case it is the last. The frame then ends as the
 // search in full leaves it: the owed build completed, the last screened point
 // in position 7, TOLBB(6) the last closure score.
-void BackboneSearch::scan_judged(std::vector<std::uint64_t>& hits,
-                                 std::uint64_t& last_screened) {
+void BackboneSearch::scan_judged(std::vector<std::uint64_t>& hits, std::uint64_t& last_screened) {
     judge(hits);
     last_real_ = 0;
     long long last_built = -1;
