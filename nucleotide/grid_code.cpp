@@ -124,14 +124,28 @@ void GT712T(ModellingState& s, int N, int K) {
     grid_torsions(s, V, C, s.frame);
 }
 
-void grid_torsions(const ModellingState& s, int V, int C, geometry::Frame& f) {
+BackboneCodes backbone_codes(const ModellingState& s) {
     const BackboneGrid g = backbone_grid(s);
+    BackboneCodes c;
+    for (int k = 0; k < 4; ++k) c.w[k] = g.w[k];
+    c.step7 = s.bb.GRDSTP(3);
+    for (int k = 0; k < 5; ++k) {
+        c.step[k] = s.bb.GRDSTP(4 + k);
+        c.offset[k] = s.bb.GRDOFF(1 + k);
+    }
+    return c;
+}
+
+void grid_torsions(const ModellingState& s, int V, int C, geometry::Frame& f) {
+    grid_torsions(backbone_codes(s), V, C, f);
+}
+
+void grid_torsions(const BackboneCodes& g, int V, int C, geometry::Frame& f) {
     int d[5];
     decode(C, g.w, d);
     Table<float>& T = f.FRMTOR;
-    T(7) = static_cast<float>((V - 1) * s.bb.GRDSTP(3));
-    for (int k = 0; k < 5; ++k)
-        T(8 + k) = static_cast<float>(s.bb.GRDSTP(4 + k) * d[k] + s.bb.GRDOFF(1 + k));
+    T(7) = static_cast<float>((V - 1) * g.step7);
+    for (int k = 0; k < 5; ++k) T(8 + k) = static_cast<float>(g.step[k] * d[k] + g.offset[k]);
 }
 
 void residue_torsions(ModellingState& s, int q, int N, int K) {

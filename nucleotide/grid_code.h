@@ -31,6 +31,15 @@ void GTI5I6(ModellingState& s, int L, int N5, int N6, int& A, int& R);
 void GT712T(ModellingState& s, int N, int K);
 // T7..T12 of angle step V and library code C on a frame of its own.
 void grid_torsions(const ModellingState& s, int V, int C, geometry::Frame& f);
+// The backbone grid's place values, steps and offsets, for decoding many
+// codes: grid_torsions with them sets the same torsions.
+struct BackboneCodes {
+    long long w[4];
+    int step7;
+    int step[5], offset[5];
+};
+BackboneCodes backbone_codes(const ModellingState& s);
+void grid_torsions(const BackboneCodes& g, int V, int C, geometry::Frame& f);
 // T5..T12 of residue q: the standard B-DNA (BASKND 1) or A-DNA (BASKND 4)
 // torsions, else GT56TA and GT712T of entry K of source N.
 void residue_torsions(ModellingState& s, int q, int N, int K);

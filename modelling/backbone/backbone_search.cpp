@@ -631,6 +631,7 @@ class BackboneSearch {
     std::vector<char> kept_previous_;
     float glyc_[3] = {0.0f, 0.0f, 0.0f};
     int refs_[22][3] = {};  // the references of rows 7..21
+    nucleotide::BackboneCodes codes_{};
     BackboneRows backbone_rows_;
     // The structure's atoms stay where they are through the search.
     nucleotide::BaseCells base_cells_;
@@ -1208,6 +1209,7 @@ void BackboneSearch::prepare_probes() {
             if (r < 1 || r >= i) usable = false;
     }
     previous_kept_ = usable;
+    codes_ = nucleotide::backbone_codes(s_);
     for (int i = 7; i <= 21 && usable; ++i) {
         refs_[i][0] = f_.FRMAT1(i);
         refs_[i][1] = f_.FRMAT2(i);
@@ -1393,7 +1395,7 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
         f.xyz(6, c + 1) = cb_.x6[k - 1][c];
     }
     nucleotide::template_row7(f);
-    nucleotide::grid_torsions(s_, a_, e, f);
+    nucleotide::grid_torsions(codes_, a_, e, f);
     nucleotide::hydrogen_torsions(f);
     PairRows& pr = p.pair(k);
     if (pr.search != p.search) pr = PairRows{p.search, {}};
