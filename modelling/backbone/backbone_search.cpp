@@ -912,33 +912,42 @@ bool BackboneSearch::link_test(int k, int& flag) {
     return found != 0;
 }
 
-// build_previous of solution i of P - 2. Its positions 5..21 come from the
-// same rows (which hang on positions 1..20 only), the same torsions and the
-// same positions 1..4 for every candidate, so the first build of a solution is
-// kept and later ones take its positions.
+// build_previous of solution i of P - 2. Its positions 5..21 come from rows
+// that hang on positions 1..20 only, on positions 1..4 that the link test
+// sets alike for every candidate and on the torsions (and row 7's bond and
+// angle): a build whose torsions repeat those of the solution's kept build
+// takes its positions.
 void BackboneSearch::build_previous_kept(int i) {
-    constexpr int kFloats = 17 * 3;
+    // Per solution: positions 5..21, then the inputs that vary, torsions
+    // 5..21 and the bond and angle of row 7 (the rest is fixed in a search).
+    constexpr int kFloats = 17 * 3, kInputs = 17 + 2, kKept = kFloats + kInputs;
     if (!previous_kept_ || i < 1 || i > nucleotide::kMaxSolutions) {
         build_previous(s_, P_ - 2, i);
         return;
     }
-    const std::size_t at = static_cast<std::size_t>(i) * kFloats;
+    const std::size_t at = static_cast<std::size_t>(i) * kKept;
     if (kept_previous_.size() <= static_cast<std::size_t>(i)) {
         kept_previous_.resize(i + 1, 0);
-        previous_rows_.resize(at + kFloats);
-    }
-    float* x = &f_.xyz(5, 1);
-    (void)f_.xyz(21, 3);
-    if (!kept_previous_[i]) {
-        build_previous(s_, P_ - 2, i);
-        std::memcpy(previous_rows_.data() + at, x, sizeof(float) * kFloats);
-        kept_previous_[i] = 1;
-        return;
+        previous_rows_.resize(at + kKept);
     }
     nucleotide::residue_torsions(s_, P_ - 2, P_ - 2, i);
     nucleotide::BBIDNA(s_);
     nucleotide::ADDHYD(s_);
-    std::memcpy(x, previous_rows_.data() + at, sizeof(float) * kFloats);
+    float inputs[kInputs];
+    for (int r = 5; r <= 21; ++r) inputs[r - 5] = f_.FRMTOR(r);
+    inputs[17] = f_.FRMBL(7);
+    inputs[18] = f_.FRMBA(7);
+    float* kept = previous_rows_.data() + at;
+    float* x = &f_.xyz(5, 1);
+    (void)f_.xyz(21, 3);
+    if (kept_previous_[i] && std::memcmp(kept + kFloats, inputs, sizeof inputs) == 0) {
+        std::memcpy(x, kept, sizeof(float) * kFloats);
+        return;
+    }
+    f_.COORD(5, 21);
+    std::memcpy(kept, x, sizeof(float) * kFloats);
+    std::memcpy(kept + kFloats, inputs, sizeof inputs);
+    kept_previous_[i] = 1;
 }
 
 // 5. The strand's first residue: its 5'-terminal atoms against the candidate.
