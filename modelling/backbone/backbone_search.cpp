@@ -279,13 +279,29 @@ float witness_limit_at(int kind, float D) {
 struct HitMemo {
     enum Kind : std::uint8_t { kNone, kUnscreened, kWindow, kScored };
     float score = 0.0f;
-    float witness = 0.0f;
-    Kind kind = kNone;
-    bool clashes = false;
-    std::uint8_t witness_limit = kNoWitness;
+    // The witness rounded up to 1/4096 A: below a limit it still proves the
+    // contact, and when the rounding hides one the hit is built again.
+    std::uint16_t witness = 0;
     std::uint8_t built = 0;  // the clash distance of the build (1-based), 0 none
+    std::uint8_t kind : 2 = kNone;
+    std::uint8_t clashes : 1 = 0;
+    std::uint8_t witness_limit : 2 = kNoWitness;
+
+    static constexpr double kWitnessUnit = 4096.0;
+    void keep_witness(float w, int limit) {
+        const double q = std::ceil(static_cast<double>(w) * kWitnessUnit);
+        if (limit == kNoWitness || !(q >= 0.0 && q <= 65535.0)) {
+            witness_limit = kNoWitness;
+            return;
+        }
+        witness = static_cast<std::uint16_t>(q);
+        witness_limit = static_cast<std::uint8_t>(limit);
+    }
+    float witness_above() const {
+        return static_cast<float>(witness) / static_cast<float>(kWitnessUnit);
+    }
 };
-static_assert(sizeof(HitMemo) == 12, "kept for every hit");
+static_assert(sizeof(HitMemo) == 8, "kept for every hit");
 static_assert(std::is_trivially_copyable_v<PairRows>, "kept in zero pages");
 
 // The probes of the process's workers, made on first use.
@@ -1381,13 +1397,12 @@ Verdict BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m) const {
     if (m.clashes && m.built != 0 && m.built == d_number_) return v;
     if (m.clashes && m.witness_limit != kNoWitness && m.built != 0 &&
         clash_distances_[m.built - 1] > 1.499f && D > 1.499f &&
-        m.witness < witness_limit_at(m.witness_limit, D))
+        m.witness_above() < witness_limit_at(m.witness_limit, D))
         return v;
     const int flag = probe_build(p, pairs_[j], e);
     m.built = d_number_;
     m.clashes = flag == 1;
-    m.witness_limit = static_cast<std::uint8_t>(flag == 1 ? p.witness_limit : kNoWitness);
-    m.witness = p.witness;
+    m.keep_witness(p.witness, flag == 1 ? p.witness_limit : kNoWitness);
     if (flag == 1) return v;
     v.kind = Verdict::kBuilds;
     v.flag = flag;
