@@ -307,7 +307,13 @@ void CLMOLS(ModellingState& s, int I1, int I2, int& flag, float D) {
     if (flag == 1) return;
     const int n = s.mol.NMOL;
     if (I1 > I2 || n < 1) return;
-    const float* f = frame_coordinates(s, I1, I2);
+    CLMOLS(s, frame_coordinates(s, I1, I2), I1, I2, flag, D);
+}
+
+void CLMOLS(const ModellingState& s, const float* f, int I1, int I2, int& flag, float D) {
+    if (flag == 1) return;
+    const int n = s.mol.NMOL;
+    if (I1 > I2 || n < 1) return;
     const Columns c = atom_columns(s.mol.MOLXYZ, 1, n);
     const Limit limit(D - 0.5f);
     for (int i = I1; i <= I2; ++i) {
@@ -341,6 +347,26 @@ void CLSHES(ModellingState& s, int MODE, int NEAR, int& flag, float D) {
         case 3:
             run_lists(s, kFiveEndRegular, flag, D);
             if (NEAR == 0) run_lists(s, kFiveEndNear, flag, lowered);
+            break;
+        default:
+            break;
+    }
+}
+
+void CLSHES(const float* f, int MODE, int NEAR, int& flag, float D) {
+    const float lowered = D - 0.5f;
+    switch (MODE) {
+        case 1:
+            run_lists(f, kThreeEndRegular, flag, D, nullptr);
+            if (NEAR == 0) run_lists(f, kThreeEndNear, flag, lowered, nullptr);
+            break;
+        case 2:
+            run_lists(f, kUnitsRegular, flag, D, nullptr);
+            if (NEAR == 0) run_lists(f, kUnitsNear, flag, lowered, nullptr);
+            break;
+        case 3:
+            run_lists(f, kFiveEndRegular, flag, D, nullptr);
+            if (NEAR == 0) run_lists(f, kFiveEndNear, flag, lowered, nullptr);
             break;
         default:
             break;

@@ -106,6 +106,8 @@ void clash_point(const BaseCells& cells, const float p[3], bool short_limit, int
 
 // Frame positions I1..I2 against the added molecule atoms 1..NMOL; limit D - 0.5.
 void CLMOLS(ModellingState& s, int I1, int I2, int& flag, float D);
+// CLMOLS on coordinates f (positions adjacent as in the frame, I1..I2 checked).
+void CLMOLS(const ModellingState& s, const float* f, int I1, int I2, int& flag, float D);
 
 // The 13 fixed pair lists inside the backbone unit at positions 22..39; limit D.
 void CLBBIN(ModellingState& s, int& flag, float D);
@@ -118,5 +120,7 @@ void CLBBIN(const float* f, int& flag, float D, float* witness = nullptr);
 // nucleotide's unit. With NEAR 0 the pairs two bonds apart across the two
 // blocks follow at the clash distance D - 0.5. Any other MODE tests nothing.
 void CLSHES(ModellingState& s, int MODE, int NEAR, int& flag, float D);
+// CLSHES on coordinates f (positions 4..47 at least, adjacent as in the frame).
+void CLSHES(const float* f, int MODE, int NEAR, int& flag, float D);
 
 }  // namespace nucleotide

@@ -578,6 +578,9 @@ class BackboneSearch {
     int full_build(int k, int e);
     bool link_test(int k, int& flag);
     void build_previous_kept(int i);
+    bool previous_complete(int i) const;
+    bool judge_links(const std::vector<std::uint64_t>& hits);
+    bool judged_link(int k, std::size_t b);
     bool five_end_test(int& flag);
     int choose_link(int k, int e, float bbscore);
     void keep(int k, int e, int mstar, float bbscore);
@@ -597,7 +600,8 @@ class BackboneSearch {
     void compact(std::vector<std::uint64_t>& hits, std::vector<HitMemo>& memo);
     Verdict judge_hit(Probe& p, std::uint64_t h, HitMemo& m) const;
     int probe_build(Probe& p, int k, int e) const;
-    bool built_candidate(int e, int j, const EntryRow& w, int flag, const float* rows);
+    bool built_candidate(int e, int j, const EntryRow& w, int flag, const float* rows,
+                         std::size_t b, bool links_judged);
     void scan_judged(std::vector<std::uint64_t>& hits, std::uint64_t& last_screened);
     void restore_closure(int e, int j);
     void place_screened(std::uint64_t h);
@@ -643,6 +647,13 @@ class BackboneSearch {
     // Positions 5..21 of the nucleotide before on each of its solutions, as
     // the link test built them first (kept_previous_ tells which).
     bool previous_kept_ = false;
+    // The link tests of a step's builds judged on the workers: per build the
+    // clash of each sugar entry of its cell (1 clashes) and whether one passed.
+    bool links_ahead_ = false;
+    float previous_c1_[3] = {0.0f, 0.0f, 0.0f};
+    float own_c1_[3] = {0.0f, 0.0f, 0.0f};  // the C1' of r, position 4 of the builds
+    std::vector<std::uint8_t> link_clash_, link_found_;
+    std::vector<std::size_t> link_at_;
     std::vector<float> previous_rows_;
     std::vector<char> kept_previous_;
     float glyc_[3] = {0.0f, 0.0f, 0.0f};
@@ -691,6 +702,7 @@ BackboneSearch::BackboneSearch(ModellingState& s, JobFiles& job, int P)
     aside_dropped_.assign(N7_ + 1, 0);
     base_cells_.build(s_);
     prepare_probes();
+    links_ahead_ = probes_ready_ && previous_kept_ && linked_ && !second_;
 }
 
 // The workers' lists of the index visit and their rows of the pairs go with
@@ -1257,6 +1269,7 @@ void BackboneSearch::prepare_probes() {
             }
             for (int i = 1; i <= 4; ++i)
                 for (int c = 1; c <= 3; ++c) g.xyz(i, c) = f_.xyz(i, c);
+            for (int c = 0; c < 3; ++c) own_c1_[c] = f_.xyz(4, c + 1);
         }
         probes_ready_ = true;
     }
@@ -1495,6 +1508,7 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
 // in position 7, TOLBB(6) the last closure score.
 void BackboneSearch::scan_judged(std::vector<std::uint64_t>& hits, std::uint64_t& last_screened) {
     judge(hits);
+    const bool links_judged = links_ahead_ && judge_links(hits);
     last_real_ = 0;
     long long last_built = -1;
     for (std::size_t b = 0; b < step_.built_hit.size(); ++b) {
@@ -1504,7 +1518,7 @@ void BackboneSearch::scan_judged(std::vector<std::uint64_t>& hits, std::uint64_t
         const int j = static_cast<int>(h & 0xffffffffu);
         current_key_ = h;
         built_candidate(e, j, entry_row(e), step_.built_flag[b],
-                        step_.built_rows.data() + b * kBuiltFloats);
+                        step_.built_rows.data() + b * kBuiltFloats, b, links_judged);
         last_real_ = h;
         last_built = i;
     }
@@ -1537,7 +1551,7 @@ void BackboneSearch::scan_judged(std::vector<std::uint64_t>& hits, std::uint64_t
 // worker's positions (the same inputs to the same placements) and the rows the
 // build sets, in place of building again.
 bool BackboneSearch::built_candidate(int e, int j, const EntryRow& w, int build_flag,
-                                     const float* rows) {
+                                     const float* rows, std::size_t b, bool links_judged) {
     const Closure c = closure(e, j, w);
     if (c == Closure::kUnscreened) return false;
     if (c == Closure::kOpen) return true;
@@ -1556,9 +1570,114 @@ bool BackboneSearch::built_candidate(int e, int j, const EntryRow& w, int build_
     nucleotide::COOMOV(s_, 4, 21, 1, 18, 1);
     debt_.owed = false;
     int flag = build_flag;
-    if (linked_ ? !link_test(k, flag) : !five_end_test(flag)) return true;
+    const bool linked = links_judged ? judged_link(k, b) : linked_ ? link_test(k, flag) : false;
+    if (linked_ ? !linked : !five_end_test(flag)) return true;
     keep(k, e, choose_link(k, e, bbscore), bbscore);
     return true;
+}
+
+// Whether the torsions of solution i of P - 2 come from the solution alone
+// (the sugar pair inside the grid, or the standard torsions), so that its
+// kept positions serve whatever torsions the frame held before.
+bool BackboneSearch::previous_complete(int i) const {
+    const int q = P_ - 2;
+    const int kind = s_.seq.BASKND(q);
+    if (kind == 1 || kind == 4) return true;
+    const int pair = so_.SOLSUG(q, i);
+    return pair >= 1 && pair <= bb_.N5 * bb_.N6;
+}
+
+// The link tests of the step's builds on the workers: the nucleotide before
+// on every solution its sugar entries link to (kept positions, made first
+// here where missing) against each build's unit, as link_test tests them.
+// False when a solution's positions could depend on the frame before.
+bool BackboneSearch::judge_links(const std::vector<std::uint64_t>& hits) {
+    const std::size_t nb = step_.built_hit.size();
+    if (nb == 0) return false;
+    link_at_.assign(nb + 1, 0);
+    for (std::size_t b = 0; b < nb; ++b) {
+        const int k = pairs_[hits[step_.built_hit[b]] & 0xffffffffu];
+        const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
+        for (int m = m1; m <= m2; ++m)
+            if (!previous_complete(rl_.SGLNK(m))) return false;
+        link_at_[b + 1] = link_at_[b] + static_cast<std::size_t>(m2 >= m1 ? m2 - m1 + 1 : 0);
+    }
+    // Kept positions for every solution met; the frame is set again by the
+    // first build taken up after this.
+    // (Row 7 with its template bond and angle, as the builds leave it.)
+    nucleotide::BLANG7(s_);
+    nucleotide::GTBSAT(s_, P_ - 2);
+    nucleotide::MKC1A4(s_, natseq_ + P_ - 2);
+    for (int c = 0; c < 3; ++c) previous_c1_[c] = f_.xyz(4, c + 1);
+    constexpr int kKept = 17 * 3 + 17 + 2;
+    for (std::size_t b = 0; b < nb; ++b) {
+        const int k = pairs_[hits[step_.built_hit[b]] & 0xffffffffu];
+        for (int m = so_.SGMAP1(k, a_); m <= so_.SGMAP2(k, a_); ++m) {
+            const int i = rl_.SGLNK(m);
+            if (i < 1 || i > nucleotide::kMaxSolutions) return false;
+            if (static_cast<std::size_t>(i) >= kept_previous_.size() || !kept_previous_[i])
+                build_previous_kept(i);
+        }
+    }
+    link_clash_.resize(link_at_[nb]);
+    link_found_.assign(nb, 0);
+    const float D = bb_.CLD;
+    const int near = bb_.FLCLSH;
+    const std::size_t per = 64;
+    rt::WorkerPool::shared().run(static_cast<int>((nb + per - 1) / per), [&](int c, int worker) {
+        geometry::Frame& f = (*probes_)[worker]->frame;
+        float* x = &f.xyz(1, 1);
+        for (std::size_t b = c * per; b < std::min(nb, (c + 1) * per); ++b) {
+            const int k = pairs_[hits[step_.built_hit[b]] & 0xffffffffu];
+            // The build's unit at 22..39: C1' (position 4 of the worker
+            // frame), C2', C3' of the pair and its rows 7..21.
+            float* unit = x + 3 * 21;
+            std::memcpy(unit, own_c1_, sizeof(float) * 3);
+            std::memcpy(unit + 3, cb_.x5[k - 1], sizeof(float) * 3);
+            std::memcpy(unit + 6, cb_.x6[k - 1], sizeof(float) * 3);
+            std::memcpy(unit + 9, step_.built_rows.data() + b * kBuiltFloats,
+                        sizeof(float) * kBuiltFloats);
+            // Below it the nucleotide before: its C1' at 4 and 5..21 kept.
+            float* before = x + 3 * 3;
+            const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
+            std::uint8_t found = 0;
+            for (int m = m1; m <= m2; ++m) {
+                const float* kept =
+                    previous_rows_.data() + static_cast<std::size_t>(rl_.SGLNK(m)) * kKept;
+                std::memcpy(before, previous_c1_, sizeof(float) * 3);
+                std::memcpy(before + 3, kept, sizeof(float) * 17 * 3);
+                int flag = step_.built_flag[b];
+                nucleotide::CLSHES(x, 2, near, flag, D);
+                if (flmol_) nucleotide::CLMOLS(s_, x, 22, 39, flag, D);
+                link_clash_[link_at_[b] + static_cast<std::size_t>(m - m1)] = flag == 1;
+                if (flag != 1) found = 1;
+            }
+            link_found_[b] = found;
+        }
+        // Position 4 back to the C1' the worker's builds hang on.
+        std::memcpy(x + 3 * 3, own_c1_, sizeof(float) * 3);
+    });
+    return true;
+}
+
+// link_test for build b of the step, judged on the workers: the sugar
+// entries' flags, and the frame as the test leaves it (the torsions of each
+// entry's solution in turn, the positions of the last).
+bool BackboneSearch::judged_link(int k, std::size_t b) {
+    const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
+    nucleotide::GTBSAT(s_, P_ - 2);
+    nucleotide::MKC1A4(s_, natseq_ + P_ - 2);
+    for (int m = m1; m <= m2; ++m) {
+        rl_.SGFLAG(m) = link_clash_[link_at_[b] + static_cast<std::size_t>(m - m1)];
+        if (m < m2) {
+            nucleotide::residue_torsions(s_, P_ - 2, P_ - 2, rl_.SGLNK(m));
+            nucleotide::BBIDNA(s_);
+            nucleotide::ADDHYD(s_);
+        } else {
+            build_previous_kept(rl_.SGLNK(m));
+        }
+    }
+    return link_found_[b] != 0;
 }
 
 // What the closure of a closing hit leaves in the frame.

@@ -292,5 +292,41 @@ TEST(StructureCells, InternalTestOnCoordinatesAgreesWithTheFrameTest) {
     EXPECT_GT(still, 100);
 }
 
+// The pair lists between two units and the molecule test on plain
+// coordinates give the frame tests' flags, for every mode and both settings
+// of the two-bonds-apart pairs.
+TEST(StructureCells, UnitAndMoleculeTestsOnCoordinatesAgreeWithTheFrameTests) {
+    auto st = std::make_unique<ModellingState>();
+    ModellingState& s = *st;
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<float> spot(-4.0f, 4.0f);
+    s.mol.NMOL = 6;
+    int clashes = 0, passes = 0;
+    for (int trial = 0; trial < 1500; ++trial) {
+        for (int p = 4; p <= 47; ++p) s.frame.set_xyz(p, spot(rng), spot(rng), spot(rng));
+        for (int m = 1; m <= 6; ++m)
+            for (int k = 1; k <= 3; ++k) s.mol.MOLXYZ(m, k) = spot(rng) * 1.5f;
+        const float* f = &s.frame.FRMXYZ(1, 1);
+        for (const float D : {2.0f, 1.7f, 1.4f})
+            for (const int start : {0, 2}) {
+                for (const int mode : {1, 2, 3})
+                    for (const int near : {0, 1}) {
+                        int on_frame = start, on_coordinates = start;
+                        CLSHES(s, mode, near, on_frame, D);
+                        CLSHES(f, mode, near, on_coordinates, D);
+                        ASSERT_EQ(on_coordinates, on_frame) << trial << " mode " << mode;
+                        clashes += on_frame == 1;
+                        passes += on_frame != 1;
+                    }
+                int on_frame = start, on_coordinates = start;
+                CLMOLS(s, 22, 39, on_frame, D);
+                CLMOLS(s, f, 22, 39, on_coordinates, D);
+                ASSERT_EQ(on_coordinates, on_frame) << trial << " molecules";
+            }
+    }
+    EXPECT_GT(clashes, 1000);
+    EXPECT_GT(passes, 1000);
+}
+
 }  // namespace
 }  // namespace nucleotide
