@@ -1,6 +1,7 @@
-// Acceptance tests and relaxation: chirality windows, sugar and backbone closure on
-// fixtures placed with COORD (at the targets, with each measured quantity on its
-// window edge, with the score on its limit), the score limits of SETERR, the
+// Acceptance tests and relaxation: chirality windows (whole and in two halves),
+// sugar and backbone closure on fixtures placed with COORD (at the targets, with
+// each measured quantity on its window edge, with the score on its limit, the
+// ring angles tested alone), the score limits of SETERR, the
 // relaxation schedules of both modes, their give-up resets and BLNKSG.
 #include "nucleotide/acceptance.h"
 

@@ -1,6 +1,7 @@
 // Conformer grid coding: both pair decoders over whole grids, the backbone code
 // digits, decode/re-encode round trips, the torsion count on 0/120/240, the
-// grid-neighbour test and the alternate-code swap.
+// grid-neighbour test, the alternate-code swap and when the residue torsions
+// set T5 and T6.
 #include "nucleotide/grid_code.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 // The sugar search: the ordered sugar list and its cell maps, the 5'-end,
 // interior and 3'-end variants on small grids (every accepted sugar checked
-// against the geometry of its cell), and the relaxation with its stop.
+// against the geometry of its cell), the three variants against plain loops
+// that try every grid point with every test (the same lists, last score and
+// frame), and the relaxation with its stop.
 #include "modelling/backbone/sugar_search.h"
 
 #include <gtest/gtest.h>
