@@ -46,13 +46,45 @@ void set_row(ModellingState& s, int p, float bond, float ang, int r1, int r2, in
     s.frame.FRMAT3(p) = r3;
 }
 
-// Builds the nucleotide of residue q on its solution i: anchors and C1' of q,
-// its torsions (standard, or the conformer of candidate i), positions 5 to 12.
-void build_on_solution(ModellingState& s, int q, int i) {
-    nucleotide::GTBSAT(s, q);
-    nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + q);
-    nucleotide::residue_torsions(s, q, s.rl.CNDSRC, i);
-}
+// Residue r searched on the solutions of residue q, the one before. Their
+// base anchors (frame positions 1-3) are read from the structure by GTBSAT
+// the first time each is needed and put back from a copy after: the
+// structure stands still while a search runs.
+class StepResidues {
+  public:
+    StepResidues(int q, int r) : q(q), r(r) {}
+
+    // Anchors and C1' of q and its torsions (standard, or the conformer of
+    // candidate i), for positions 5 to 12.
+    void build_on_solution(ModellingState& s, int i) {
+        put_anchors(s, 0, q);
+        nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + q);
+        nucleotide::residue_torsions(s, q, s.rl.CNDSRC, i);
+    }
+
+    // Anchors and C1' of r.
+    void put_own_base(ModellingState& s) {
+        put_anchors(s, 1, r);
+        nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
+    }
+
+    const int q, r;
+
+  private:
+    void put_anchors(ModellingState& s, int which, int residue) {
+        Point* at = anchors_[which];
+        if (!read_[which]) {
+            nucleotide::GTBSAT(s, residue);
+            for (int p = 0; p < 3; ++p) at[p] = frame_point(s, p + 1);
+            read_[which] = true;
+            return;
+        }
+        for (int p = 0; p < 3; ++p) s.frame.set_xyz(p + 1, at[p].x, at[p].y, at[p].z);
+    }
+
+    bool read_[2] = {false, false};
+    Point anchors_[2][3] = {};
+};
 
 // The 3'-terminal rows of residue r by its chemistry; returns the number of
 // rows beyond the DNA ones (0 DNA, 1 RNA, 4 2'-O-methyl). A chemistry letter
@@ -383,11 +415,10 @@ class ClosingBond {
 
 // The start of every torsion pair of the plain searches: the nucleotide before
 // (residue q) built on its solution i, then residue r's anchors and C1'.
-void start_pair(ModellingState& s, int q, int r, int i) {
-    build_on_solution(s, q, i);
+void start_pair(ModellingState& s, StepResidues& res, int i) {
+    res.build_on_solution(s, i);
     s.frame.COORD(5, 12);
-    nucleotide::GTBSAT(s, r);
-    nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
+    res.put_own_base(s);
 }
 
 // The sugars of residue r on solution i of residue q, appended to the sugar
@@ -395,18 +426,17 @@ void start_pair(ModellingState& s, int q, int r, int i) {
 // cells noted. The chirality at C1' and C3' is measured once and held against
 // each step's build torsion; the ring points come from `ring`. The frame is
 // left as the plain loop over the grid leaves it.
-void interior_on_solution(ModellingState& s, int q, int r, int i, RingPoints& ring,
+void interior_on_solution(ModellingState& s, StepResidues& res, int i, RingPoints& ring,
                           std::vector<int>& cell) {
     auto& f = s.frame;
     auto& b = s.bb;
     auto& run = s.run;
     auto& rl = s.rl;
     s.sol.CNDUSE(i) = 0;
-    build_on_solution(s, q, i);
+    res.build_on_solution(s, i);
     f.COORD(5, 12);
     if (b.N5 < 1) return;
-    nucleotide::GTBSAT(s, r);
-    nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
+    res.put_own_base(s);
     ring.begin_solution();
     const float c1_value = nucleotide::c1_chirality_value(s);
     const bool o1_fits = nucleotide::ring_angle_at_o1_fits(s);
@@ -463,13 +493,14 @@ void interior_on_solution(ModellingState& s, int q, int r, int i, RingPoints& ri
 // from a rebuilt frame: the ring, the 3'-terminal atoms against the structure,
 // the nucleotide before, complete, against them, and the added molecules. A
 // sugar that passes is the residue's next solution.
-void three_prime_pair(ModellingState& s, int q, int r, int i, int i5, int i6, int k) {
+void three_prime_pair(ModellingState& s, StepResidues& res, int i, int i5, int i6, int k) {
     auto& f = s.frame;
     auto& b = s.bb;
     auto& run = s.run;
     auto& rl = s.rl;
     auto& sol = s.sol;
-    start_pair(s, q, r, i);
+    const int r = res.r;
+    start_pair(s, res, i);
     f.FRMTOR(5) = static_cast<float>((i5 - 1) * b.GRDSTP(1));
     int ok = 0;
     nucleotide::C1CHIR(s, rl.CHIMUL, ok);
@@ -493,7 +524,7 @@ void three_prime_pair(ModellingState& s, int q, int r, int i, int i5, int i6, in
     nucleotide::HLDBAZ(s, 2);
     if (flag == 1) return;
     // The nucleotide before, complete, against the 3'-terminal atoms.
-    build_on_solution(s, q, i);
+    res.build_on_solution(s, i);
     nucleotide::BBIDNA(s);
     nucleotide::ADDHYD(s);
     f.COORD(5, 21);
@@ -637,8 +668,9 @@ void sugar_search_interior(ModellingState& s, int P) {
     std::vector<int> cell;
     cell.reserve(nucleotide::kMaxSugarList);
     RingPoints ring(s);
+    StepResidues res(q, r);
     const int count = s.sol.SOLCNT(q);
-    for (int i = 1; i <= count; ++i) interior_on_solution(s, q, r, i, ring, cell);
+    for (int i = 1; i <= count; ++i) interior_on_solution(s, res, i, ring, cell);
     order_by_cell(s, cell);
 }
 
@@ -651,6 +683,7 @@ void sugar_search_3end(ModellingState& s, int P) {
     nucleotide::BLNKSG(s, b.N56, b.N7, run.NSOLS, run.NBBSOL);
     nucleotide::BLANG7(s);
     RingPoints ring(s);
+    StepResidues res(q, r);
     const ClosingBond bond(b.TOLSUG(3));
     const int count = sol.SOLCNT(q);
     for (int i = 1; i <= count; ++i) {
@@ -666,10 +699,12 @@ void sugar_search_3end(ModellingState& s, int P) {
         bool built = false, o1_fits = false;
         float c1_value = 0.0f;
         Point c4{};
-        auto ring_fails = [&](int i5, int i6) {
+        // Puts the build of solution i into the frame unless it is there;
+        // false when the solution builds anew for each pair.
+        auto shared_build = [&]() {
             if (build == kPerPair) return false;
             if (!built) {
-                start_pair(s, q, r, i);
+                start_pair(s, res, i);
                 built = true;
                 if (build == kUnknown) {
                     if (!nucleotide::residue_torsions_set_ring(s, q, rl.CNDSRC, i)) {
@@ -683,10 +718,21 @@ void sugar_search_3end(ModellingState& s, int P) {
                     c4 = frame_point(s, 11);
                 }
             }
+            return true;
+        };
+        // Whether a ring of (chi) step i5 may close: the C1' chirality and
+        // the ring angles at O1' and C1'.
+        auto step_may_close = [&](int i5) {
+            if (!shared_build()) return true;
             const float t5 = static_cast<float>((i5 - 1) * b.GRDSTP(1));
-            if (!nucleotide::chirality_window(c1_value, rl.CHIMUL, t5) || !o1_fits) return true;
+            if (!nucleotide::chirality_window(c1_value, rl.CHIMUL, t5) || !o1_fits) return false;
             ring.place(s, i5);
-            if (!ring.c1_angle_fits(s, i5) || bond.fails(c4, ring.c3(i5, i6))) return true;
+            return ring.c1_angle_fits(s, i5);
+        };
+        // Whether the ring of pair (i5, i6), its step open, surely fails.
+        auto ring_fails = [&](int i5, int i6) {
+            if (!shared_build()) return false;
+            if (bond.fails(c4, ring.c3(i5, i6))) return true;
             ring.put(s, i5, i6);
             int ok = 0;
             nucleotide::C4CHIR(s, rl.CHIMUL, ok);
@@ -696,10 +742,12 @@ void sugar_search_3end(ModellingState& s, int P) {
         };
         int k = 0;
         for (int i5 = 1; i5 <= b.N5; ++i5) {
+            if (b.N6 < 1) continue;
+            const bool open = step_may_close(i5);
             for (int i6 = 1; i6 <= b.N6; ++i6) {
                 ++k;
-                if (!(i5 == b.N5 && i6 == b.N6) && ring_fails(i5, i6)) continue;
-                three_prime_pair(s, q, r, i, i5, i6, k);
+                if (!(i5 == b.N5 && i6 == b.N6) && (!open || ring_fails(i5, i6))) continue;
+                three_prime_pair(s, res, i, i5, i6, k);
                 built = false;
             }
         }
