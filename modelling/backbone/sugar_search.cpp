@@ -46,6 +46,60 @@ void set_row(ModellingState& s, int p, float bond, float ang, int r1, int r2, in
     s.frame.FRMAT3(p) = r3;
 }
 
+// Places positions 5 to 12 of the nucleotide before, as COORD(5, 12) does.
+// Its C2', C3' and O3' (positions 5-7) stand on its C1' and anchors alone
+// when rows 5-7 refer back only, and consecutive solutions often share their
+// torsions: they are placed again only when their torsions, rows or the
+// positions they stand on differ in any bit from the last placement.
+class NucleotideBefore {
+  public:
+    void place(ModellingState& s) {
+        auto& f = s.frame;
+        Key now{};
+        const bool backwards = key_of(f, now);
+        if (backwards && held_ && std::memcmp(&now, &key_, sizeof now) == 0) {
+            for (int p = 0; p < 3; ++p) f.set_xyz(p + 5, at_[p].x, at_[p].y, at_[p].z);
+            f.COORD(8, 12);
+            return;
+        }
+        f.COORD(5, 12);
+        held_ = backwards;
+        if (!held_) return;
+        key_ = now;
+        for (int p = 0; p < 3; ++p) at_[p] = frame_point(s, p + 5);
+    }
+
+  private:
+    // Positions 1-4 and rows 5-7 (bond, angle, torsion, references).
+    struct Key {
+        float xyz[4][3];
+        float row[3][3];
+        int refs[3][3];
+    };
+
+    // Fills the key; false unless rows 5-7 refer to earlier positions only.
+    static bool key_of(const geometry::Frame& f, Key& key) {
+        bool backwards = true;
+        for (int p = 1; p <= 4; ++p)
+            for (int k = 1; k <= 3; ++k) key.xyz[p - 1][k - 1] = f.xyz(p, k);
+        for (int p = 5; p <= 7; ++p) {
+            const int n = p - 5;
+            key.row[n][0] = f.FRMBL(p);
+            key.row[n][1] = f.FRMBA(p);
+            key.row[n][2] = f.FRMTOR(p);
+            key.refs[n][0] = f.FRMAT1(p);
+            key.refs[n][1] = f.FRMAT2(p);
+            key.refs[n][2] = f.FRMAT3(p);
+            for (const int ref : key.refs[n]) backwards = backwards && ref >= 1 && ref < p;
+        }
+        return backwards;
+    }
+
+    bool held_ = false;
+    Key key_{};
+    Point at_[3] = {};
+};
+
 // Residue r searched on the solutions of residue q, the one before. Their
 // base anchors (frame positions 1-3) are read from the structure by GTBSAT
 // the first time each is needed and put back from a copy after: the
@@ -69,6 +123,7 @@ class StepResidues {
     }
 
     const int q, r;
+    NucleotideBefore before;
 
   private:
     void put_anchors(ModellingState& s, int which, int residue) {
@@ -417,7 +472,7 @@ class ClosingBond {
 // (residue q) built on its solution i, then residue r's anchors and C1'.
 void start_pair(ModellingState& s, StepResidues& res, int i) {
     res.build_on_solution(s, i);
-    s.frame.COORD(5, 12);
+    res.before.place(s);
     res.put_own_base(s);
 }
 
@@ -434,7 +489,7 @@ void interior_on_solution(ModellingState& s, StepResidues& res, int i, RingPoint
     auto& rl = s.rl;
     s.sol.CNDUSE(i) = 0;
     res.build_on_solution(s, i);
-    f.COORD(5, 12);
+    res.before.place(s);
     if (b.N5 < 1) return;
     res.put_own_base(s);
     ring.begin_solution();

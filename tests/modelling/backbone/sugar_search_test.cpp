@@ -724,6 +724,7 @@ const SolutionCase kSolutionCases[] = {
     {"narrow tolerances", {296, 295, 296, 277}, {5, 5, 6, 4}, 0.1f, 10.0f},
     {"wide tolerances", {296, 150, 297}, {5, 9, 4}, 0.6f, 40.0f},
     {"a pair off the grid", {296, -1, 297, -1}, {5, 5, 4, 6}, 0.3f, 20.0f},
+    {"repeated conformers", {296, 296, 297, 297, 296, 296}, {5, 5, 4, 4, 4, 5}, 0.3f, 20.0f},
 };
 
 void solutions_before(ModellingState& s, const SolutionCase& c) {
