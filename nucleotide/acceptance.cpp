@@ -1,5 +1,6 @@
 #include "nucleotide/acceptance.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace nucleotide {
@@ -25,17 +26,19 @@ float angle(const geometry::Frame& f, int a, int b, int c) {
     return theta;
 }
 
-// The measured torsion shifted by `shift`, brought into [0, 360), against the build
-// torsion of position n in a strict window of 30 x multiplier degrees; no wrap-around.
-void chirality(ModellingState& s, int multiplier, int& ok, int p1, int p2, int p3, int p4,
-               float shift, int n) {
-    ok = 0;
-    const geometry::Frame& f = s.frame;
+// The measured torsion shifted by `shift`, brought into [0, 360).
+float chirality_value(const geometry::Frame& f, int p1, int p2, int p3, int p4, float shift) {
     float D = torsion(f, p1, p2, p3, p4) + shift;
     if (D < 0.0f) D += 360.0f;
-    const int w = 30 * multiplier;
-    const float t = f.FRMTOR(n);
-    if (D - w < t && D + w > t) ok = 1;
+    return D;
+}
+
+// The measured value against the build torsion of position n.
+void chirality(ModellingState& s, int multiplier, int& ok, int p1, int p2, int p3, int p4,
+               float shift, int n) {
+    const geometry::Frame& f = s.frame;
+    ok = chirality_window(chirality_value(f, p1, p2, p3, p4, shift), multiplier, f.FRMTOR(n)) ? 1
+                                                                                              : 0;
 }
 
 bool inside(float value, float target, float tolerance) {
@@ -90,6 +93,14 @@ void relax(ModellingState& s, int& ok, int& step, float& cld, int mode, int reco
 
 }  // namespace
 
+float c1_chirality_value(const ModellingState& s) {
+    return chirality_value(s.frame, 12, 4, 3, 2, -120.0f);
+}
+
+float c3_chirality_value(const ModellingState& s) {
+    return chirality_value(s.frame, 11, 6, 5, 4, 120.0f);
+}
+
 void C1CHIR(ModellingState& s, int multiplier, int& ok) {
     chirality(s, multiplier, ok, 12, 4, 3, 2, -120.0f, 5);
 }
@@ -140,6 +151,14 @@ bool closure_score(const float x7[3], const float xj[3], const float g[3], float
     return true;
 }
 
+bool ring_angle_at_c1_fits(const ModellingState& s) {
+    return inside(angle(s.frame, 5, 4, 12), 106.5f, s.bb.TOLSUG(4));
+}
+
+bool ring_angle_at_o1_fits(const ModellingState& s) {
+    return inside(angle(s.frame, 4, 12, 11), 110.2f, s.bb.TOLSUG(4));
+}
+
 void BCKTST(ModellingState& s, int J, int& ok) {
     ok = 0;
     const geometry::Frame& f = s.frame;
@@ -182,12 +201,11 @@ void BLNKSG(ModellingState& s, int R, int C, int& first, int& second) {
     Table2<int>& m1 = s.sol.SGMAP1;
     Table2<int>& m2 = s.sol.SGMAP2;
     if (R >= 1 && C >= 1) {
-        if (R > m1.rows() || C > m1.cols()) rt::bounds_error();
+        if (R > m1.rows() || C > m1.cols() || R > m2.rows() || C > m2.cols()) rt::bounds_error();
+        // Column j holds rows 1..R together.
         for (int j = 1; j <= C; ++j) {
-            for (int i = 1; i <= R; ++i) {
-                m1(i, j) = 0;
-                m2(i, j) = 0;
-            }
+            std::fill_n(&m1(1, j), R, 0);
+            std::fill_n(&m2(1, j), R, 0);
         }
     }
     first = 0;

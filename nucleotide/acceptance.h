@@ -16,9 +16,24 @@ void C1CHIR(ModellingState& s, int multiplier, int& ok);
 void C4CHIR(ModellingState& s, int multiplier, int& ok);
 // Chirality at C3': torsion 11-6-5-4 plus 120 against T7.
 void C3CHIR(ModellingState& s, int multiplier, int& ok);
+// The chirality tests in two halves, for a search that measures once and
+// tries many build torsions: the measured value (the torsion shifted and
+// brought into [0, 360)) of C1CHIR and C3CHIR, and the strict window of
+// 30 x multiplier degrees about it that build torsion t must fall in.
+float c1_chirality_value(const ModellingState& s);
+float c3_chirality_value(const ModellingState& s);
+inline bool chirality_window(float value, int multiplier, float t) {
+    const int w = 30 * multiplier;
+    return value - w < t && value + w > t;
+}
 // Sugar ring closure on positions 4, 5, 6, 11, 12 with TOLSUG. The score is stored
 // in TOLSUG(6) whenever all five windows pass, also when it then exceeds the limit.
 void SUGTST(ModellingState& s, int& ok);
+// Two of its windows that leave C3' out, for a search that tries many C3' on
+// one C2' and O1': the angle at C1' (positions 5-4-12) and the angle at O1'
+// (4-12-11). When either fails, SUGTST fails whatever stands at C3'.
+bool ring_angle_at_c1_fits(const ModellingState& s);
+bool ring_angle_at_o1_fits(const ModellingState& s);
 // Backbone closure: frame position 7 as the ring oxygen of the nucleotide whose
 // C1' is structure atom J (glycosidic N in GLYVEC), with TOLBB.
 void BCKTST(ModellingState& s, int J, int& ok);

@@ -160,6 +160,14 @@ void residue_torsions(ModellingState& s, int q, int N, int K) {
     }
 }
 
+bool residue_torsions_set_ring(const ModellingState& s, int q, int N, int K) {
+    const int kind = s.seq.BASKND(q);
+    if (kind == 1 || kind == 4) return true;
+    const int index = N == 0 ? s.sol.CURSUG(K) : s.sol.SOLSUG(N, K);
+    const int n5 = s.bb.N5, n6 = s.bb.N6;
+    return n5 >= 1 && n6 >= 1 && index >= 1 && index <= n5 * n6;
+}
+
 void GTI812(ModellingState& s, int C, int& N8, int& N9, int& N10, int& N11, int& N12, int& d1,
             int& d2, int& d3, int& d4, int& d5) {
     const BackboneGrid g = backbone_grid(s);

@@ -43,6 +43,10 @@ void grid_torsions(const BackboneCodes& g, int V, int C, geometry::Frame& f);
 // T5..T12 of residue q: the standard B-DNA (BASKND 1) or A-DNA (BASKND 4)
 // torsions, else GT56TA and GT712T of entry K of source N.
 void residue_torsions(ModellingState& s, int q, int N, int K);
+// Whether residue_torsions(s, q, N, K) sets T5 and T6: always for the standard
+// torsions, else when the entry's torsion-pair index lies on the grid. When it
+// does not, T5 and T6 keep what the frame held before.
+bool residue_torsions_set_ring(const ModellingState& s, int q, int N, int K);
 // The five backbone grid counts and the five digits of code C; sets no torsion.
 void GTI812(ModellingState& s, int C, int& N8, int& N9, int& N10, int& N11, int& N12, int& d1,
             int& d2, int& d3, int& d4, int& d5);

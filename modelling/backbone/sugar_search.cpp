@@ -1,5 +1,6 @@
 #include "modelling/backbone/sugar_search.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -45,13 +46,100 @@ void set_row(ModellingState& s, int p, float bond, float ang, int r1, int r2, in
     s.frame.FRMAT3(p) = r3;
 }
 
-// Builds the nucleotide of residue q on its solution i: anchors and C1' of q,
-// its torsions (standard, or the conformer of candidate i), positions 5 to 12.
-void build_on_solution(ModellingState& s, int q, int i) {
-    nucleotide::GTBSAT(s, q);
-    nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + q);
-    nucleotide::residue_torsions(s, q, s.rl.CNDSRC, i);
-}
+// Places positions 5 to 12 of the nucleotide before, as COORD(5, 12) does.
+// Its C2', C3' and O3' (positions 5-7) stand on its C1' and anchors alone
+// when rows 5-7 refer back only, and consecutive solutions often share their
+// torsions: they are placed again only when their torsions, rows or the
+// positions they stand on differ in any bit from the last placement.
+class NucleotideBefore {
+  public:
+    void place(ModellingState& s) {
+        auto& f = s.frame;
+        Key now{};
+        const bool backwards = key_of(f, now);
+        if (backwards && held_ && std::memcmp(&now, &key_, sizeof now) == 0) {
+            for (int p = 0; p < 3; ++p) f.set_xyz(p + 5, at_[p].x, at_[p].y, at_[p].z);
+            f.COORD(8, 12);
+            return;
+        }
+        f.COORD(5, 12);
+        held_ = backwards;
+        if (!held_) return;
+        key_ = now;
+        for (int p = 0; p < 3; ++p) at_[p] = frame_point(s, p + 5);
+    }
+
+  private:
+    // Positions 1-4 and rows 5-7 (bond, angle, torsion, references).
+    struct Key {
+        float xyz[4][3];
+        float row[3][3];
+        int refs[3][3];
+    };
+
+    // Fills the key; false unless rows 5-7 refer to earlier positions only.
+    static bool key_of(const geometry::Frame& f, Key& key) {
+        bool backwards = true;
+        for (int p = 1; p <= 4; ++p)
+            for (int k = 1; k <= 3; ++k) key.xyz[p - 1][k - 1] = f.xyz(p, k);
+        for (int p = 5; p <= 7; ++p) {
+            const int n = p - 5;
+            key.row[n][0] = f.FRMBL(p);
+            key.row[n][1] = f.FRMBA(p);
+            key.row[n][2] = f.FRMTOR(p);
+            key.refs[n][0] = f.FRMAT1(p);
+            key.refs[n][1] = f.FRMAT2(p);
+            key.refs[n][2] = f.FRMAT3(p);
+            for (const int ref : key.refs[n]) backwards = backwards && ref >= 1 && ref < p;
+        }
+        return backwards;
+    }
+
+    bool held_ = false;
+    Key key_{};
+    Point at_[3] = {};
+};
+
+// Residue r searched on the solutions of residue q, the one before. Their
+// base anchors (frame positions 1-3) are read from the structure by GTBSAT
+// the first time each is needed and put back from a copy after: the
+// structure stands still while a search runs.
+class StepResidues {
+  public:
+    StepResidues(int q, int r) : q(q), r(r) {}
+
+    // Anchors and C1' of q and its torsions (standard, or the conformer of
+    // candidate i), for positions 5 to 12.
+    void build_on_solution(ModellingState& s, int i) {
+        put_anchors(s, 0, q);
+        nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + q);
+        nucleotide::residue_torsions(s, q, s.rl.CNDSRC, i);
+    }
+
+    // Anchors and C1' of r.
+    void put_own_base(ModellingState& s) {
+        put_anchors(s, 1, r);
+        nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
+    }
+
+    const int q, r;
+    NucleotideBefore before;
+
+  private:
+    void put_anchors(ModellingState& s, int which, int residue) {
+        Point* at = anchors_[which];
+        if (!read_[which]) {
+            nucleotide::GTBSAT(s, residue);
+            for (int p = 0; p < 3; ++p) at[p] = frame_point(s, p + 1);
+            read_[which] = true;
+            return;
+        }
+        for (int p = 0; p < 3; ++p) s.frame.set_xyz(p + 1, at[p].x, at[p].y, at[p].z);
+    }
+
+    bool read_[2] = {false, false};
+    Point anchors_[2][3] = {};
+};
 
 // The 3'-terminal rows of residue r by its chemistry; returns the number of
 // rows beyond the DNA ones (0 DNA, 1 RNA, 4 2'-O-methyl). A chemistry letter
@@ -178,6 +266,77 @@ bool five_prime_step(ModellingState& s, const Point& c1, const Point& c2, const 
     return score < b.TOLSUG(5);
 }
 
+// Where the 5'-end search puts C4' (on C3': bond 1.525, angle 102.4 at C3'
+// from C2', torsion t about C2'-C3' from C1'): a circle about the C2'-C3'
+// axis, on which the squared O1'-C4' length is a + b cos t + c sin t.
+// `may_close` says from that circle, worked in double precision with a
+// margin far above the rounding of the placement and of the measure, whether
+// the O1'-C4' bond at t can fall inside its window (1.42 within the bond
+// tolerance); a step it lets through still takes every test. Near-degenerate
+// placements let every step through.
+class FivePrimeCircle {
+  public:
+    FivePrimeCircle(const Point& c1, const Point& c2, const Point& c3, const Point& o1,
+                    float tolerance) {
+        const double p1[3] = {c1.x, c1.y, c1.z}, p2[3] = {c2.x, c2.y, c2.z},
+                     p3[3] = {c3.x, c3.y, c3.z}, po[3] = {o1.x, o1.y, o1.z};
+        double u1[3], u2[3];
+        for (int k = 0; k < 3; ++k) {
+            u1[k] = p2[k] - p1[k];
+            u2[k] = p3[k] - p2[k];
+        }
+        const double l1 = dot(u1, u1), l2 = dot(u2, u2);
+        if (!(l1 > 1.0e-2 && l2 > 1.0e-2)) return;
+        for (int k = 0; k < 3; ++k) {
+            u1[k] /= std::sqrt(l1);
+            u2[k] /= std::sqrt(l2);
+        }
+        const double cosine = dot(u1, u2);
+        const double sine2 = 1.0 - cosine * cosine;
+        if (!(sine2 > 1.0e-3)) return;
+        double n[3] = {u1[1] * u2[2] - u1[2] * u2[1], u1[2] * u2[0] - u1[0] * u2[2],
+                       u1[0] * u2[1] - u1[1] * u2[0]};
+        for (double& v : n) v /= std::sqrt(sine2);
+        const double m[3] = {n[1] * u2[2] - n[2] * u2[1], n[2] * u2[0] - n[0] * u2[2],
+                             n[0] * u2[1] - n[1] * u2[0]};
+        const double bond = 1.525, beta = 102.4 * kPi / 180.0;
+        const double radius = bond * std::sin(beta);
+        double e[3];
+        double size = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            e[k] = p3[k] - bond * std::cos(beta) * u2[k] - po[k];
+            size = std::max(
+                {size, std::fabs(p1[k]), std::fabs(p2[k]), std::fabs(p3[k]), std::fabs(po[k])});
+        }
+        a_ = dot(e, e) + radius * radius;
+        b_ = 2.0 * radius * dot(m, e);
+        c_ = 2.0 * radius * dot(n, e);
+        const double margin = 1.0e-2 + 1.0e-5 * size;
+        const double lo = static_cast<double>(1.42f - tolerance) - margin;
+        const double hi = static_cast<double>(1.42f + tolerance) + margin;
+        lo2_ = lo > 0.0 ? lo * lo : -1.0;
+        hi2_ = hi * hi;
+        usable_ = std::isfinite(a_) && std::isfinite(b_) && std::isfinite(c_) &&
+                  std::isfinite(hi2_) && std::isfinite(lo2_);
+    }
+
+    // cos_t and sin_t of the C4' torsion.
+    bool may_close(double cos_t, double sin_t) const {
+        if (!usable_) return true;
+        const double d2 = a_ + b_ * cos_t + c_ * sin_t;
+        return d2 > lo2_ && d2 < hi2_;
+    }
+
+  private:
+    static constexpr double kPi = 3.14159265358979323846;
+    static double dot(const double* x, const double* y) {
+        return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
+    }
+
+    bool usable_ = false;
+    double a_ = 0.0, b_ = 0.0, c_ = 0.0, lo2_ = -1.0, hi2_ = 0.0;
+};
+
 // Places C2', C3' and the ring oxygen of residue r's 5'-terminal sugar for
 // torsion pair (i5, i6) on its C1'; returns the oxygen's torsion. Frame rows 7
 // and 8 are left with the template's references.
@@ -197,6 +356,244 @@ float place_5end_pair(ModellingState& s, int i5, int i6) {
     f.FRMAT2(7) = 5;
     f.FRMAT3(7) = 4;
     return t1;
+}
+
+// The C2' and C3' of residue r's sugar on every torsion pair. Frame rows 5 and
+// 6 place them on r's C1' and base anchors (frame positions 1-4) alone, so
+// one placement serves every solution of the residue before; were a row to
+// refer to the nucleotide before (positions 7-12), each solution would place
+// them anew.
+class RingPoints {
+  public:
+    explicit RingPoints(const ModellingState& s)
+        : n6_(std::max(s.bb.N6, 0)),
+          c2_(static_cast<size_t>(std::max(s.bb.N5, 0))),
+          c3_(static_cast<size_t>(std::max(s.bb.N5, 0)) * static_cast<size_t>(n6_)),
+          placed_(static_cast<size_t>(std::max(s.bb.N5, 0)), 0),
+          c1_fits_(placed_.size(), kUnknown) {
+        const auto& f = s.frame;
+        auto within = [&](int p, int last) {
+            return f.FRMAT1(p) <= last && f.FRMAT2(p) <= last && f.FRMAT3(p) <= last;
+        };
+        shared_ = within(5, 4) && within(6, 5);
+    }
+
+    // A new solution of the residue before is in the frame.
+    void begin_solution() {
+        if (!shared_) std::fill(placed_.begin(), placed_.end(), 0);
+        std::fill(c1_fits_.begin(), c1_fits_.end(), kUnknown);
+    }
+
+    // Places C2' at (chi) step i5 and C3' at every (v1) step on it, as the
+    // plain search does with frame rows 5 and 6, unless already placed.
+    // Frame positions 1-4 hold residue r's anchors and C1'. Changes frame
+    // positions 5 and 6 and T5 and T6.
+    void place(ModellingState& s, int i5) {
+        char& done = placed_[static_cast<size_t>(i5 - 1)];
+        if (done) return;
+        auto& f = s.frame;
+        f.FRMTOR(5) = static_cast<float>((i5 - 1) * s.bb.GRDSTP(1));
+        f.COORD(5, 5);
+        c2_[static_cast<size_t>(i5 - 1)] = frame_point(s, 5);
+        for (int i6 = 1; i6 <= n6_; ++i6) {
+            f.FRMTOR(6) = static_cast<float>((i6 - 1) * s.bb.GRDSTP(2));
+            f.COORD(6, 6);
+            c3_[index(i5, i6)] = frame_point(s, 6);
+        }
+        done = 1;
+    }
+
+    // Whether the ring angle at C1' (C2'-C1'-O1') fits at (chi) step i5, which
+    // must have been placed; frame positions 4 and 12 hold C1' and O1'.
+    // Measured once per step and solution. Changes frame position 5.
+    bool c1_angle_fits(ModellingState& s, int i5) {
+        char& fits = c1_fits_[static_cast<size_t>(i5 - 1)];
+        if (fits == kUnknown) {
+            const Point& a = c2(i5);
+            s.frame.set_xyz(5, a.x, a.y, a.z);
+            fits = nucleotide::ring_angle_at_c1_fits(s) ? kYes : kNo;
+        }
+        return fits == kYes;
+    }
+
+    const Point& c2(int i5) const { return c2_[static_cast<size_t>(i5 - 1)]; }
+    const Point& c3(int i5, int i6) const { return c3_[index(i5, i6)]; }
+
+    // Frame positions 5 and 6 and T5 and T6 as the plain search has them for
+    // the pair (i5, i6), which must have been placed.
+    void put(ModellingState& s, int i5, int i6) const {
+        auto& f = s.frame;
+        const Point& a = c2(i5);
+        const Point& b = c3(i5, i6);
+        f.set_xyz(5, a.x, a.y, a.z);
+        f.set_xyz(6, b.x, b.y, b.z);
+        f.FRMTOR(5) = static_cast<float>((i5 - 1) * s.bb.GRDSTP(1));
+        f.FRMTOR(6) = static_cast<float>((i6 - 1) * s.bb.GRDSTP(2));
+    }
+
+  private:
+    size_t index(int i5, int i6) const {
+        return static_cast<size_t>(i5 - 1) * static_cast<size_t>(n6_) + static_cast<size_t>(i6 - 1);
+    }
+
+    static constexpr char kUnknown = 0, kYes = 1, kNo = 2;
+
+    int n6_;
+    std::vector<Point> c2_, c3_;
+    std::vector<char> placed_;
+    std::vector<char> c1_fits_;  // per (chi) step, for the current solution
+    bool shared_ = true;
+};
+
+// The first window of the ring closure test (SUGTST): the C3'-C4' bond within
+// the bond tolerance of 1.525. `fails` says sooner, from the squared length
+// and with a margin far above its rounding, that the window fails; a bond it
+// lets through still takes the whole test.
+class ClosingBond {
+  public:
+    explicit ClosingBond(float tolerance) {
+        const double margin = 1.0e-3;
+        const double hi = static_cast<double>(1.525f + tolerance) + margin;
+        const double lo = static_cast<double>(1.525f - tolerance) - margin;
+        hi2_ = hi * hi;
+        lo2_ = lo > 0.0 ? lo * lo : -1.0;
+    }
+    bool fails(const Point& a, const Point& b) const {
+        const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+        const double d2 = static_cast<double>(dx * dx + dy * dy + dz * dz);
+        return d2 > hi2_ || d2 < lo2_;
+    }
+
+  private:
+    double hi2_, lo2_;
+};
+
+// The start of every torsion pair of the plain searches: the nucleotide before
+// (residue q) built on its solution i, then residue r's anchors and C1'.
+void start_pair(ModellingState& s, StepResidues& res, int i) {
+    res.build_on_solution(s, i);
+    res.before.place(s);
+    res.put_own_base(s);
+}
+
+// The sugars of residue r on solution i of residue q, appended to the sugar
+// list in the order found (torsion pairs ascending, then angle steps), their
+// cells noted. The chirality at C1' and C3' is measured once and held against
+// each step's build torsion; the ring points come from `ring`. The frame is
+// left as the plain loop over the grid leaves it.
+void interior_on_solution(ModellingState& s, StepResidues& res, int i, RingPoints& ring,
+                          std::vector<int>& cell) {
+    auto& f = s.frame;
+    auto& b = s.bb;
+    auto& run = s.run;
+    auto& rl = s.rl;
+    s.sol.CNDUSE(i) = 0;
+    res.build_on_solution(s, i);
+    res.before.place(s);
+    if (b.N5 < 1) return;
+    res.put_own_base(s);
+    ring.begin_solution();
+    const float c1_value = nucleotide::c1_chirality_value(s);
+    const bool o1_fits = nucleotide::ring_angle_at_o1_fits(s);
+    const Point c4 = frame_point(s, 11);
+    const ClosingBond bond(b.TOLSUG(3));
+    int last_i5 = 0;
+    bool closed = false;
+    for (int i5 = 1; i5 <= b.N5; ++i5) {
+        const float t5 = static_cast<float>((i5 - 1) * b.GRDSTP(1));
+        if (!nucleotide::chirality_window(c1_value, rl.CHIMUL, t5)) continue;
+        last_i5 = i5;
+        if (!o1_fits) continue;
+        ring.place(s, i5);
+        if (!ring.c1_angle_fits(s, i5)) continue;
+        for (int i6 = 1; i6 <= b.N6; ++i6) {
+            const int k = (i5 - 1) * b.N6 + i6;
+            if (bond.fails(c4, ring.c3(i5, i6))) continue;
+            ring.put(s, i5, i6);
+            int ok = 0;
+            nucleotide::C4CHIR(s, rl.CHIMUL, ok);
+            if (ok != 1) continue;
+            nucleotide::SUGTST(s, ok);
+            if (ok != 1) continue;
+            closed = true;
+            const float score = b.TOLSUG(6);
+            const float c3_value = nucleotide::c3_chirality_value(s);
+            for (int a = 1; a <= b.N7; ++a) {
+                const float t7 = static_cast<float>((a - 1) * b.GRDSTP(3));
+                if (!nucleotide::chirality_window(c3_value, rl.CHIMUL, t7)) continue;
+                run.NSOLS += 1;
+                if (run.NSOLS > nucleotide::kMaxSugarList) rt::bounds_error();
+                s.sol.CNDUSE(i) = 1;
+                s.sol.SGMAP1(k, a);  // the cell must lie inside the maps
+                s.rl.SGSCR(run.NSOLS) = score;
+                s.rl.SGLNK(run.NSOLS) = i;
+                cell.push_back((k - 1) * b.N7 + a - 1);
+            }
+        }
+    }
+    // The plain loop leaves T5 at the last (chi) step, C2' (and C3' and T6 at
+    // the last (v1) step) of the last step that passed the C1' chirality, and
+    // T7 at the last angle step once a ring closed.
+    if (last_i5 > 0) {
+        ring.place(s, last_i5);
+        const Point& c2 = ring.c2(last_i5);
+        f.set_xyz(5, c2.x, c2.y, c2.z);
+        if (b.N6 >= 1) ring.put(s, last_i5, b.N6);
+    }
+    f.FRMTOR(5) = static_cast<float>((b.N5 - 1) * b.GRDSTP(1));
+    if (closed && b.N7 >= 1) f.FRMTOR(7) = static_cast<float>((b.N7 - 1) * b.GRDSTP(3));
+}
+
+// One torsion pair (i5, i6) of the 3'-end search on solution i, every test
+// from a rebuilt frame: the ring, the 3'-terminal atoms against the structure,
+// the nucleotide before, complete, against them, and the added molecules. A
+// sugar that passes is the residue's next solution.
+void three_prime_pair(ModellingState& s, StepResidues& res, int i, int i5, int i6, int k) {
+    auto& f = s.frame;
+    auto& b = s.bb;
+    auto& run = s.run;
+    auto& rl = s.rl;
+    auto& sol = s.sol;
+    const int r = res.r;
+    start_pair(s, res, i);
+    f.FRMTOR(5) = static_cast<float>((i5 - 1) * b.GRDSTP(1));
+    int ok = 0;
+    nucleotide::C1CHIR(s, rl.CHIMUL, ok);
+    if (ok != 1) return;
+    f.FRMTOR(6) = static_cast<float>((i6 - 1) * b.GRDSTP(2));
+    f.COORD(5, 6);
+    nucleotide::C4CHIR(s, rl.CHIMUL, ok);
+    if (ok != 1) return;
+    nucleotide::SUGTST(s, ok);
+    if (ok != 1) return;
+    const float score = b.TOLSUG(6);
+    // The 3'-terminal atoms against the structure.
+    nucleotide::HLDBAZ(s, 1);
+    const int x = load_3end_rows(s, r);
+    nucleotide::BB3TOR(
+        s, torsion(frame_point(s, 11), frame_point(s, 6), frame_point(s, 5), frame_point(s, 4)));
+    f.COORD(7, 11 + x);
+    nucleotide::COOMOV(s, 4, 11 + x, 1, 18, 1);
+    int flag = 0;
+    nucleotide::CLBASE(s, 25, 29 + x, 26, 0, 27, 28, flag, b.CLD);
+    nucleotide::HLDBAZ(s, 2);
+    if (flag == 1) return;
+    // The nucleotide before, complete, against the 3'-terminal atoms.
+    res.build_on_solution(s, i);
+    nucleotide::BBIDNA(s);
+    nucleotide::ADDHYD(s);
+    f.COORD(5, 21);
+    nucleotide::CLSHES(s, 1, b.FLCLSH, flag, b.CLD);
+    // The whole copied 3'-terminal block, with the RNA or 2'-O-methyl rows
+    // beyond 29, against the added molecules.
+    if (b.FLMOL == 1) nucleotide::CLMOLS(s, 22, 29 + x, flag, b.CLD);
+    if (flag == 1) return;
+    run.NBBSOL += 1;
+    sol.CNDUSE(i) = 1;
+    sol.SOLSCR(r, run.NBBSOL) = score;
+    sol.SOLLNK(r, run.NBBSOL) = i;
+    sol.SOLSUG(r, run.NBBSOL) = k;
+    rl.NREP = 0;
 }
 
 void run_variant(ModellingState& s, int P) {
@@ -265,6 +662,16 @@ void sugar_search_5end(ModellingState& s, int P) {
     nucleotide::BLNKSG(s, b.N56, b.N7, run.NSOLS, run.NBBSOL);
     nucleotide::GTBSAT(s, r);
     nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
+    // The cosine and sine of the C4' torsion of each angle step.
+    std::vector<double> cos_t, sin_t;
+    for (int a = 1; a <= b.N7; ++a) {
+        const float t8 = static_cast<float>((a - 1) * b.GRDSTP(3)) - 120.0f;
+        const double t = static_cast<double>(t8) * (3.14159265358979323846 / 180.0);
+        cos_t.push_back(std::cos(t));
+        sin_t.push_back(std::sin(t));
+    }
+    // A step whose ring bond cannot close is skipped; the very last step is
+    // always taken, so that the frame is left as that step leaves it.
     int k = 0;
     for (int i5 = 1; i5 <= b.N5; ++i5) {
         for (int i6 = 1; i6 <= b.N6; ++i6) {
@@ -274,7 +681,11 @@ void sugar_search_5end(ModellingState& s, int P) {
             const Point c2 = frame_point(s, 5);
             const Point c3 = frame_point(s, 6);
             const Point o1 = saved_point(s, 1);
+            const FivePrimeCircle circle(c1, c2, c3, o1, b.TOLSUG(3));
+            const bool last_pair = i5 == b.N5 && i6 == b.N6;
             for (int a = 1; a <= b.N7; ++a) {
+                const size_t x = static_cast<size_t>(a - 1);
+                if (!(last_pair && a == b.N7) && !circle.may_close(cos_t[x], sin_t[x])) continue;
                 float score = 0.0f;
                 if (!five_prime_step(s, c1, c2, c3, o1, t1, a, score)) continue;
                 run.NSOLS += 1;
@@ -302,10 +713,8 @@ bool five_prime_sugar_fits(ModellingState& s, int r, int k, int a) {
 }
 
 void sugar_search_interior(ModellingState& s, int P) {
-    auto& f = s.frame;
     auto& b = s.bb;
     auto& run = s.run;
-    auto& rl = s.rl;
     const int r = P - 1, q = P - 2;
     nucleotide::BLNKSG(s, b.N56, b.N7, run.NSOLS, run.NBBSOL);
     nucleotide::BLANG7(s);
@@ -313,52 +722,14 @@ void sugar_search_interior(ModellingState& s, int P) {
     // list is put into cell order once at the end.
     std::vector<int> cell;
     cell.reserve(nucleotide::kMaxSugarList);
+    RingPoints ring(s);
+    StepResidues res(q, r);
     const int count = s.sol.SOLCNT(q);
-    for (int i = 1; i <= count; ++i) {
-        s.sol.CNDUSE(i) = 0;
-        int k = 0;
-        build_on_solution(s, q, i);
-        f.COORD(5, 12);
-        for (int i5 = 1; i5 <= b.N5; ++i5) {
-            f.FRMTOR(5) = static_cast<float>((i5 - 1) * b.GRDSTP(1));
-            nucleotide::GTBSAT(s, r);
-            nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
-            int ok = 0;
-            nucleotide::C1CHIR(s, rl.CHIMUL, ok);
-            if (ok != 1) {
-                k += b.N6;
-                continue;
-            }
-            f.COORD(5, 5);
-            for (int i6 = 1; i6 <= b.N6; ++i6) {
-                ++k;
-                f.FRMTOR(6) = static_cast<float>((i6 - 1) * b.GRDSTP(2));
-                f.COORD(6, 6);
-                nucleotide::C4CHIR(s, rl.CHIMUL, ok);
-                if (ok != 1) continue;
-                nucleotide::SUGTST(s, ok);
-                if (ok != 1) continue;
-                const float score = b.TOLSUG(6);
-                for (int a = 1; a <= b.N7; ++a) {
-                    f.FRMTOR(7) = static_cast<float>((a - 1) * b.GRDSTP(3));
-                    nucleotide::C3CHIR(s, rl.CHIMUL, ok);
-                    if (ok != 1) continue;
-                    run.NSOLS += 1;
-                    if (run.NSOLS > nucleotide::kMaxSugarList) rt::bounds_error();
-                    s.sol.CNDUSE(i) = 1;
-                    s.sol.SGMAP1(k, a);  // the cell must lie inside the maps
-                    s.rl.SGSCR(run.NSOLS) = score;
-                    s.rl.SGLNK(run.NSOLS) = i;
-                    cell.push_back((k - 1) * b.N7 + a - 1);
-                }
-            }
-        }
-    }
+    for (int i = 1; i <= count; ++i) interior_on_solution(s, res, i, ring, cell);
     order_by_cell(s, cell);
 }
 
 void sugar_search_3end(ModellingState& s, int P) {
-    auto& f = s.frame;
     auto& b = s.bb;
     auto& run = s.run;
     auto& rl = s.rl;
@@ -366,55 +737,73 @@ void sugar_search_3end(ModellingState& s, int P) {
     const int r = P - 1, q = P - 2;
     nucleotide::BLNKSG(s, b.N56, b.N7, run.NSOLS, run.NBBSOL);
     nucleotide::BLANG7(s);
+    RingPoints ring(s);
+    StepResidues res(q, r);
+    const ClosingBond bond(b.TOLSUG(3));
     const int count = sol.SOLCNT(q);
     for (int i = 1; i <= count; ++i) {
         sol.CNDUSE(i) = 0;
+        // Every torsion pair starts from the nucleotide before built on
+        // solution i. While the frame still holds that build it is not
+        // redone, and a pair whose ring surely fails is dropped there; the
+        // others take every test from a rebuilt frame. The last pair of a
+        // solution always does, so that the frame is left as it leaves it.
+        // A solution whose build keeps the T5 and T6 of the pair before
+        // builds anew for each pair: each of its pairs takes every test.
+        enum { kUnknown, kShared, kPerPair } build = kUnknown;
+        bool built = false, o1_fits = false;
+        float c1_value = 0.0f;
+        Point c4{};
+        // Puts the build of solution i into the frame unless it is there;
+        // false when the solution builds anew for each pair.
+        auto shared_build = [&]() {
+            if (build == kPerPair) return false;
+            if (!built) {
+                start_pair(s, res, i);
+                built = true;
+                if (build == kUnknown) {
+                    if (!nucleotide::residue_torsions_set_ring(s, q, rl.CNDSRC, i)) {
+                        build = kPerPair;
+                        return false;
+                    }
+                    build = kShared;
+                    ring.begin_solution();
+                    c1_value = nucleotide::c1_chirality_value(s);
+                    o1_fits = nucleotide::ring_angle_at_o1_fits(s);
+                    c4 = frame_point(s, 11);
+                }
+            }
+            return true;
+        };
+        // Whether a ring of (chi) step i5 may close: the C1' chirality and
+        // the ring angles at O1' and C1'.
+        auto step_may_close = [&](int i5) {
+            if (!shared_build()) return true;
+            const float t5 = static_cast<float>((i5 - 1) * b.GRDSTP(1));
+            if (!nucleotide::chirality_window(c1_value, rl.CHIMUL, t5) || !o1_fits) return false;
+            ring.place(s, i5);
+            return ring.c1_angle_fits(s, i5);
+        };
+        // Whether the ring of pair (i5, i6), its step open, surely fails.
+        auto ring_fails = [&](int i5, int i6) {
+            if (!shared_build()) return false;
+            if (bond.fails(c4, ring.c3(i5, i6))) return true;
+            ring.put(s, i5, i6);
+            int ok = 0;
+            nucleotide::C4CHIR(s, rl.CHIMUL, ok);
+            if (ok != 1) return true;
+            nucleotide::SUGTST(s, ok);
+            return ok != 1;
+        };
         int k = 0;
         for (int i5 = 1; i5 <= b.N5; ++i5) {
+            if (b.N6 < 1) continue;
+            const bool open = step_may_close(i5);
             for (int i6 = 1; i6 <= b.N6; ++i6) {
                 ++k;
-                build_on_solution(s, q, i);
-                f.COORD(5, 12);
-                nucleotide::GTBSAT(s, r);
-                nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
-                f.FRMTOR(5) = static_cast<float>((i5 - 1) * b.GRDSTP(1));
-                int ok = 0;
-                nucleotide::C1CHIR(s, rl.CHIMUL, ok);
-                if (ok != 1) continue;
-                f.FRMTOR(6) = static_cast<float>((i6 - 1) * b.GRDSTP(2));
-                f.COORD(5, 6);
-                nucleotide::C4CHIR(s, rl.CHIMUL, ok);
-                if (ok != 1) continue;
-                nucleotide::SUGTST(s, ok);
-                if (ok != 1) continue;
-                const float score = b.TOLSUG(6);
-                // The 3'-terminal atoms against the structure.
-                nucleotide::HLDBAZ(s, 1);
-                const int x = load_3end_rows(s, r);
-                nucleotide::BB3TOR(s, torsion(frame_point(s, 11), frame_point(s, 6),
-                                              frame_point(s, 5), frame_point(s, 4)));
-                f.COORD(7, 11 + x);
-                nucleotide::COOMOV(s, 4, 11 + x, 1, 18, 1);
-                int flag = 0;
-                nucleotide::CLBASE(s, 25, 29 + x, 26, 0, 27, 28, flag, b.CLD);
-                nucleotide::HLDBAZ(s, 2);
-                if (flag == 1) continue;
-                // The nucleotide before, complete, against the 3'-terminal atoms.
-                build_on_solution(s, q, i);
-                nucleotide::BBIDNA(s);
-                nucleotide::ADDHYD(s);
-                f.COORD(5, 21);
-                nucleotide::CLSHES(s, 1, b.FLCLSH, flag, b.CLD);
-                // The whole copied 3'-terminal block, with the RNA or
-                // 2'-O-methyl rows beyond 29, against the added molecules.
-                if (b.FLMOL == 1) nucleotide::CLMOLS(s, 22, 29 + x, flag, b.CLD);
-                if (flag == 1) continue;
-                run.NBBSOL += 1;
-                sol.CNDUSE(i) = 1;
-                sol.SOLSCR(r, run.NBBSOL) = score;
-                sol.SOLLNK(r, run.NBBSOL) = i;
-                sol.SOLSUG(r, run.NBBSOL) = k;
-                rl.NREP = 0;
+                if (!(i5 == b.N5 && i6 == b.N6) && (!open || ring_fails(i5, i6))) continue;
+                three_prime_pair(s, res, i, i5, i6, k);
+                built = false;
             }
         }
     }

@@ -1,6 +1,7 @@
-// Acceptance tests and relaxation: chirality windows, sugar and backbone closure on
-// fixtures placed with COORD (at the targets, with each measured quantity on its
-// window edge, with the score on its limit), the score limits of SETERR, the
+// Acceptance tests and relaxation: chirality windows (whole and in two halves),
+// sugar and backbone closure on fixtures placed with COORD (at the targets, with
+// each measured quantity on its window edge, with the score on its limit, the
+// ring angles tested alone), the score limits of SETERR, the
 // relaxation schedules of both modes, their give-up resets and BLNKSG.
 #include "nucleotide/acceptance.h"
 
@@ -147,6 +148,36 @@ TEST(Chirality, EdgesOfTheWindowFail) {
     }
 }
 
+// The halves a search uses to measure once and try many build torsions give
+// the whole test's verdict, on the window's edges too.
+TEST(Chirality, MeasuredValueAndWindowGiveTheWholeTest) {
+    struct Split {
+        const Chirality& c;
+        float (*value)(const ModellingState&);
+    };
+    const Split splits[] = {{kChirality[0], nucleotide::c1_chirality_value},
+                            {kChirality[2], nucleotide::c3_chirality_value}};
+    auto s = fresh();
+    for (const Split& sp : splits) {
+        for (const float tau : {-170.0f, -95.5f, -3.0f, 0.0f, 41.0f, 119.0f, 179.5f}) {
+            place_torsion(*s, sp.c, tau);
+            const float d = sp.value(*s);
+            EXPECT_FLOAT_EQ(d, reference(*s, sp.c)) << sp.c.name << " " << tau;
+            for (const int mult : {0, 1, 2}) {
+                const float w = 30.0f * static_cast<float>(mult);
+                for (const float build :
+                     {d - w, d + w, d - w + 0.01f, d + w - 0.01f, d, 0.0f, 200.0f, 350.0f}) {
+                    s->frame.FRMTOR(sp.c.build) = build;
+                    int ok = -1;
+                    sp.c.test(*s, mult, ok);
+                    EXPECT_EQ(nucleotide::chirality_window(d, mult, build), ok == 1)
+                        << sp.c.name << " " << tau << " x" << mult << " T " << build;
+                }
+            }
+        }
+    }
+}
+
 // ---- sugar ring closure -----------------------------------------------------
 
 // A planar five-membered ring C1'(4) C2'(5) C3'(6) C4'(11) O1'(12) placed with
@@ -272,10 +303,15 @@ TEST(SugarClosure, EachQuantityOnItsWindowEdgeFails) {
         nucleotide::SUGTST(*s, ok);
         EXPECT_EQ(ok, 0);
         EXPECT_FLOAT_EQ(s->bb.TOLSUG(6), -1.0f);
+        // The two angle windows that leave C3' out fail alone with their angle.
+        EXPECT_EQ(nucleotide::ring_angle_at_c1_fits(*s), c.value != &SugarMeasures::a3);
+        EXPECT_EQ(nucleotide::ring_angle_at_o1_fits(*s), c.value != &SugarMeasures::a4);
         set_sugar(*s, c.bond ? edge + 1e-5f : 0.01f, c.bond ? 5.0f : edge + 1e-3f, 1000.0f, -1.0f);
         nucleotide::SUGTST(*s, ok);
         EXPECT_EQ(ok, 1);
         EXPECT_FLOAT_EQ(s->bb.TOLSUG(6), sugar_score(m));
+        EXPECT_TRUE(nucleotide::ring_angle_at_c1_fits(*s));
+        EXPECT_TRUE(nucleotide::ring_angle_at_o1_fits(*s));
     }
 }
 

@@ -1,6 +1,7 @@
 // Conformer grid coding: both pair decoders over whole grids, the backbone code
 // digits, decode/re-encode round trips, the torsion count on 0/120/240, the
-// grid-neighbour test and the alternate-code swap.
+// grid-neighbour test, the alternate-code swap and when the residue torsions
+// set T5 and T6.
 #include "nucleotide/grid_code.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,35 @@ TEST(GridCode, Gt56taLeavesTorsionsForIndicesOutsideTheGrid) {
     EXPECT_THROW(nucleotide::GT56TA(*s, 0, 505001), rt::FatalError);
     EXPECT_THROW(nucleotide::GT56TA(*s, 1000, 1), rt::FatalError);
     EXPECT_THROW(nucleotide::GT56TA(*s, 1, 20001), rt::FatalError);
+}
+
+// residue_torsions_set_ring says whether residue_torsions writes T5 and T6:
+// the standard torsions always, an entry only with its index on the grid.
+TEST(GridCode, ResidueTorsionsSetTheRingWhenSaid) {
+    auto s = fresh();
+    set_grid(*s, {30, 20, 10, 120, 120, 120, 120, 120}, {0, 0, 0, 0, 0});  // N5 12, N6 18
+    struct Case {
+        int kind, source, index;
+        bool sets;
+    };
+    const Case cases[] = {
+        {1, 0, -1, true}, {4, 0, 0, true},   {0, 0, 1, true},    {0, 0, 216, true},
+        {0, 0, 0, false}, {0, 0, -1, false}, {0, 0, 217, false}, {2, 0, 100, true},
+        {0, 3, 5, true},  {0, 3, -1, false}, {3, 3, 217, false},
+    };
+    for (const Case& c : cases) {
+        s->seq.BASKND(2) = c.kind;
+        if (c.source == 0)
+            s->sol.CURSUG(7) = c.index;
+        else
+            s->sol.SOLSUG(c.source, 7) = c.index;
+        s->sol.CURV2(7) = s->sol.SOLV2(c.source == 0 ? 1 : c.source, 7) = 1;
+        s->frame.FRMTOR(5) = s->frame.FRMTOR(6) = 9999.0f;
+        EXPECT_EQ(nucleotide::residue_torsions_set_ring(*s, 2, c.source, 7), c.sets)
+            << c.kind << " " << c.index;
+        nucleotide::residue_torsions(*s, 2, c.source, 7);
+        EXPECT_EQ(T(*s, 5) != 9999.0f && T(*s, 6) != 9999.0f, c.sets) << c.kind << " " << c.index;
+    }
 }
 
 TEST(GridCode, BackboneDigits) {

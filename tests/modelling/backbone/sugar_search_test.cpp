@@ -1,6 +1,8 @@
 // The sugar search: the ordered sugar list and its cell maps, the 5'-end,
 // interior and 3'-end variants on small grids (every accepted sugar checked
-// against the geometry of its cell), and the relaxation with its stop.
+// against the geometry of its cell), the three variants against plain loops
+// that try every grid point with every test (the same lists, last score and
+// frame), and the relaxation with its stop.
 #include "modelling/backbone/sugar_search.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "modelling/job_fixture.h"
 #include "modelling/stages.h"
 #include "nucleotide/acceptance.h"
+#include "nucleotide/clashes.h"
 #include "nucleotide/grid_code.h"
 #include "nucleotide/setters.h"
 #include "nucleotide/templates.h"
@@ -543,6 +546,356 @@ TEST(SugarSearch, ThreePrimeEndTestsTheWholeCopiedBlockAgainstMolecules) {
         modelling::sugar_search_3end(*s, 3);
         EXPECT_EQ(s->run.NSOLS, before - 1);
         for (int n = 1; n <= s->run.NSOLS; ++n) EXPECT_NE(s->sol.SOLSUG(2, n), cell);
+    }
+}
+
+// ---- the searches against plain loops over the whole grid -----------------
+//
+// The searches decide sooner where a test must fail and measure once what
+// stays the same over many grid points; the plain loops below try every grid
+// point with every test in the order the tests are defined. Both must leave
+// the same lists, the same maps, the same last score and the same frame.
+
+void plain_build_on_solution(ModellingState& s, int q, int i) {
+    nucleotide::GTBSAT(s, q);
+    nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + q);
+    nucleotide::residue_torsions(s, q, s.rl.CNDSRC, i);
+}
+
+float plain_torsion(const geometry::Frame& f, int a, int b, int c, int d) {
+    float t;
+    geometry::CONFOR(f.xyz(a, 1), f.xyz(a, 2), f.xyz(a, 3), f.xyz(b, 1), f.xyz(b, 2), f.xyz(b, 3),
+                     f.xyz(c, 1), f.xyz(c, 2), f.xyz(c, 3), f.xyz(d, 1), f.xyz(d, 2), f.xyz(d, 3),
+                     t);
+    return t;
+}
+
+void plain_interior(ModellingState& s, int P) {
+    auto& f = s.frame;
+    auto& b = s.bb;
+    auto& run = s.run;
+    const int r = P - 1, q = P - 2;
+    nucleotide::BLNKSG(s, b.N56, b.N7, run.NSOLS, run.NBBSOL);
+    nucleotide::BLANG7(s);
+    for (int i = 1; i <= s.sol.SOLCNT(q); ++i) {
+        s.sol.CNDUSE(i) = 0;
+        int k = 0;
+        plain_build_on_solution(s, q, i);
+        f.COORD(5, 12);
+        for (int i5 = 1; i5 <= b.N5; ++i5) {
+            f.FRMTOR(5) = static_cast<float>((i5 - 1) * b.GRDSTP(1));
+            nucleotide::GTBSAT(s, r);
+            nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
+            int ok = 0;
+            nucleotide::C1CHIR(s, s.rl.CHIMUL, ok);
+            if (ok != 1) {
+                k += b.N6;
+                continue;
+            }
+            f.COORD(5, 5);
+            for (int i6 = 1; i6 <= b.N6; ++i6) {
+                ++k;
+                f.FRMTOR(6) = static_cast<float>((i6 - 1) * b.GRDSTP(2));
+                f.COORD(6, 6);
+                nucleotide::C4CHIR(s, s.rl.CHIMUL, ok);
+                if (ok != 1) continue;
+                nucleotide::SUGTST(s, ok);
+                if (ok != 1) continue;
+                const float score = b.TOLSUG(6);
+                for (int a = 1; a <= b.N7; ++a) {
+                    f.FRMTOR(7) = static_cast<float>((a - 1) * b.GRDSTP(3));
+                    nucleotide::C3CHIR(s, s.rl.CHIMUL, ok);
+                    if (ok != 1) continue;
+                    s.sol.CNDUSE(i) = 1;
+                    run.NSOLS += 1;
+                    modelling::insert_sugar(s, k, a, score, i);
+                }
+            }
+        }
+    }
+}
+
+void plain_3end(ModellingState& s, int P) {
+    auto& f = s.frame;
+    auto& b = s.bb;
+    auto& run = s.run;
+    auto& sol = s.sol;
+    const int r = P - 1, q = P - 2;
+    nucleotide::BLNKSG(s, b.N56, b.N7, run.NSOLS, run.NBBSOL);
+    nucleotide::BLANG7(s);
+    for (int i = 1; i <= sol.SOLCNT(q); ++i) {
+        sol.CNDUSE(i) = 0;
+        int k = 0;
+        for (int i5 = 1; i5 <= b.N5; ++i5) {
+            for (int i6 = 1; i6 <= b.N6; ++i6) {
+                ++k;
+                plain_build_on_solution(s, q, i);
+                f.COORD(5, 12);
+                nucleotide::GTBSAT(s, r);
+                nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
+                f.FRMTOR(5) = static_cast<float>((i5 - 1) * b.GRDSTP(1));
+                int ok = 0;
+                nucleotide::C1CHIR(s, s.rl.CHIMUL, ok);
+                if (ok != 1) continue;
+                f.FRMTOR(6) = static_cast<float>((i6 - 1) * b.GRDSTP(2));
+                f.COORD(5, 6);
+                nucleotide::C4CHIR(s, s.rl.CHIMUL, ok);
+                if (ok != 1) continue;
+                nucleotide::SUGTST(s, ok);
+                if (ok != 1) continue;
+                const float score = b.TOLSUG(6);
+                nucleotide::HLDBAZ(s, 1);
+                nucleotide::BB3DNA(s);  // DNA chemistry: no rows beyond 12
+                nucleotide::BB3TOR(s, plain_torsion(f, 11, 6, 5, 4));
+                f.COORD(7, 11);
+                nucleotide::COOMOV(s, 4, 11, 1, 18, 1);
+                int flag = 0;
+                nucleotide::CLBASE(s, 25, 29, 26, 0, 27, 28, flag, b.CLD);
+                nucleotide::HLDBAZ(s, 2);
+                if (flag == 1) continue;
+                plain_build_on_solution(s, q, i);
+                nucleotide::BBIDNA(s);
+                nucleotide::ADDHYD(s);
+                f.COORD(5, 21);
+                nucleotide::CLSHES(s, 1, b.FLCLSH, flag, b.CLD);
+                if (b.FLMOL == 1) nucleotide::CLMOLS(s, 22, 29, flag, b.CLD);
+                if (flag == 1) continue;
+                run.NBBSOL += 1;
+                sol.CNDUSE(i) = 1;
+                sol.SOLSCR(r, run.NBBSOL) = score;
+                sol.SOLLNK(r, run.NBBSOL) = i;
+                sol.SOLSUG(r, run.NBBSOL) = k;
+                s.rl.NREP = 0;
+            }
+        }
+    }
+    run.NSOLS = run.NBBSOL;
+    sol.SOLCNT(r) = run.NBBSOL;
+}
+
+// Everything the searches write, compared exactly.
+void expect_same_search_state(const ModellingState& a, const ModellingState& b, int r,
+                              int solutions) {
+    EXPECT_EQ(a.run.NSOLS, b.run.NSOLS);
+    EXPECT_EQ(a.run.NBBSOL, b.run.NBBSOL);
+    const int n = std::min(a.run.NSOLS, b.run.NSOLS);
+    for (int m = 1; m <= n; ++m) {
+        EXPECT_EQ(a.rl.SGSCR(m), b.rl.SGSCR(m)) << m;
+        EXPECT_EQ(a.rl.SGLNK(m), b.rl.SGLNK(m)) << m;
+    }
+    EXPECT_EQ(cells_of(a), cells_of(b));
+    const int nb = std::min(a.run.NBBSOL, b.run.NBBSOL);
+    for (int m = 1; m <= nb; ++m) {
+        EXPECT_EQ(a.sol.SOLSCR(r, m), b.sol.SOLSCR(r, m)) << m;
+        EXPECT_EQ(a.sol.SOLLNK(r, m), b.sol.SOLLNK(r, m)) << m;
+        EXPECT_EQ(a.sol.SOLSUG(r, m), b.sol.SOLSUG(r, m)) << m;
+    }
+    for (int i = 1; i <= solutions; ++i) EXPECT_EQ(a.sol.CNDUSE(i), b.sol.CNDUSE(i)) << i;
+    EXPECT_EQ(a.rl.NREP, b.rl.NREP);
+    for (int t = 1; t <= 6; ++t) EXPECT_EQ(a.bb.TOLSUG(t), b.bb.TOLSUG(t)) << t;
+    const geometry::Frame &f = a.frame, &g = b.frame;
+    for (int p = 1; p <= 40; ++p) {
+        for (int k = 1; k <= 3; ++k) EXPECT_EQ(f.xyz(p, k), g.xyz(p, k)) << p << "," << k;
+        EXPECT_EQ(f.FRMTOR(p), g.FRMTOR(p)) << p;
+        EXPECT_EQ(f.FRMBL(p), g.FRMBL(p)) << p;
+        EXPECT_EQ(f.FRMBA(p), g.FRMBA(p)) << p;
+        EXPECT_EQ(f.FRMAT1(p), g.FRMAT1(p)) << p;
+        EXPECT_EQ(f.FRMAT2(p), g.FRMAT2(p)) << p;
+        EXPECT_EQ(f.FRMAT3(p), g.FRMAT3(p)) << p;
+        EXPECT_TRUE(f.FRMNAM(p) == g.FRMNAM(p)) << p;
+    }
+    for (int row = 1; row <= 6; ++row)
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(a.builder.SAVXYZ(row, k), b.builder.SAVXYZ(row, k)) << row << "," << k;
+}
+
+// Residue 1 with several solutions (torsion pair, angle step) around the
+// B-DNA one, residue 2 searched on them; a pair index off the grid (-1)
+// builds residue 1 on the T5 and T6 the frame held. Grids of 20 degrees.
+struct SolutionCase {
+    const char* what;
+    std::vector<int> pairs, steps;
+    float bond, angle;  // sugar tolerances
+};
+
+const SolutionCase kSolutionCases[] = {
+    {"around the B-DNA pair", {1, 297, 278, 296, 314, 296}, {5, 5, 5, 4, 6, 5}, 0.3f, 20.0f},
+    {"the bond tolerance binding", {296, 297, 295, 296}, {5, 4, 5, 6}, 0.05f, 60.0f},
+    {"narrow tolerances", {296, 295, 296, 277}, {5, 5, 6, 4}, 0.1f, 10.0f},
+    {"wide tolerances", {296, 150, 297}, {5, 9, 4}, 0.6f, 40.0f},
+    {"a pair off the grid", {296, -1, 297, -1}, {5, 5, 4, 6}, 0.3f, 20.0f},
+    {"repeated conformers", {296, 296, 297, 297, 296, 296}, {5, 5, 4, 4, 4, 5}, 0.3f, 20.0f},
+};
+
+void solutions_before(ModellingState& s, const SolutionCase& c) {
+    two_residues(s, true);
+    candidate_grids(s);
+    const int n = static_cast<int>(c.pairs.size());
+    s.sol.SOLCNT(1) = n;
+    for (int i = 1; i <= n; ++i) {
+        s.sol.CURSUG(i) = c.pairs[static_cast<size_t>(i - 1)];
+        s.sol.CURV2(i) = c.steps[static_cast<size_t>(i - 1)];
+        s.sol.CURBB(i) = 1;
+    }
+    s.bb.TOLSUG(1) = c.bond;
+    s.bb.TOLSUG(2) = c.angle;
+    nucleotide::SETERR(s);
+}
+
+TEST(SugarSearchShortcuts, InteriorEqualsThePlainLoop) {
+    for (const SolutionCase& c : kSolutionCases) {
+        SCOPED_TRACE(c.what);
+        auto fast = fresh(), plain = fresh();
+        solutions_before(*fast, c);
+        solutions_before(*plain, c);
+        modelling::sugar_search_interior(*fast, 3);
+        plain_interior(*plain, 3);
+        EXPECT_GT(plain->run.NSOLS, 0);
+        expect_same_search_state(*fast, *plain, 2, static_cast<int>(c.pairs.size()));
+    }
+}
+
+TEST(SugarSearchShortcuts, ThreePrimeEndEqualsThePlainLoop) {
+    for (const SolutionCase& c : kSolutionCases) {
+        SCOPED_TRACE(c.what);
+        auto fast = fresh(), plain = fresh();
+        for (ModellingState* s : {fast.get(), plain.get()}) {
+            solutions_before(*s, c);
+            s->run.LAST = 2;  // residue 2 is the strand's last
+            s->rl.NREP = 5;
+        }
+        modelling::sugar_search_3end(*fast, 3);
+        plain_3end(*plain, 3);
+        EXPECT_GT(plain->run.NBBSOL, 0);
+        expect_same_search_state(*fast, *plain, 2, static_cast<int>(c.pairs.size()));
+    }
+}
+
+// The C3'-C4' bond of entry m of the interior list, in cell (k, a): residue
+// 1 built on the entry's solution, residue 2's ring on the cell's torsions.
+float interior_ring_bond(ModellingState& s, int k, int m) {
+    auto& f = s.frame;
+    plain_build_on_solution(s, 1, s.rl.SGLNK(m));
+    f.COORD(5, 12);
+    nucleotide::GTBSAT(s, 2);
+    nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + 2);
+    f.FRMTOR(5) = static_cast<float>(((k - 1) / s.bb.N6) * s.bb.GRDSTP(1));
+    f.FRMTOR(6) = static_cast<float>(((k - 1) % s.bb.N6) * s.bb.GRDSTP(2));
+    f.COORD(5, 6);
+    return dist(at(f, 11), at(f, 6));
+}
+
+// A sugar whose ring bond lies just inside the bond window is still found:
+// the tolerance is set just above the largest bond deviation among the
+// sugars a wide window finds.
+TEST(SugarSearchShortcuts, SugarsOnTheEdgeOfTheBondWindowAreKept) {
+    const SolutionCase& c = kSolutionCases[0];
+    auto wide = fresh();
+    solutions_before(*wide, c);
+    modelling::sugar_search_interior(*wide, 3);
+    ASSERT_GT(wide->run.NSOLS, 0);
+    float deviation = 0.0f;
+    for (const Cell& cell : cells_of(*wide))
+        for (int m = cell.first; m <= cell.last; ++m)
+            deviation =
+                std::max(deviation, std::fabs(interior_ring_bond(*wide, cell.k, m) - 1.525f));
+    auto fast = fresh(), plain = fresh();
+    for (ModellingState* s : {fast.get(), plain.get()}) {
+        solutions_before(*s, c);
+        s->bb.TOLSUG(3) = deviation + 2.0e-4f;
+        s->bb.TOLSUG(5) = 1000.0f;
+    }
+    modelling::sugar_search_interior(*fast, 3);
+    plain_interior(*plain, 3);
+    EXPECT_GT(plain->run.NSOLS, 0);
+    expect_same_search_state(*fast, *plain, 2, static_cast<int>(c.pairs.size()));
+}
+
+// The 5'-end ring bond O1'-C4' of cell (k, a), placed as in five_prime_score.
+float five_prime_bond(const ModellingState& s, int k, int a) {
+    geometry::Frame f(geometry::kModellingSettings);
+    for (int p = 1; p <= 4; ++p)
+        f.set_xyz(p, s.frame.xyz(p, 1), s.frame.xyz(p, 2), s.frame.xyz(p, 3));
+    const int i5 = (k - 1) / s.bb.N6 + 1, i6 = (k - 1) % s.bb.N6 + 1;
+    auto row = [&](int p, float bl, float ba, float tor, int r1, int r2, int r3) {
+        f.FRMBL(p) = bl;
+        f.FRMBA(p) = ba;
+        f.FRMTOR(p) = tor;
+        f.FRMAT1(p) = r1;
+        f.FRMAT2(p) = r2;
+        f.FRMAT3(p) = r3;
+    };
+    const float t5 = static_cast<float>((i5 - 1) * s.bb.GRDSTP(1));
+    row(5, 1.525f, 113.7f, t5, 4, 3, 2);
+    row(6, 1.525f, 102.4f, static_cast<float>((i6 - 1) * s.bb.GRDSTP(2)), 5, 4, 3);
+    row(7, 1.42f, 108.2f, t5 + 120.0f, 4, 3, 2);
+    row(8, 1.525f, 102.4f, static_cast<float>((a - 1) * s.bb.GRDSTP(3)) - 120.0f, 6, 5, 4);
+    f.COORD(5, 8);
+    return dist(at(f, 7), at(f, 8));
+}
+
+// The 5'-end search against every grid point tested alone: the same sugars
+// and the frame that the last grid point leaves.
+// The last case sets the bond tolerance just above the largest O1'-C4'
+// deviation among the sugars a wide window finds, so that a sugar lies just
+// inside the bond window.
+TEST(SugarSearchShortcuts, FivePrimeEndEqualsEveryPointTestedAlone) {
+    auto grid = [](ModellingState& s) {
+        one_residue(s);
+        s.bb.GRDSTP(3) = 20;
+        s.bb.N7 = 18;
+    };
+    float deviation = 0.0f;
+    {
+        auto wide = fresh();
+        grid(*wide);
+        wide->bb.TOLSUG(3) = 0.3f;
+        wide->bb.TOLSUG(4) = 60.0f;
+        wide->bb.TOLSUG(5) = 1000.0f;
+        modelling::sugar_search_5end(*wide, 2);
+        for (const Cell& c : cells_of(*wide))
+            deviation = std::max(deviation, std::fabs(five_prime_bond(*wide, c.k, c.a) - 1.42f));
+        ASSERT_GT(deviation, 0.0f);
+    }
+    const float tolerances[][3] = {{0.1f, 10.0f, 0.0f},
+                                   {0.3f, 20.0f, 0.0f},
+                                   {0.9f, 60.0f, 0.0f},
+                                   {deviation + 2.0e-4f, 60.0f, 1000.0f}};
+    for (const auto& t : tolerances) {
+        SCOPED_TRACE(t[0]);
+        auto fast = fresh(), plain = fresh();
+        for (ModellingState* s : {fast.get(), plain.get()}) {
+            grid(*s);
+            s->bb.TOLSUG(1) = t[0];
+            s->bb.TOLSUG(2) = t[1];
+            nucleotide::SETERR(*s);
+            if (t[2] > 0.0f) s->bb.TOLSUG(5) = t[2];
+        }
+        modelling::sugar_search_5end(*fast, 2);
+        auto& b = plain->bb;
+        nucleotide::BLNKSG(*plain, b.N56, b.N7, plain->run.NSOLS, plain->run.NBBSOL);
+        int fitting = 0;
+        for (int k = 1; k <= b.N56; ++k)
+            for (int a = 1; a <= b.N7; ++a) {
+                const bool fits = modelling::five_prime_sugar_fits(*plain, 1, k, a);
+                fitting += fits ? 1 : 0;
+                EXPECT_EQ(fast->sol.SGMAP1(k, a) > 0, fits) << k << "," << a;
+            }
+        EXPECT_GT(fitting, 0);
+        EXPECT_EQ(fast->run.NSOLS, fitting);
+        // The plain loop's list is not built: its counts are set to compare
+        // the rest.
+        plain->run.NSOLS = fast->run.NSOLS;
+        for (int m = 1; m <= fitting; ++m) {
+            plain->rl.SGSCR(m) = fast->rl.SGSCR(m);
+            plain->rl.SGLNK(m) = fast->rl.SGLNK(m);
+        }
+        for (int k = 1; k <= b.N56; ++k)
+            for (int a = 1; a <= b.N7; ++a) {
+                plain->sol.SGMAP1(k, a) = fast->sol.SGMAP1(k, a);
+                plain->sol.SGMAP2(k, a) = fast->sol.SGMAP2(k, a);
+            }
+        expect_same_search_state(*fast, *plain, 1, 0);
     }
 }
 
