@@ -10,6 +10,7 @@
 // zero before the decimal point of |x| < 1 is kept when the field has room for it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -58,6 +59,40 @@ class FieldCursor {
     std::string line_;
     FieldOrigin where_;
     int pos_ = 0;
+};
+
+// Reads consecutive fields of a line that outlives it, like FieldCursor but
+// without a copy of the line or the origin: for files of many fixed-format
+// lines. A field of blanks and digits only is converted here; any other field
+// goes to parse_I, with its value or its error.
+class FieldView {
+  public:
+    FieldView(std::string_view line, const FieldOrigin& where) : line_(line), where_(where) {}
+    int I(int w) {
+        const std::string_view f = take(w);
+        if (f.size() > 9) return parse_I(f, where_);
+        int v = 0;
+        for (const char c : f) {
+            if (c >= '0' && c <= '9')
+                v = v * 10 + (c - '0');
+            else if (c != ' ')
+                return parse_I(f, where_);
+        }
+        return v;
+    }
+    void X(int n) { pos_ += n > 0 ? n : 0; }
+
+  private:
+    std::string_view take(int w) {
+        if (w < 0) w = 0;
+        std::string_view f;
+        if (pos_ < line_.size()) f = line_.substr(pos_, static_cast<std::size_t>(w));
+        pos_ += static_cast<std::size_t>(w);
+        return f;
+    }
+    std::string_view line_;
+    const FieldOrigin& where_;
+    std::size_t pos_ = 0;
 };
 
 // ---- format strings ----------------------------------------------------------
