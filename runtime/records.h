@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -63,26 +64,44 @@ class FieldCursor {
 
 // Reads consecutive fields of a line that outlives it, like FieldCursor but
 // without a copy of the line or the origin: for files of many fixed-format
-// lines. A field of blanks and digits only is converted here; any other field
-// goes to parse_I, with its value or its error.
+// lines. A field of digits and blanks that lies wholly on the line is
+// converted here; any other field goes to parse_I, with its value or its
+// error.
 class FieldView {
   public:
     FieldView(std::string_view line, const FieldOrigin& where) : line_(line), where_(where) {}
-    int I(int w) {
-        const std::string_view f = take(w);
-        if (f.size() > 9) return parse_I(f, where_);
-        int v = 0;
-        for (const char c : f) {
-            if (c >= '0' && c <= '9')
-                v = v * 10 + (c - '0');
-            else if (c != ' ')
-                return parse_I(f, where_);
+    int I(int w) { return parse_I(take(w), where_); }
+    // An I field of a width fixed at compile time (up to nine columns),
+    // converted without a branch per character.
+    template <int W>
+    int I() {
+        static_assert(W > 0 && W <= 9, "up to nine digits fit an int");
+        if (pos_ + W <= line_.size()) {
+            const char* p = line_.data() + pos_;
+            pos_ += W;
+            int v = 0;
+            if (plain_digits(p, v, std::make_integer_sequence<int, W>{})) return v;
+            return parse_I(std::string_view(p, W), where_);
         }
-        return v;
+        return parse_I(take(W), where_);
     }
     void X(int n) { pos_ += n > 0 ? n : 0; }
 
   private:
+    // The value of the digits at p[K...], blanks ignored; false when another
+    // character is among them.
+    template <int... K>
+    static bool plain_digits(const char* p, int& v, std::integer_sequence<int, K...>) {
+        bool other = false;
+        (digit_step(p[K], v, other), ...);
+        return !other;
+    }
+    static void digit_step(char c, int& v, bool& other) {
+        const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
+        const bool digit = d < 10;
+        other |= !digit && c != ' ';
+        v = digit ? v * 10 + static_cast<int>(d) : v;
+    }
     std::string_view take(int w) {
         if (w < 0) w = 0;
         std::string_view f;

@@ -264,8 +264,9 @@ TEST(FieldCursor, LetterInANumberNamesTheChannelAndFile) {
 
 // ---- a view over a line that outlives it ------------------------------------------
 
-// The view reads every integer field as FieldCursor reads it: the same value,
-// or the same error for the same field.
+// The view reads every integer field as FieldCursor reads it, by a width
+// given at run time or fixed at compile time: the same value, or the same
+// error for the same field.
 TEST(FieldView, ReadsIntegersAsTheCursorDoes) {
     // Fields of widths 2, 4, 4, 3, 1, 11 and 2 (columns 1-2, 3-6, 7-10,
     // 11-13, 14, 15-25, 26-27).
@@ -275,33 +276,55 @@ TEST(FieldView, ReadsIntegersAsTheCursorDoes) {
         std::string("12\0004  99"sv),   // a NUL inside a field
         "  12  AB  34",                 // a letter: the error
         " 1-2",                         // a sign after a digit: the error
+        "  1  +  -  --1",               // lone signs read 0; two signs: the error
         "              99999999999",    // too large for an integer: the error
         "              -2147483648 7",  // the smallest integer in a wide field
         "  12  34  56 1 2147483647",    // the largest
     };
     const int widths[] = {2, 4, 4, 3, 1, 11, 2};
+    struct Read {
+        int value = 0, error = 0;
+        std::string text;
+    };
+    auto read = [](auto&& field) {
+        Read r;
+        try {
+            r.value = field();
+        } catch (const rt::FatalError& e) {
+            r.error = e.number();
+            r.text = e.line();
+        }
+        return r;
+    };
     for (const std::string& line : lines) {
         SCOPED_TRACE("line \"" + line + "\"");
         rt::FieldCursor cursor(line, kData);
-        rt::FieldView view(line, kData);
-        for (const int w : widths) {
-            int expected = 0, got = 0, expected_error = 0, got_error = 0;
-            std::string expected_text, got_text;
-            try {
-                expected = cursor.I(w);
-            } catch (const rt::FatalError& e) {
-                expected_error = e.number();
-                expected_text = e.line();
+        rt::FieldView view(line, kData), fixed(line, kData);
+        for (int k = 0; k < 7; ++k) {
+            const int w = widths[k];
+            const Read expected = read([&] { return cursor.I(w); });
+            const Read by_width = read([&] { return view.I(w); });
+            const Read by_layout = read([&] {
+                switch (k) {
+                    case 0:
+                    case 6:
+                        return fixed.I<2>();
+                    case 1:
+                    case 2:
+                        return fixed.I<4>();
+                    case 3:
+                        return fixed.I<3>();
+                    case 4:
+                        return fixed.I<1>();
+                    default:
+                        return fixed.I(11);
+                }
+            });
+            for (const Read* r : {&by_width, &by_layout}) {
+                EXPECT_EQ(r->value, expected.value) << "field " << k + 1;
+                EXPECT_EQ(r->error, expected.error) << "field " << k + 1;
+                EXPECT_EQ(r->text, expected.text) << "field " << k + 1;
             }
-            try {
-                got = view.I(w);
-            } catch (const rt::FatalError& e) {
-                got_error = e.number();
-                got_text = e.line();
-            }
-            EXPECT_EQ(got, expected) << "width " << w;
-            EXPECT_EQ(got_error, expected_error) << "width " << w;
-            EXPECT_EQ(got_text, expected_text) << "width " << w;
         }
     }
 }
@@ -310,19 +333,20 @@ TEST(FieldView, SkipsAndReadsPastTheLineEndAsBlanks) {
     const std::string line = "  12   3";
     rt::FieldView v(line, kData);
     v.X(2);
-    EXPECT_EQ(v.I(2), 12);
+    EXPECT_EQ(v.I<2>(), 12);
     v.X(-3);  // a negative skip moves nothing
-    EXPECT_EQ(v.I(3), 0);
-    EXPECT_EQ(v.I(4), 3);  // "  3" cut by the line end
+    EXPECT_EQ(v.I<3>(), 0);
+    EXPECT_EQ(v.I<4>(), 3);  // "  3" cut by the line end
+    EXPECT_EQ(v.I<4>(), 0);
     EXPECT_EQ(v.I(4), 0);
 }
 
 TEST(FieldView, LetterNamesTheChannelAndFile) {
     const rt::FieldOrigin lib{3, "/work/run/tstlib"};
     rt::FieldView v(" 5 10x 200", lib);
-    EXPECT_EQ(v.I(2), 5);
+    EXPECT_EQ(v.I<2>(), 5);
     try {
-        v.I(4);
+        v.I<4>();
         FAIL() << "no error";
     } catch (const rt::FatalError& e) {
         EXPECT_EQ(e.number(), 64);
