@@ -89,16 +89,22 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
     // counting sorts: by slab, then each slab by cell. The first carries every
     // entry's number and values into the slab's part of entries_ and points_;
     // the second copies a slab's part out and scatters it back by cell, so that
-    // its writes stay within that part (and the caches). A slab too wide for
-    // the copy is sorted from the library's tables in two scans instead.
+    // its writes stay within that part (and the caches). The few slabs too wide
+    // for the copy (a library whose entries mostly share one point) count their
+    // cells in the first sort instead and are filled by one more scan.
     const std::size_t plane = static_cast<std::size_t>(cells) * cells;
     std::vector<std::int32_t> slab_start(static_cast<std::size_t>(cells) + 1, 0);
     for (int e = 0; e < count; ++e) ++slab_start[slab_of(e) + 1];
     const std::size_t copy_limit = std::max<std::size_t>(1 << 16, count / 8);
     std::size_t widest = 0;
+    std::vector<int> wide(static_cast<std::size_t>(cells), -1);  // the wide slabs numbered
+    int wide_slabs = 0;
     for (int x = 0; x < cells; ++x) {
         const std::size_t n = static_cast<std::size_t>(slab_start[x + 1]);
-        if (n <= copy_limit) widest = std::max(widest, n);
+        if (n <= copy_limit)
+            widest = std::max(widest, n);
+        else
+            wide[x] = wide_slabs++;
         slab_start[x + 1] += slab_start[x];
     }
     entries_.resize(static_cast<std::size_t>(count));
@@ -108,78 +114,84 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
     else
         spare.resize(3 * static_cast<std::size_t>(count));
     std::int16_t* values = points_kept_ ? points_.data() : spare.data();
+    auto cell_in_slab = [&](int b, int a, int t, double p[3]) {
+        place(b, a, t, p);
+        return static_cast<std::size_t>(axis_cell(p[1]) * cells + axis_cell(p[2]));
+    };
+    std::vector<std::int32_t> wide_fill(static_cast<std::size_t>(wide_slabs) * plane, 0);
     {
         std::vector<std::int32_t> fill(slab_start.begin(), slab_start.end() - 1);
         for (int e = 0; e < count; ++e) {
-            const std::size_t s = static_cast<std::size_t>(fill[slab_of(e)]++);
+            const int x = slab_of(e);
+            if (wide[x] >= 0) {
+                double p[3];
+                ++wide_fill[wide[x] * plane + cell_in_slab(bond[e], angle[e], torsion[e], p)];
+                continue;
+            }
+            const std::size_t s = static_cast<std::size_t>(fill[x]++);
             entries_[s] = e + 1;
             values[3 * s] = bond[e];
             values[3 * s + 1] = angle[e];
             values[3 * s + 2] = torsion[e];
         }
     }
+    start_.assign(plane * cells + 1, 0);
+    // The cells of slab x from their counts in fill: their first slots,
+    // which fill then holds.
+    auto open_cells = [&](int x, std::int32_t* fill) {
+        std::int32_t at = slab_start[x];
+        for (std::size_t c = 0; c < plane; ++c) {
+            start_[x * plane + c] = at;
+            const std::int32_t k = fill[c];
+            fill[c] = at;
+            at += k;
+        }
+    };
     struct Carried {
         std::int32_t entry;
         std::uint16_t cell;  // within the slab: fewer than 2^16 cells
         std::int16_t point[3];
     };
     std::vector<Carried> copy(widest);
-    start_.assign(plane * cells + 1, 0);
     std::vector<std::int32_t> fill(plane);
-    // The cells of a slab from their counts in fill: their first slots from
-    // `first` on, fill left holding them.
-    auto open_cells = [&](int x, std::int32_t first) {
-        for (std::size_t c = 0; c < plane; ++c) {
-            start_[x * plane + c] = first;
-            const std::int32_t k = fill[c];
-            fill[c] = first;
-            first += k;
-        }
-    };
     for (int x = 0; x < cells; ++x) {
+        if (wide[x] >= 0) {
+            open_cells(x, &wide_fill[wide[x] * plane]);
+            continue;
+        }
         const int first = slab_start[x], n = slab_start[x + 1] - first;
         std::fill(fill.begin(), fill.end(), 0);
-        if (static_cast<std::size_t>(n) <= widest) {
-            for (int i = 0; i < n; ++i) {
-                const std::size_t s = static_cast<std::size_t>(first + i);
-                double p[3];
-                place(values[3 * s], values[3 * s + 1], values[3 * s + 2], p);
-                Carried& c = copy[i];
-                c.entry = entries_[s];
-                c.cell = static_cast<std::uint16_t>(axis_cell(p[1]) * cells + axis_cell(p[2]));
-                if (points_kept_)
-                    for (int k = 0; k < 3; ++k) c.point[k] = in_units(p[k]);
-                ++fill[c.cell];
-            }
-            open_cells(x, first);
-            for (int i = 0; i < n; ++i) {
-                const Carried& c = copy[i];
-                const std::size_t slot = static_cast<std::size_t>(fill[c.cell]++);
-                entries_[slot] = c.entry;
-                if (points_kept_)
-                    for (int k = 0; k < 3; ++k) points_[3 * slot + k] = c.point[k];
-            }
-        } else {
-            auto cell_in_slab = [&](int e, double p[3]) {
-                place(bond[e], angle[e], torsion[e], p);
-                return axis_cell(p[1]) * cells + axis_cell(p[2]);
-            };
-            for (int e = 0; e < count; ++e) {
-                if (slab_of(e) != x) continue;
-                double p[3];
-                ++fill[cell_in_slab(e, p)];
-            }
-            open_cells(x, first);
-            for (int e = 0; e < count; ++e) {
-                if (slab_of(e) != x) continue;
-                double p[3];
-                const std::size_t slot = static_cast<std::size_t>(fill[cell_in_slab(e, p)]++);
-                entries_[slot] = e + 1;
-                if (points_kept_)
-                    for (int k = 0; k < 3; ++k) points_[3 * slot + k] = in_units(p[k]);
-            }
+        for (int i = 0; i < n; ++i) {
+            const std::size_t s = static_cast<std::size_t>(first + i);
+            double p[3];
+            Carried& c = copy[i];
+            c.entry = entries_[s];
+            c.cell = static_cast<std::uint16_t>(
+                cell_in_slab(values[3 * s], values[3 * s + 1], values[3 * s + 2], p));
+            if (points_kept_)
+                for (int k = 0; k < 3; ++k) c.point[k] = in_units(p[k]);
+            ++fill[c.cell];
+        }
+        open_cells(x, fill.data());
+        for (int i = 0; i < n; ++i) {
+            const Carried& c = copy[i];
+            const std::size_t slot = static_cast<std::size_t>(fill[c.cell]++);
+            entries_[slot] = c.entry;
+            if (points_kept_)
+                for (int k = 0; k < 3; ++k) points_[3 * slot + k] = c.point[k];
         }
     }
+    if (wide_slabs > 0)
+        for (int e = 0; e < count; ++e) {
+            const int x = slab_of(e);
+            if (wide[x] < 0) continue;
+            double p[3];
+            const std::size_t c = cell_in_slab(bond[e], angle[e], torsion[e], p);
+            const std::size_t slot = static_cast<std::size_t>(wide_fill[wide[x] * plane + c]++);
+            entries_[slot] = e + 1;
+            if (points_kept_)
+                for (int k = 0; k < 3; ++k) points_[3 * slot + k] = in_units(p[k]);
+        }
     start_[plane * cells] = count;
 }
 
