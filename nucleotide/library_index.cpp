@@ -147,9 +147,11 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
             at += k;
         }
     };
+    // At most kMaxCells + 2 cells along an axis: a slab's cells fit 16 bits.
+    static_assert((kMaxCells + 2) * (kMaxCells + 2) <= 65535);
     struct Carried {
         std::int32_t entry;
-        std::uint16_t cell;  // within the slab: fewer than 2^16 cells
+        std::uint16_t cell;  // within the slab
         std::int16_t point[3];
     };
     std::vector<Carried> copy(widest);
