@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "runtime/fatal.h"
 
@@ -37,18 +38,35 @@ void InputFile::rewind() {
     if (f_) std::rewind(f_);
 }
 
-bool InputFile::try_next_line(std::string& line) {
-    line.clear();
+InputFile::~InputFile() {
+    close();
+    std::free(buffer_);
+}
+
+bool InputFile::try_next_view(std::string_view& line) {
+    line = std::string_view();
     if (!f_) return false;
-    int c = getc_unlocked(f_);
-    if (c == EOF) return false;
-    while (c != EOF && c != '\n') {
-        line += static_cast<char>(c);
-        c = getc_unlocked(f_);
-    }
+    const ssize_t n = ::getdelim(&buffer_, &capacity_, '\n', f_);
+    if (n <= 0) return false;
+    std::size_t length = static_cast<std::size_t>(n);
+    if (buffer_[length - 1] == '\n') --length;
     // A line ended by CR LF: the CR belongs to the line end, never to a field.
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (length > 0 && buffer_[length - 1] == '\r') --length;
+    line = std::string_view(buffer_, length);
     return true;
+}
+
+std::string_view InputFile::next_view() {
+    std::string_view line;
+    if (!try_next_view(line)) end_of_file_error();
+    return line;
+}
+
+bool InputFile::try_next_line(std::string& line) {
+    std::string_view view;
+    const bool read = try_next_view(view);
+    line.assign(view);
+    return read;
 }
 
 void OutputFile::open(int unit, const std::string& name, Mode mode) {

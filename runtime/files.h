@@ -4,8 +4,10 @@
 // lines end with CR LF; input lines may end with CR LF or LF.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "runtime/records.h"
 
@@ -15,7 +17,7 @@ class InputFile : public RecordSource {
   public:
     InputFile() = default;
     InputFile(int unit, const std::string& name) { open(unit, name); }
-    ~InputFile() override { close(); }
+    ~InputFile() override;
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
@@ -26,11 +28,18 @@ class InputFile : public RecordSource {
     // Starts again from the first line (for files read twice).
     void rewind();
     bool try_next_line(std::string& line) override;
+    // The next line as a view of the file's line buffer, valid until the next
+    // read; false at the end of the file.
+    bool try_next_view(std::string_view& line);
+    // The same; the end of the file is the end-of-file error (24).
+    std::string_view next_view();
     const FieldOrigin& origin() const override { return where_; }
     const std::string& name() const { return name_; }
 
   private:
     std::FILE* f_ = nullptr;
+    char* buffer_ = nullptr;  // the last line read, grown by getdelim
+    std::size_t capacity_ = 0;
     FieldOrigin where_;
     std::string name_;
 };

@@ -152,8 +152,24 @@ bool valid_F(std::string_view field) {
 }
 
 int parse_I(std::string_view field, const FieldOrigin& where) {
+    // One pass over the field by the rules of integer_text on the field
+    // without its blanks: a sign before the first digit, then digits only.
+    bool neg = false;
+    bool begun = false;
     long long v = 0;
-    if (!integer_text(strip_blanks(field), v)) conversion(where);
+    for (const char c : field) {
+        if (c == ' ' || c == '\t' || c == '\0') continue;
+        if (c >= '0' && c <= '9') {
+            v = v * 10 + (c - '0');
+            if (v > 10000000000LL) v = 10000000000LL;  // saturate; the range is checked below
+        } else if ((c == '+' || c == '-') && !begun) {
+            neg = c == '-';
+        } else {
+            conversion(where);
+        }
+        begun = true;
+    }
+    if (neg) v = -v;
     if (v > 2147483647LL || v < -2147483648LL) conversion(where);
     return static_cast<int>(v);
 }

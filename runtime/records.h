@@ -10,8 +10,10 @@
 // zero before the decimal point of |x| < 1 is kept when the field has room for it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -58,6 +60,58 @@ class FieldCursor {
     std::string line_;
     FieldOrigin where_;
     int pos_ = 0;
+};
+
+// Reads consecutive fields of a line that outlives it, like FieldCursor but
+// without a copy of the line or the origin: for files of many fixed-format
+// lines. A field of digits and blanks that lies wholly on the line is
+// converted here; any other field goes to parse_I, with its value or its
+// error.
+class FieldView {
+  public:
+    FieldView(std::string_view line, const FieldOrigin& where) : line_(line), where_(where) {}
+    int I(int w) { return parse_I(take(w), where_); }
+    // An I field of a width fixed at compile time (up to nine columns),
+    // converted without a branch per character.
+    template <int W>
+    int I() {
+        static_assert(W > 0 && W <= 9, "up to nine digits fit an int");
+        if (pos_ + W <= line_.size()) {
+            const char* p = line_.data() + pos_;
+            pos_ += W;
+            int v = 0;
+            if (plain_digits(p, v, std::make_integer_sequence<int, W>{})) return v;
+            return parse_I(std::string_view(p, W), where_);
+        }
+        return parse_I(take(W), where_);
+    }
+    void X(int n) { pos_ += n > 0 ? n : 0; }
+
+  private:
+    // The value of the digits at p[K...], blanks ignored; false when another
+    // character is among them.
+    template <int... K>
+    static bool plain_digits(const char* p, int& v, std::integer_sequence<int, K...>) {
+        bool other = false;
+        (digit_step(p[K], v, other), ...);
+        return !other;
+    }
+    static void digit_step(char c, int& v, bool& other) {
+        const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
+        const bool digit = d < 10;
+        other |= !digit && c != ' ';
+        v = digit ? v * 10 + static_cast<int>(d) : v;
+    }
+    std::string_view take(int w) {
+        if (w < 0) w = 0;
+        std::string_view f;
+        if (pos_ < line_.size()) f = line_.substr(pos_, static_cast<std::size_t>(w));
+        pos_ += static_cast<std::size_t>(w);
+        return f;
+    }
+    std::string_view line_;
+    const FieldOrigin& where_;
+    std::size_t pos_ = 0;
 };
 
 // ---- format strings ----------------------------------------------------------

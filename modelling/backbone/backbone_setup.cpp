@@ -149,14 +149,14 @@ void read_backbone_library(ModellingState& s) {
         file.next_line();  // the block's separator line
         int left = b.NPER;
         while (left > 0) {
-            rt::FieldCursor line(file.next_line(), file.origin());
+            rt::FieldView line(file.next_view(), file.origin());
             const int count = std::min(8, left);
             for (int i = 0; i < count; ++i) {
                 ++e;
                 // I2 and I4 fields always fit 16 bits.
-                lib.LIBBL7(e) = static_cast<std::int16_t>(line.I(2));
-                lib.LIBBA7(e) = static_cast<std::int16_t>(line.I(4));
-                lib.LIBTO7(e) = static_cast<std::int16_t>(line.I(4));
+                lib.LIBBL7(e) = static_cast<std::int16_t>(line.I<2>());
+                lib.LIBBA7(e) = static_cast<std::int16_t>(line.I<4>());
+                lib.LIBTO7(e) = static_cast<std::int16_t>(line.I<4>());
             }
             left -= count;
         }

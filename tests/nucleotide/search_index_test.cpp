@@ -123,6 +123,63 @@ TEST(LibraryPointIndex, ShellVisitKeepsEveryEntryInBothWindows) {
     EXPECT_GT(aside, 50);
 }
 
+// The slots hold the entries in cell order and ascending within a cell (the
+// order of every visit): for entries spread over the cube, for a library
+// whose entries nearly all share one point (one slab holds them), and for
+// bonds beyond 16 A (longer cells, no points kept).
+TEST(LibraryPointIndex, SlotsInCellOrderAscendingWithinACell) {
+    struct Library {
+        const char* what;
+        int n;
+        int same_every;  // every entry but each same_every-th one sits at (0, 0, 0)
+        int bond_low, bond_span;
+    };
+    const Library libraries[] = {
+        {"spread", 30000, 1, -5, 100},
+        {"nearly all at one point", 100000, 50, 0, 76},
+        {"long bonds", 20000, 1, 100, 300},
+    };
+    for (const Library& lib : libraries) {
+        SCOPED_TRACE(lib.what);
+        std::mt19937 rng(3);
+        std::vector<std::int16_t> bl(lib.n), ba(lib.n), to(lib.n);
+        for (int e = 0; e < lib.n; ++e) {
+            if (lib.same_every > 1 && e % lib.same_every != 0) continue;
+            bl[e] = static_cast<std::int16_t>(lib.bond_low + int(rng() % lib.bond_span));
+            ba[e] = static_cast<std::int16_t>(int(rng() % 2000) - 100);
+            to[e] = static_cast<std::int16_t>(int(rng() % 4600) - 999);
+        }
+        LibraryIndex index;
+        index.prepare(bl.data(), ba.data(), to.data(), lib.n, 1);
+        // The cube: a cell to spare beyond the longest bond on every side,
+        // at most kMaxCells cells along an axis.
+        int longest = 0;
+        for (const std::int16_t b : bl) longest = std::max(longest, std::abs(int(b)));
+        const double edge =
+            std::max(LibraryIndex::kCell,
+                     2.0 * (longest / 10.0 + LibraryIndex::kCell) / (LibraryIndex::kMaxCells - 1));
+        const double reach = longest / 10.0 + edge;
+        const int cells = static_cast<int>(std::ceil(2.0 * reach / edge)) + 1;
+        const double origin = static_cast<float>(-reach);
+        std::vector<long> cell(lib.n);
+        for (int e = 0; e < lib.n; ++e) {
+            double p[3];
+            entry_point(bl[e], ba[e], to[e], 0.0, p);
+            long c = 0;
+            for (int k = 0; k < 3; ++k)
+                c = c * cells +
+                    std::clamp(static_cast<int>(std::floor((p[k] - origin) / edge)), 0, cells - 1);
+            cell[e] = c;
+        }
+        std::vector<int> expected(lib.n);
+        for (int e = 0; e < lib.n; ++e) expected[e] = e + 1;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](int a, int b) { return cell[a - 1] < cell[b - 1]; });
+        const std::vector<int> slots(index.entries(), index.entries() + lib.n);
+        EXPECT_EQ(slots, expected);
+    }
+}
+
 TEST(LibraryPointIndex, IsBuiltAgainForANewLoad) {
     std::vector<std::int16_t> bl = {50}, ba = {900}, to = {0};
     LibraryIndex index;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "runtime/fatal.h"
 #include "support/fatal_errors.h"
@@ -58,6 +59,32 @@ TEST(InputFile, ReadsBothLineEnds) {
         f.rewind();  // a file read twice starts again at its first line
         EXPECT_EQ(f.next_line(), "   1.50  12") << name;
     }
+}
+
+// Lines read as views of the file's buffer: the same lines as next_line,
+// however long, with NUL bytes kept and no line end; the end of the file is
+// the end-of-file error.
+TEST(InputFile, LinesAsViews) {
+    ScratchDir d;
+    const std::string wide(10000, '7');
+    const std::string with_nul("a\0b", 3);
+    d.write("lib.in", "first\r\n" + wide + "\r\n" + with_nul + "\n\r\nlast");
+    InDir in(d);
+    rt::InputFile f(3, "lib.in");
+    EXPECT_EQ(f.next_view(), "first");
+    EXPECT_EQ(f.next_line(), wide);
+    EXPECT_EQ(f.next_view(), with_nul);
+    EXPECT_EQ(f.next_view(), "");
+    std::string_view view;
+    ASSERT_TRUE(f.try_next_view(view));
+    EXPECT_EQ(view, "last");
+    EXPECT_FALSE(f.try_next_view(view));
+    EXPECT_TRUE(view.empty());
+    EXPECT_EQ(error_of([&] { f.next_view(); }).line(),
+              "severe (24): end-of-file during read, unit 3, file " + canonical_dir(d) + "/lib.in");
+    f.rewind();
+    EXPECT_EQ(f.next_view(), "first");
+    EXPECT_EQ(f.next_view(), wide);
 }
 
 TEST(InputFile, EndOfFileAndConversionErrorsNameTheFile) {

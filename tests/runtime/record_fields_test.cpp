@@ -4,11 +4,14 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "runtime/fatal.h"
 #include "runtime/records.h"
 
 namespace {
+
+using namespace std::string_view_literals;
 
 const rt::FieldOrigin kData{1, "/jobs/data.in"};
 
@@ -116,7 +119,7 @@ TEST(WriteField, RealsWrittenReadBack) {
 // ---- reading -------------------------------------------------------------------
 
 struct IntIn {
-    const char* field;
+    std::string_view field;
     int expected;
     const char* why;
 };
@@ -131,6 +134,8 @@ TEST(ReadField, Integer) {
         {"-  7", -7, "sign, blanks, digit"},
         {"  +7", 7, "explicit plus"},
         {"  -0", 0, "minus zero"},
+        {"\t 12", 12, "a tab counts as a blank"},
+        {"1\0002"sv, 12, "so does a NUL"},
         {"   -", 0, "a lone sign reads 0"},
         {"2147483647", 2147483647, "largest integer"},
         {"-2147483648", -2147483647 - 1, "smallest integer"},
@@ -254,6 +259,98 @@ TEST(FieldCursor, LetterInANumberNamesTheChannelAndFile) {
     } catch (const rt::FatalError& e) {
         EXPECT_EQ(e.number(), 64);
         EXPECT_EQ(e.line(), "severe (64): input conversion error, unit 4, file /work/run/data.add");
+    }
+}
+
+// ---- a view over a line that outlives it ------------------------------------------
+
+// The view reads every integer field as FieldCursor reads it, by a width
+// given at run time or fixed at compile time: the same value, or the same
+// error for the same field.
+TEST(FieldView, ReadsIntegersAsTheCursorDoes) {
+    // Fields of widths 2, 4, 4, 3, 1, 11 and 2 (columns 1-2, 3-6, 7-10,
+    // 11-13, 14, 15-25, 26-27).
+    const std::string lines[] = {
+        "201084228023105323",           // digits only, the line shorter than the fields
+        " 1 2 -7  +3  - 4\t 5",         // blanks, signs, a tab
+        std::string("12\0004  99"sv),   // a NUL inside a field
+        "  12  AB  34",                 // a letter: the error
+        " 1-2",                         // a sign after a digit: the error
+        "  1  +  -  --1",               // lone signs read 0; two signs: the error
+        "              99999999999",    // too large for an integer: the error
+        "              -2147483648 7",  // the smallest integer in a wide field
+        "  12  34  56 1 2147483647",    // the largest
+    };
+    const int widths[] = {2, 4, 4, 3, 1, 11, 2};
+    struct Read {
+        int value = 0, error = 0;
+        std::string text;
+    };
+    auto read = [](auto&& field) {
+        Read r;
+        try {
+            r.value = field();
+        } catch (const rt::FatalError& e) {
+            r.error = e.number();
+            r.text = e.line();
+        }
+        return r;
+    };
+    for (const std::string& line : lines) {
+        SCOPED_TRACE("line \"" + line + "\"");
+        rt::FieldCursor cursor(line, kData);
+        rt::FieldView view(line, kData), fixed(line, kData);
+        for (int k = 0; k < 7; ++k) {
+            const int w = widths[k];
+            const Read expected = read([&] { return cursor.I(w); });
+            const Read by_width = read([&] { return view.I(w); });
+            const Read by_layout = read([&] {
+                switch (k) {
+                    case 0:
+                    case 6:
+                        return fixed.I<2>();
+                    case 1:
+                    case 2:
+                        return fixed.I<4>();
+                    case 3:
+                        return fixed.I<3>();
+                    case 4:
+                        return fixed.I<1>();
+                    default:
+                        return fixed.I(11);
+                }
+            });
+            for (const Read* r : {&by_width, &by_layout}) {
+                EXPECT_EQ(r->value, expected.value) << "field " << k + 1;
+                EXPECT_EQ(r->error, expected.error) << "field " << k + 1;
+                EXPECT_EQ(r->text, expected.text) << "field " << k + 1;
+            }
+        }
+    }
+}
+
+TEST(FieldView, SkipsAndReadsPastTheLineEndAsBlanks) {
+    const std::string line = "  12   3";
+    rt::FieldView v(line, kData);
+    v.X(2);
+    EXPECT_EQ(v.I<2>(), 12);
+    v.X(-3);  // a negative skip moves nothing
+    EXPECT_EQ(v.I<3>(), 0);
+    EXPECT_EQ(v.I<4>(), 3);  // "  3" cut by the line end
+    EXPECT_EQ(v.I<4>(), 0);
+    EXPECT_EQ(v.I(4), 0);
+}
+
+TEST(FieldView, LetterNamesTheChannelAndFile) {
+    const rt::FieldOrigin lib{3, "/work/run/tstlib"};
+    rt::FieldView v(" 5 10x 200", lib);
+    EXPECT_EQ(v.I<2>(), 5);
+    try {
+        v.I<4>();
+        FAIL() << "no error";
+    } catch (const rt::FatalError& e) {
+        EXPECT_EQ(e.number(), 64);
+        EXPECT_EQ(e.line(), "severe (64): input conversion error, unit 3, file /work/run/tstlib");
     }
 }
 

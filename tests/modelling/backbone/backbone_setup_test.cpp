@@ -215,6 +215,98 @@ TEST(BackboneLibrary, FileErrors) {
     }
 }
 
+// Entry fields read by the rules of every integer field: blanks inside a
+// number and around it, signs before the digits, and a line cut short reads
+// its missing fields as 0. The block's separator line is never read for
+// entries.
+TEST(BackboneLibrary, EntryFieldsReadByTheIntegerFieldRules) {
+    auto s = fresh();
+    ScratchDir dir;
+    testsupport::InDir in(dir);
+    // Two blocks ((eps) step 180) of nine entries: eight on the first line,
+    // one on the second.
+    const std::string text =
+        std::string("        18 30180360360360360  0  0  0  0  0\n") + "block 1\n" +
+        "12 34 5678\n" +                         // entry 1, then the line ends: 2-8 read 0
+        "\n" +                                   // entry 9 on an empty line
+        "block 2 1234567890\n" + " 1 2 3 4 5" +  // 10: blanks inside the numbers
+        " 6-  7 +8\t" +                          // 11: signs, blanks after a sign, a tab
+        "9 -99 0   " +                           // 12: left-justified
+        "5   1   2 " +                           // 13
+        "    12  34" +                           // 14: a blank bond
+        "-1-999-999" +                           // 15: negative values
+        "          " +                           // 16: all blank
+        "  7" + "\r\n" +                         // 17: cut by the line end
+        "99 999  9\n";                           // 18
+    dir.write("tstlib", text);
+    s->bb.BBLIB = "tst";
+    s->bb.GRDSTP(1) = 30;
+    s->bb.GRDSTP(2) = 30;
+    modelling::read_backbone_library(*s);
+    ASSERT_EQ(s->bb.NBLK, 2);
+    ASSERT_EQ(s->bb.NPER, 9);
+    struct Expected {
+        int e, bond, angle, torsion;
+    };
+    const Expected expected[] = {
+        {1, 12, 34, 5678}, {2, 0, 0, 0},    {8, 0, 0, 0},     {9, 0, 0, 0},    {10, 1, 23, 45},
+        {11, 6, -7, 8},    {12, 9, -99, 0}, {13, 5, 1, 2},    {14, 0, 12, 34}, {15, -1, -999, -999},
+        {16, 0, 0, 0},     {17, 0, 7, 0},   {18, 99, 999, 9},
+    };
+    for (const Expected& x : expected) {
+        EXPECT_EQ(s->lib.LIBBL7(x.e), x.bond) << x.e;
+        EXPECT_EQ(s->lib.LIBBA7(x.e), x.angle) << x.e;
+        EXPECT_EQ(s->lib.LIBTO7(x.e), x.torsion) << x.e;
+    }
+}
+
+// A field that is no integer stops the reading with the input conversion
+// error naming channel 3 and the library file, wherever it lies: in any of
+// the three fields, on any line of any block.
+TEST(BackboneLibrary, MalformedEntryFieldIsTheConversionErrorOfTheFile) {
+    testfixture::LibraryGrids grids;
+    grids.steps[0] = 180;
+    std::vector<testfixture::LibraryEntry> entries;
+    for (int e = 1; e <= 18; ++e) entries.push_back({20 + e, 1000 + e, 2000 + e});
+    const std::string good = testfixture::library_text(grids, 18, 2, entries);
+    // The lines: header, "block 1", 8 entries, 1 entry, "block 2", 8, 1.
+    struct Case {
+        const char* what;
+        int line;    // 0-based line of the file
+        int column;  // 0-based column where `with` replaces the text
+        const char* with;
+    };
+    const Case cases[] = {
+        {"letter in the first bond", 2, 1, "x"},         {"letter in an angle", 2, 13, "O"},
+        {"sign after a digit in a torsion", 2, 79, "-"}, {"two signs", 3, 0, "+-"},
+        {"point in an angle of block 2", 5, 24, "."},    {"letter in the last torsion", 6, 9, "l"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines = lines_of(good);
+        const std::string with = c.with;
+        ASSERT_GE(lines[c.line].size(), c.column + with.size());
+        lines[c.line].replace(c.column, with.size(), with);
+        std::string text;
+        for (const std::string& l : lines) text += l + "\r\n";
+        auto s = fresh();
+        ScratchDir dir;
+        testsupport::InDir in(dir);
+        dir.write("tstlib", text);
+        s->bb.BBLIB = "tst";
+        s->bb.GRDSTP(1) = 30;
+        s->bb.GRDSTP(2) = 30;
+        try {
+            modelling::read_backbone_library(*s);
+            ADD_FAILURE() << "no error";
+        } catch (const rt::FatalError& e) {
+            EXPECT_EQ(e.number(), rt::kInputConversion);
+            EXPECT_EQ(e.line(), "severe (64): input conversion error, unit 3, file " +
+                                    rt::full_path("tstlib"));
+        }
+    }
+}
+
 // An entry places the next ring oxygen, through GTLIB7 and the frame, where
 // the full nucleotide built with the entry's torsions puts its O1' (within
 // the tenths of the file).
