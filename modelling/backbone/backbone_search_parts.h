@@ -1,0 +1,389 @@
+// The working parts of the backbone search, shared by its two files: the
+// search of a residue step (backbone_search.cpp) and the judging of its hits
+// ahead on the workers' frames (judged_hits.cpp).
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "geometry/kernel.h"
+#include "modelling/data_in.h"
+#include "nucleotide/clashes.h"
+#include "nucleotide/grid_code.h"
+#include "nucleotide/state.h"
+#include "runtime/table.h"
+
+namespace modelling::backbone_search_parts {
+
+using nucleotide::ModellingState;
+
+constexpr float kDegToRad = 0.017453292f;  // the kernel's conversion
+constexpr float kDegenerate = 1.0E-6f;     // the kernel's degenerate squared length
+constexpr int kMaxPairs = 1296;
+
+// The placement of frame position 7 (the library point) against positions 6, 5
+// and 4 depends on the library entry only through its bond length, bond angle and
+// torsion: everything else is fixed by the torsion pair. Per torsion pair the
+// search keeps the coordinates of C2' and C3' and the local axes of the
+// placement, computed exactly as the kernel's COORD computes them, so that a
+// closure test costs one multiply-add per coordinate and one distance.
+struct ClosureBases {
+    float x5[kMaxPairs][3];
+    float x6[kMaxPairs][3];
+    float u2[kMaxPairs][3];
+    float m[kMaxPairs][3];
+    float n[kMaxPairs][3];
+    bool ready[kMaxPairs];
+    // The C1' of the next residue in the placement's local axes (-u2, m, n)
+    // from C3', for the library's point index; `indexed` is false when the axes
+    // are too far from orthonormal for the index's margin (a degenerate frame),
+    // and the pair then scans the whole library.
+    float w[kMaxPairs][3];
+    float g[kMaxPairs][3];  // the glycosidic point of the closure angle, alike
+    bool indexed[kMaxPairs];
+};
+
+// The rounding room of the point index beyond the screen's window: the index's
+// points and the target in local axes differ from the search's float points by
+// far less than this.
+constexpr float kIndexMargin = 0.05f;
+// Largest deviation of the local axes from orthonormal that the margin covers.
+constexpr float kAxesSlack = 1.0E-4f;
+// The put-aside entries kept per angle step.
+constexpr std::size_t kAsideKept = 64;
+
+inline std::uint64_t hit_key(int e, int j) {
+    return (static_cast<std::uint64_t>(e) << 32) | static_cast<std::uint32_t>(j);
+}
+
+// A candidate whose build stopped short: its key in the step's order and its
+// code, for completing the build when no later build replaced it.
+// A candidate judged by a worker is owed with its closure as well (`closed`
+// false): the frame never saw it.
+struct Debt {
+    bool owed = false;
+    std::uint64_t key = 0;
+    int slot = 0, a = 0, e = 0;
+    bool closed = true;
+    int j = 0;
+};
+
+// What the closure and the build of one (entry, pair) of an angle step
+// decided, judged ahead by a worker on a frame of its own.
+struct Verdict {
+    enum Kind : std::uint8_t {
+        kUnscreened,  // missed the screen: no effect at all
+        kWindow,      // passed the screen, missed the bond or angle window
+        kScored,      // scored above the limit
+        kClashes,     // closes; its build clashes (flag 1)
+        kBuilds,      // closes and builds without a clash: the search takes it up
+    };
+    Kind kind = kUnscreened;
+    int flag = 0;  // kBuilds: the build's flag (0, or 2 for one contact)
+    float score = 0.0f;
+};
+
+// Positions 7..21 of a build, x, y, z each.
+constexpr int kBuiltFloats = 15 * 3;
+
+// What the search needs of a chunk of judged hits: the builds without a
+// clash (hit number, flag and positions 7..21), and the latest hit (by number)
+// that passed the screen, that was scored (with its score) and whose build
+// clashes; -1 for none.
+struct JudgedChunk {
+    std::vector<std::uint32_t> built_hit;
+    std::vector<int> built_flag;
+    std::vector<float> built_rows;
+    long long screened = -1, scored = -1, clashes = -1;
+    float score = 0.0f;
+    void clear() {
+        built_hit.clear();
+        built_flag.clear();
+        built_rows.clear();
+        screened = scored = clashes = -1;
+    }
+};
+
+// The backbone rows 7..12 of the last candidate built on each torsion pair:
+// per row its inputs to COORD (references, bond, angle, torsion and the
+// coordinates of the three reference positions as they stood), the position it
+// was placed at, and its clash class against the structure at the clash
+// distance it was tested with. COORD places a position from these inputs
+// alone, so a row whose inputs repeat bit for bit takes the kept position,
+// and its clash class with it.
+class BackboneRows {
+  public:
+    static constexpr int kFirst = 6, kLast = 12;  // 6 holds the sugar's C3'
+
+    struct Row {
+        bool filled = false;
+        int at[3];
+        float v[3];
+        float ref[9];
+        float out[3];
+        float tested_at = -1.0f;  // clash distance of `clash`; negative: none
+        int clash = 0;            // the flag one CLBASE call on the position alone gives
+    };
+
+    Row* rows(int pair) {
+        if (static_cast<std::size_t>(pair) >= kept_.size()) kept_.resize(pair + 1);
+        return kept_[pair].row;
+    }
+
+  private:
+    struct Rows {
+        Row row[kLast - kFirst + 1];
+    };
+    std::vector<Rows> kept_;
+};
+
+// A worker's memory of the rows 6..21 of the last build on one torsion pair.
+// A row's inputs to COORD are its fixed references, bond and angle, its
+// torsion and the positions of its references; a reference among rows 7..21
+// is unchanged while its version is the one the row was placed after, and
+// positions 1..6 do not change on the pair. A row whose torsion and reference
+// versions repeat takes its kept position, and its clash class with it.
+struct ProbeRow {
+    bool filled = false;
+    float tor = 0.0f;
+    float out[3] = {0.0f, 0.0f, 0.0f};
+    std::uint32_t version = 0;
+    std::uint32_t ref_version[3] = {0, 0, 0};
+    float tested_at = -1.0f;  // clash distance of `clash`; negative: none
+    int clash = 0;
+    float witness = 0.0f;  // clash 1: the distance of the contact
+};
+
+struct PairRows {
+    unsigned search = 0;  // the search the rows belong to
+    ProbeRow row[16];     // rows 6..21
+};
+
+// A worker's frame and its memory of the rows of every torsion pair. The
+// workers' probes serve one search after another (a search clears a pair's
+// rows when it first meets the pair).
+struct Probe {
+    explicit Probe(const geometry::KernelSettings& k)
+        : frame(k), pairs_block(sizeof(PairRows) * (kMaxPairs + 1)) {}
+    geometry::Frame frame;
+    // Zero pages until a pair is met: all zero is a pair of no search.
+    rt::LazyZeroBlock pairs_block;
+    PairRows& pair(int k) { return static_cast<PairRows*>(pairs_block.data())[k]; }
+    unsigned search = 0;
+    std::vector<std::uint64_t> hits, aside;
+    bool dropped = false;
+    // The contact that made the last build's flag 1, when one contact did.
+    float witness = 0.0f;
+    int witness_limit = 0;  // 0 none, else a WitnessLimit
+};
+
+// The limits a contact of a build is measured against.
+enum WitnessLimit { kNoWitness = 0, kOrdinaryLimit, kShortLimit, kInternalLimit };
+
+// The limit of that kind at clash distance D, as the clash tests compute it.
+inline float witness_limit_at(int kind, float D) {
+    return kind == kOrdinaryLimit ? D + 0.3f : kind == kShortLimit ? D - 0.2f : D;
+}
+
+// What an earlier pass with the same entry lists found of one hit: the
+// screen and the closure score do not depend on the pass; a build verdict
+// holds for the clash distance it was made at, and a clash with a witness
+// also at any smaller clash distance above 1.499 that its limit still exceeds.
+// After the first judged pass a step keeps only its scored hits (the others
+// decide nothing but the last screened hit, which the step keeps apart).
+struct HitMemo {
+    enum Kind : std::uint8_t { kNone, kUnscreened, kWindow, kScored };
+    float score = 0.0f;
+    // The witness rounded up to 1/4096 A: below a limit it still proves the
+    // contact, and when the rounding hides one the hit is built again.
+    std::uint16_t witness = 0;
+    std::uint8_t built = 0;  // the clash distance of the build (1-based), 0 none
+    std::uint8_t kind : 2 = kNone;
+    std::uint8_t clashes : 1 = 0;
+    std::uint8_t witness_limit : 2 = kNoWitness;
+
+    static constexpr double kWitnessUnit = 4096.0;
+    void keep_witness(float w, int limit) {
+        const double q = std::ceil(static_cast<double>(w) * kWitnessUnit);
+        if (limit == kNoWitness || !(q >= 0.0 && q <= 65535.0)) {
+            witness_limit = kNoWitness;
+            return;
+        }
+        witness = static_cast<std::uint16_t>(q);
+        witness_limit = static_cast<std::uint8_t>(limit);
+    }
+    float witness_above() const {
+        return static_cast<float>(witness) / static_cast<float>(kWitnessUnit);
+    }
+};
+static_assert(sizeof(HitMemo) == 8, "kept for every hit");
+static_assert(std::is_trivially_copyable_v<PairRows>, "kept in zero pages");
+
+// The probes of the process's workers, made on first use.
+std::vector<std::unique_ptr<Probe>>& worker_probes(const geometry::KernelSettings& k);
+
+// Row 7 of a library entry, as GTLIB7 sets it and COORD converts it: the bond
+// length and the cosines and sines of the bond angle and of the torsion.
+struct EntryRow {
+    float bl = 0.0f, cbeta = 0.0f, sbeta = 0.0f, ct = 0.0f, st = 0.0f;
+};
+
+// How far one (entry, pair) of an angle step got in the closure test.
+enum class Closure {
+    kUnscreened,  // its point missed the widened window: it only wrote position 7
+    kOpen,        // tested and rejected
+    kCloses,      // accepted: TOLBB(6) holds its closure score
+};
+
+// The working state of one backbone search of residue r = P - 1: the closure
+// bases of the torsion pairs, the structure's atoms in cells, the per-step
+// entry lists of the library index, and the angle step being searched.
+class BackboneSearch {
+  public:
+    BackboneSearch(ModellingState& s, JobFiles& job, int P);
+    ~BackboneSearch();
+    BackboneSearch(const BackboneSearch&) = delete;
+    BackboneSearch& operator=(const BackboneSearch&) = delete;
+    // The passes of the search, relaxing the tolerances and the clash distance
+    // while fewer than MINBB candidates survive.
+    void run();
+
+  private:
+    void check_tables();
+    void place_closure_bases();
+    void pass(bool lists_kept);
+    void begin_step(int a);
+
+    EntryRow entry_row(int e) const;
+    [[gnu::always_inline]] bool screened_point(int j, const EntryRow& w, float x7[3]) const;
+    // The hot path of every hit: kept inline in the entry loops.
+    [[gnu::always_inline]] Closure closure(int e, int j, const EntryRow& w);
+    int full_build(int k, int e);
+    bool link_test(int k, int& flag);
+    void build_previous_kept(int i);
+    bool previous_complete(int i) const;
+    bool judge_links(const std::vector<std::uint64_t>& hits);
+    bool judged_link(int k, std::size_t b);
+    bool five_end_test(int& flag);
+    int choose_link(int k, int e, float bbscore);
+    void keep(int k, int e, int mstar, float bbscore);
+    [[gnu::always_inline]] bool candidate(int e, int j, const EntryRow& w);
+
+    void scan_library();
+    void scan_index(bool lists_kept);
+    bool visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all,
+                    std::uint64_t above = 0);
+    void visit_pair(int j, bool want_hits, std::vector<std::uint64_t>& hits,
+                    std::vector<std::uint64_t>& put, bool all, std::uint64_t above,
+                    bool& dropped) const;
+
+    // Judging the step's hits ahead on worker frames.
+    void prepare_probes();
+    void judge(std::vector<std::uint64_t>& hits);
+    void compact(std::vector<std::uint64_t>& hits, std::vector<HitMemo>& memo);
+    Verdict judge_hit(Probe& p, std::uint64_t h, HitMemo& m) const;
+    int probe_build(Probe& p, int k, int e) const;
+    bool built_candidate(int e, int j, const EntryRow& w, int flag, const float* rows,
+                         std::size_t b, bool links_judged);
+    void scan_judged(std::vector<std::uint64_t>& hits, std::uint64_t& last_screened);
+    void restore_closure(int e, int j);
+    void place_screened(std::uint64_t h);
+    void settle_debt(std::uint64_t last_screened);
+    bool place_last_aside(std::vector<std::uint64_t> keys, std::uint64_t last_screened);
+
+    ModellingState& s_;
+    JobFiles& job_;
+    geometry::Frame& f_;
+    nucleotide::Solutions& so_;
+    nucleotide::ResidueLoop& rl_;
+    nucleotide::BackboneSettings& bb_;
+    const int P_, r_, natseq_, N5_, N6_, N7_, nlib_;
+    const bool linked_, second_, flmol_;
+    const int c1p_;  // the C1' of residue P
+    const std::int16_t* libbl_ = nullptr;
+    const std::int16_t* libba_ = nullptr;
+    const std::int16_t* libto_ = nullptr;
+    bool standard_refs_ = false;
+    float xc1_[3];
+    ClosureBases cb_;
+    // Per angle step the entries to test (hits, by entry and pair) and those
+    // put aside, with the tolerances they were made for.
+    std::vector<std::vector<std::uint64_t>> step_hits_, step_aside_;
+    std::vector<char> aside_dropped_;
+    std::uint64_t current_key_ = 0;
+    std::uint64_t last_real_ = 0;  // the last hit of the step the frame saw built
+    Debt debt_;
+    // Worker frames (one per worker of the pool) and the verdicts of the step's
+    // hits; probing_ while the pass's hits are judged ahead.
+    std::vector<std::unique_ptr<Probe>>* probes_ = nullptr;
+    // The step's hits in pair order and the chunks' findings.
+    std::vector<std::uint32_t> order_, pair_start_;
+    std::vector<std::vector<HitMemo>> memo_;  // per angle step, by place in pair order
+    std::vector<char> compacted_;             // per angle step: only scored hits left
+    std::vector<std::uint64_t> window_key_;   // per angle step: the last hit left out
+    // The clash distances of the search's passes; the pass's is number d_number_.
+    std::vector<float> clash_distances_;
+    std::uint8_t d_number_ = 0;
+    std::vector<JudgedChunk> chunks_;
+    JudgedChunk step_;  // the chunks together
+    bool probes_ready_ = false, probing_ = false;
+    // Positions 5..21 of the nucleotide before on each of its solutions, as
+    // the link test built them first (kept_previous_ tells which).
+    bool previous_kept_ = false;
+    // The link tests of a step's builds judged on the workers: per build the
+    // clash of each sugar entry of its cell (1 clashes) and whether one passed.
+    bool links_ahead_ = false;
+    float previous_c1_[3] = {0.0f, 0.0f, 0.0f};
+    float own_c1_[3] = {0.0f, 0.0f, 0.0f};  // the C1' of r, position 4 of the builds
+    std::vector<std::uint8_t> link_clash_, link_found_;
+    std::vector<std::size_t> link_at_;
+    std::vector<float> previous_rows_;
+    std::vector<char> kept_previous_;
+    float glyc_[3] = {0.0f, 0.0f, 0.0f};
+    int refs_[22][3] = {};  // the references of rows 7..21
+    nucleotide::BackboneCodes codes_{};
+    BackboneRows backbone_rows_;
+    // The structure's atoms stay where they are through the search.
+    nucleotide::BaseCells base_cells_;
+
+    // The angle step being searched: its pair list, torsion offset and the
+    // closure window of the pass, widened by a margin so that the
+    // squared-distance screen never rejects a point the test accepts.
+    int a_ = 0, cnt_ = 0;
+    const int* pairs_ = nullptr;
+    float DT_ = 0.0f, lo_ = 0.0f, far2_ = 0.0f, near2_ = 0.0f, far_reach_ = 0.0f;
+};
+
+inline EntryRow BackboneSearch::entry_row(int e) const {
+    EntryRow w;
+    w.bl = static_cast<float>(libbl_[e]) / 10.0f;
+    const float beta = (static_cast<float>(libba_[e]) / 10.0f) * kDegToRad;
+    const float tor = (static_cast<float>(libto_[e]) / 10.0f + DT_) * kDegToRad;
+    w.cbeta = std::cos(beta);
+    w.sbeta = std::sin(beta);
+    w.ct = std::cos(tor);
+    w.st = std::sin(tor);
+    return w;
+}
+
+// The library point of an entry on pair j and whether it passes the screen:
+// most points miss the C1' by far, and a squared distance outside the widened
+// window spares the full test.
+inline bool BackboneSearch::screened_point(int j, const EntryRow& w, float x7[3]) const {
+    const int k = pairs_[j];
+    const float* x6 = cb_.x6[k - 1];
+    const float* u2 = cb_.u2[k - 1];
+    const float* mm = cb_.m[k - 1];
+    const float* nn = cb_.n[k - 1];
+    for (int c = 0; c < 3; ++c)
+        x7[c] = x6[c] + w.bl * (-w.cbeta * u2[c] + w.sbeta * w.ct * mm[c] + w.sbeta * w.st * nn[c]);
+    const float dx = x7[0] - xc1_[0], dy = x7[1] - xc1_[1], dz = x7[2] - xc1_[2];
+    const float d2 = dx * dx + dy * dy + dz * dz;
+    return !(d2 > far2_ || d2 < near2_);
+}
+
+}  // namespace modelling::backbone_search_parts

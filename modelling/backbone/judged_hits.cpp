@@ -1,0 +1,504 @@
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "modelling/backbone/backbone_search_parts.h"
+#include "nucleotide/acceptance.h"
+#include "nucleotide/clashes.h"
+#include "nucleotide/grid_code.h"
+#include "nucleotide/setters.h"
+#include "nucleotide/templates.h"
+#include "runtime/parallel.h"
+
+namespace modelling::backbone_search_parts {
+
+// The probes of the process's workers, made on first use.
+std::vector<std::unique_ptr<Probe>>& worker_probes(const geometry::KernelSettings& k) {
+    static std::vector<std::unique_ptr<Probe>> probes;
+    const std::size_t n = static_cast<std::size_t>(rt::WorkerPool::shared().size());
+    while (probes.size() < n) probes.push_back(std::make_unique<Probe>(k));
+    return probes;
+}
+
+// The index's entries of the step on every pair: the hits (when wanted) and the
+// put-aside entries. Of the put-aside entries only the latest kAsideKept are
+// kept (a min-heap), or with `all` every one after `above` (the only ones that
+// can still leave their point); returns whether any was dropped. The pairs are
+// visited on the workers; the hits and the put-aside entries come out the same
+// for any number of them (the hits are sorted after, and the latest kAsideKept
+// of all are those of the workers' latest kAsideKept together).
+bool BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all,
+                                std::uint64_t above) {
+    std::vector<std::uint64_t>& hits = step_hits_[a_];
+    rt::WorkerPool& pool = rt::WorkerPool::shared();
+    if (!probes_ready_ || pool.size() == 1 || cnt_ < 2) {
+        bool dropped = false;
+        for (int j = 0; j < cnt_; ++j) visit_pair(j, want_hits, hits, put, all, above, dropped);
+        std::sort(hits.begin(), hits.end());
+        return dropped;
+    }
+    for (auto& p : *probes_) {
+        p->hits.clear();
+        p->aside.clear();
+        p->dropped = false;
+    }
+    pool.run(cnt_, [&](int j, int worker) {
+        Probe& p = *(*probes_)[worker];
+        visit_pair(j, want_hits, p.hits, p.aside, all, above, p.dropped);
+    });
+    // Each worker's hits sorted on the workers, then merged in pairs on the
+    // workers, round by round; a merge's inputs go as its output is made.
+    std::vector<std::vector<std::uint64_t>> runs;
+    for (auto& p : *probes_)
+        if (!p->hits.empty()) runs.push_back(std::exchange(p->hits, {}));
+    pool.run(static_cast<int>(runs.size()),
+             [&](int r, int) { std::sort(runs[r].begin(), runs[r].end()); });
+    while (runs.size() > 1) {
+        const std::size_t pairs = runs.size() / 2;
+        std::vector<std::vector<std::uint64_t>> next(pairs + runs.size() % 2);
+        for (std::size_t r = 0; r < pairs; ++r)
+            next[r].resize(runs[2 * r].size() + runs[2 * r + 1].size());
+        pool.run(static_cast<int>(pairs), [&](int r, int) {
+            std::vector<std::uint64_t>& a = runs[2 * r];
+            std::vector<std::uint64_t>& b = runs[2 * r + 1];
+            std::merge(a.begin(), a.end(), b.begin(), b.end(), next[r].begin());
+            std::vector<std::uint64_t>().swap(a);
+            std::vector<std::uint64_t>().swap(b);
+        });
+        if (runs.size() % 2 == 1) next.back() = std::move(runs.back());
+        runs.swap(next);
+    }
+    if (!runs.empty()) {
+        if (hits.empty())
+            hits.swap(runs[0]);
+        else
+            hits.insert(hits.end(), runs[0].begin(), runs[0].end());
+    }
+    bool dropped = false;
+    for (auto& p : *probes_) {
+        dropped = dropped || p->dropped;
+        for (const std::uint64_t h : p->aside) {
+            if (all || put.size() < kAsideKept) {
+                put.push_back(h);
+                if (!all) std::push_heap(put.begin(), put.end(), std::greater<>());
+            } else if (h > put.front()) {
+                std::pop_heap(put.begin(), put.end(), std::greater<>());
+                put.back() = h;
+                std::push_heap(put.begin(), put.end(), std::greater<>());
+                dropped = true;
+            } else {
+                dropped = true;
+            }
+        }
+        std::vector<std::uint64_t>().swap(p->aside);
+    }
+    return dropped;
+}
+
+// visit_step's work on pair j.
+void BackboneSearch::visit_pair(int j, bool want_hits, std::vector<std::uint64_t>& hits,
+                                std::vector<std::uint64_t>& put, bool all, std::uint64_t above,
+                                bool& dropped) const {
+    const int k = pairs_[j];
+    if (!cb_.indexed[k - 1]) {
+        if (want_hits)
+            for (int e = 1; e <= nlib_; ++e) hits.push_back(hit_key(e, j));
+        return;
+    }
+    const float offset = DT_ * kDegToRad;
+    const float inner = lo_ - kIndexMargin;
+    const float tol_angle = bb_.TOLBB(4);
+    s_.lib.index.visit_shell(
+        cb_.w[k - 1], cb_.g[k - 1], offset, inner, far_reach_, 108.2f - tol_angle,
+        108.2f + tol_angle,
+        [&](int e) {
+            if (want_hits) hits.push_back(hit_key(e, j));
+        },
+        [&](int e) {
+            const std::uint64_t h = hit_key(e, j);
+            if (all) {
+                if (h > above) put.push_back(h);
+            } else if (put.size() < kAsideKept) {
+                put.push_back(h);
+                std::push_heap(put.begin(), put.end(), std::greater<>());
+            } else if (h > put.front()) {
+                std::pop_heap(put.begin(), put.end(), std::greater<>());
+                put.back() = h;
+                std::push_heap(put.begin(), put.end(), std::greater<>());
+                dropped = true;
+            } else {
+                dropped = true;
+            }
+        });
+}
+
+// Worker frames: the frame's rows as the search builds on them (the
+// nucleotide's template rows after BBIDNA, which the search loads for every
+// full build) and the positions 1..4 of the residue's base and C1'. Without
+// rows that hang on earlier ones only, the search judges nothing ahead.
+void BackboneSearch::prepare_probes() {
+    probes_ready_ = false;
+    if (!standard_refs_) return;
+    constexpr int kRows = 60;  // every row BBIDNA may load, and the unit at 22..39
+    if (f_.capacity() < kRows) return;
+    struct Saved {
+        int at[3];
+        float bl, ba, tor;
+    };
+    std::vector<Saved> saved(kRows + 1);
+    for (int i = 1; i <= kRows; ++i)
+        saved[i] = {
+            {f_.FRMAT1(i), f_.FRMAT2(i), f_.FRMAT3(i)}, f_.FRMBL(i), f_.FRMBA(i), f_.FRMTOR(i)};
+    nucleotide::BBIDNA(s_);
+    bool usable = true;
+    for (int i = 5; i <= 21; ++i) {
+        const int at[3] = {f_.FRMAT1(i), f_.FRMAT2(i), f_.FRMAT3(i)};
+        for (const int r : at)
+            if (r < 1 || r >= i) usable = false;
+    }
+    previous_kept_ = usable;
+    codes_ = nucleotide::backbone_codes(s_);
+    for (int i = 7; i <= 21 && usable; ++i) {
+        refs_[i][0] = f_.FRMAT1(i);
+        refs_[i][1] = f_.FRMAT2(i);
+        refs_[i][2] = f_.FRMAT3(i);
+    }
+    if (usable) {
+        static unsigned searches = 0;
+        ++searches;
+        probes_ = &worker_probes(f_.settings);
+        for (auto& p : *probes_) {
+            p->search = searches;
+            geometry::Frame& g = p->frame;
+            for (int i = 1; i <= kRows; ++i) {
+                g.FRMAT1(i) = f_.FRMAT1(i);
+                g.FRMAT2(i) = f_.FRMAT2(i);
+                g.FRMAT3(i) = f_.FRMAT3(i);
+                g.FRMBL(i) = f_.FRMBL(i);
+                g.FRMBA(i) = f_.FRMBA(i);
+                g.FRMTOR(i) = f_.FRMTOR(i);
+            }
+            for (int i = 1; i <= 4; ++i)
+                for (int c = 1; c <= 3; ++c) g.xyz(i, c) = f_.xyz(i, c);
+            for (int c = 0; c < 3; ++c) own_c1_[c] = f_.xyz(4, c + 1);
+        }
+        probes_ready_ = true;
+    }
+    for (int i = 1; i <= kRows; ++i) {
+        f_.FRMAT1(i) = saved[i].at[0];
+        f_.FRMAT2(i) = saved[i].at[1];
+        f_.FRMAT3(i) = saved[i].at[2];
+        f_.FRMBL(i) = saved[i].bl;
+        f_.FRMBA(i) = saved[i].ba;
+        f_.FRMTOR(i) = saved[i].tor;
+    }
+}
+
+// The step's hits judged on the workers in chunks, into step_ (builds in hit
+// order). A chunk takes the hits of a pair in entry order, so that a worker's
+// memory of the pair's rows serves as it does in the step's own order.
+void BackboneSearch::judge(std::vector<std::uint64_t>& hits) {
+    std::vector<HitMemo>& memo = memo_[a_];
+    const std::size_t n = hits.size();
+    rt::WorkerPool& pool = rt::WorkerPool::shared();
+    // A pass with the lists of a judged pass takes every hit's screen and
+    // score from the memo.
+    if (memo.size() != n) memo.assign(n, HitMemo{});
+    pair_start_.assign(static_cast<std::size_t>(cnt_) + 1, 0);
+    for (const std::uint64_t h : hits) ++pair_start_[(h & 0xffffffffu) + 1];
+    for (int j = 0; j < cnt_; ++j) pair_start_[j + 1] += pair_start_[j];
+    order_.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order_[pair_start_[hits[i] & 0xffffffffu]++] = static_cast<std::uint32_t>(i);
+    const std::size_t chunk = std::max<std::size_t>(128, n / (8 * pool.size()) + 1);
+    const int chunks = static_cast<int>((n + chunk - 1) / chunk);
+    if (chunks_.size() < static_cast<std::size_t>(chunks)) chunks_.resize(chunks);
+    pool.run(chunks, [&](int c, int worker) {
+        Probe& p = *(*probes_)[worker];
+        JudgedChunk& out = chunks_[c];
+        out.clear();
+        const std::size_t first = static_cast<std::size_t>(c) * chunk;
+        const std::size_t last = std::min(n, first + chunk);
+        for (std::size_t o = first; o < last; ++o) {
+            const std::uint32_t i = order_[o];
+            const Verdict v = judge_hit(p, hits[i], memo[o]);
+            if (v.kind == Verdict::kUnscreened) continue;
+            const long long at = i;
+            if (at > out.screened) out.screened = at;
+            if (v.kind == Verdict::kWindow) continue;
+            if (at > out.scored) {
+                out.scored = at;
+                out.score = v.score;
+            }
+            if (v.kind == Verdict::kClashes) {
+                if (at > out.clashes) out.clashes = at;
+            } else if (v.kind == Verdict::kBuilds) {
+                out.built_hit.push_back(i);
+                out.built_flag.push_back(v.flag);
+                const float* x = &p.frame.xyz(7, 1);
+                out.built_rows.insert(out.built_rows.end(), x, x + kBuiltFloats);
+            }
+        }
+    });
+    // The chunks together, builds by hit number.
+    step_.clear();
+    std::vector<std::pair<std::uint32_t, std::pair<int, std::size_t>>> builds;
+    for (int c = 0; c < chunks; ++c) {
+        const JudgedChunk& q = chunks_[c];
+        step_.screened = std::max(step_.screened, q.screened);
+        step_.clashes = std::max(step_.clashes, q.clashes);
+        if (q.scored > step_.scored) {
+            step_.scored = q.scored;
+            step_.score = q.score;
+        }
+        for (std::size_t b = 0; b < q.built_hit.size(); ++b)
+            builds.push_back({q.built_hit[b], {c, b}});
+    }
+    std::sort(builds.begin(), builds.end());
+    for (const auto& b : builds) {
+        const JudgedChunk& q = chunks_[b.second.first];
+        const std::size_t at = b.second.second;
+        step_.built_hit.push_back(b.first);
+        step_.built_flag.push_back(q.built_flag[at]);
+        const float* x = q.built_rows.data() + at * kBuiltFloats;
+        step_.built_rows.insert(step_.built_rows.end(), x, x + kBuiltFloats);
+    }
+}
+
+// The step's hits and memo after a judged pass: only the scored hits stay
+// (in hit order, their memo in the pair order of what is left, which is the
+// old order less the hits left out); of the others, which missed the screen
+// or a window, only the last screened one could still matter.
+void BackboneSearch::compact(std::vector<std::uint64_t>& hits, std::vector<HitMemo>& memo) {
+    const std::size_t n = hits.size();
+    pair_start_.assign(static_cast<std::size_t>(cnt_) + 1, 0);
+    for (const std::uint64_t h : hits) ++pair_start_[(h & 0xffffffffu) + 1];
+    for (int j = 0; j < cnt_; ++j) pair_start_[j + 1] += pair_start_[j];
+    std::size_t kept = 0;
+    std::uint64_t window = window_key_[a_];
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t h = hits[i];
+        const HitMemo& m = memo[pair_start_[h & 0xffffffffu]++];
+        if (m.kind == HitMemo::kScored)
+            hits[kept++] = h;
+        else if (m.kind == HitMemo::kWindow)
+            window = std::max(window, h);
+    }
+    hits.resize(kept);
+    hits.shrink_to_fit();
+    std::size_t at = 0;
+    for (std::size_t o = 0; o < n; ++o)
+        if (memo[o].kind == HitMemo::kScored) memo[at++] = memo[o];
+    memo.resize(at);
+    memo.shrink_to_fit();
+    window_key_[a_] = window;
+    compacted_[a_] = 1;
+}
+
+// The closure test and the build of one hit as the search would run them.
+Verdict BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m) const {
+    const int e = static_cast<int>(h >> 32);
+    const int j = static_cast<int>(h & 0xffffffffu);
+    Verdict v;
+    if (m.kind == HitMemo::kNone) {
+        float x7[3];
+        m.kind = HitMemo::kUnscreened;
+        if (!screened_point(j, entry_row(e), x7)) return v;
+        m.kind = HitMemo::kWindow;
+        if (!nucleotide::closure_score(x7, xc1_, glyc_, bb_.TOLBB(3), bb_.TOLBB(4), m.score))
+            return v;
+        m.kind = HitMemo::kScored;
+    }
+    if (m.kind == HitMemo::kUnscreened) return v;
+    v.kind = Verdict::kWindow;
+    if (m.kind == HitMemo::kWindow) return v;
+    v.score = m.score;
+    v.kind = Verdict::kScored;
+    const float limit = bb_.TOLBB(5);
+    if (!(m.score <= limit)) return v;
+    const float D = bb_.CLD;
+    v.kind = Verdict::kClashes;
+    if (m.clashes && m.built != 0 && m.built == d_number_) return v;
+    if (m.clashes && m.witness_limit != kNoWitness && m.built != 0 &&
+        clash_distances_[m.built - 1] > 1.499f && D > 1.499f &&
+        m.witness_above() < witness_limit_at(m.witness_limit, D))
+        return v;
+    const int flag = probe_build(p, pairs_[j], e);
+    m.built = d_number_;
+    m.clashes = flag == 1;
+    m.keep_witness(p.witness, flag == 1 ? p.witness_limit : kNoWitness);
+    if (flag == 1) return v;
+    v.kind = Verdict::kBuilds;
+    v.flag = flag;
+    return v;
+}
+
+// build_checked on a worker frame: the same rows, tests and flag.
+int BackboneSearch::probe_build(Probe& p, int k, int e) const {
+    geometry::Frame& f = p.frame;
+    const float D = bb_.CLD;
+    nucleotide::pair_torsions(s_, k, N6_, f);
+    for (int c = 0; c < 3; ++c) {
+        f.xyz(5, c + 1) = cb_.x5[k - 1][c];
+        f.xyz(6, c + 1) = cb_.x6[k - 1][c];
+    }
+    nucleotide::template_row7(f);
+    nucleotide::grid_torsions(codes_, a_, e, f);
+    nucleotide::hydrogen_torsions(f);
+    PairRows& pr = p.pair(k);
+    if (pr.search != p.search) pr = PairRows{p.search, {}};
+    ProbeRow* rows = pr.row - 6;  // rows[6..21]
+    int flag = 0;
+    p.witness_limit = kNoWitness;
+    const auto test = [&](ProbeRow& r, bool known, const float* x, bool short_limit) {
+        if (!(known && r.tested_at == D)) {
+            int c = 0;
+            nucleotide::clash_point(base_cells_, x, short_limit, c, D, &r.witness);
+            r.clash = c;
+            r.tested_at = D;
+        }
+        if (r.clash == 1) {
+            flag = 1;
+            if (D > 1.499f) {
+                p.witness = r.witness;
+                p.witness_limit = short_limit ? kShortLimit : kOrdinaryLimit;
+            }
+        } else if (r.clash == 2) {
+            flag += 2;
+            if (flag >= 4) flag = 1;
+        }
+    };
+    // Row 6, the sugar's C3', stands as the pair placed it.
+    test(rows[6], true, cb_.x6[k - 1], false);
+    if (flag == 1) return flag;
+    const float* tor = &f.FRMTOR(1) - 1;
+    // Positions 7..11 become 25..29 (7 through 11 tested), 12 and 13 become 30
+    // and 31 (left out), 14..21 become 32..39 (14 and 15 at the short limit).
+    for (int i = 7; i <= 21; ++i) {
+        ProbeRow& r = rows[i];
+        bool known =
+            r.filled && std::bit_cast<std::uint32_t>(tor[i]) == std::bit_cast<std::uint32_t>(r.tor);
+        for (int q = 0; q < 3 && known; ++q) {
+            const int at = refs_[i][q];
+            if (at >= 7 && rows[at].version != r.ref_version[q]) known = false;
+        }
+        float* x = &f.xyz(i, 1);
+        if (known) {
+            x[0] = r.out[0];
+            x[1] = r.out[1];
+            x[2] = r.out[2];
+        } else {
+            f.COORD(i, i);
+            r.filled = true;
+            r.tor = tor[i];
+            for (int q = 0; q < 3; ++q) {
+                const int at = refs_[i][q];
+                r.ref_version[q] = at >= 7 ? rows[at].version : 0;
+            }
+            ++r.version;
+            r.out[0] = x[0];
+            r.out[1] = x[1];
+            r.out[2] = x[2];
+        }
+        if (i <= 11 || i >= 14) {
+            test(r, known, x, i == 14 || i == 15);
+            if (flag == 1) return flag;
+        }
+    }
+    for (int i = 4; i <= 21; ++i)
+        for (int c = 1; c <= 3; ++c) f.xyz(i + 18, c) = f.xyz(i, c);
+    nucleotide::CLBBIN(&f.xyz(1, 1), flag, D, &p.witness);
+    if (flag == 1 && D > 1.499f) p.witness_limit = kInternalLimit;
+    return flag;
+}
+
+// Whether the torsions of solution i of P - 2 come from the solution alone
+// (the sugar pair inside the grid, or the standard torsions), so that its
+// kept positions serve whatever torsions the frame held before.
+bool BackboneSearch::previous_complete(int i) const {
+    const int q = P_ - 2;
+    const int kind = s_.seq.BASKND(q);
+    if (kind == 1 || kind == 4) return true;
+    const int pair = so_.SOLSUG(q, i);
+    return pair >= 1 && pair <= bb_.N5 * bb_.N6;
+}
+
+// The link tests of the step's builds on the workers: the nucleotide before
+// on every solution its sugar entries link to (kept positions, made first
+// here where missing) against each build's unit, as link_test tests them.
+// False when a solution's positions could depend on the frame before.
+bool BackboneSearch::judge_links(const std::vector<std::uint64_t>& hits) {
+    const std::size_t nb = step_.built_hit.size();
+    if (nb == 0) return false;
+    link_at_.assign(nb + 1, 0);
+    for (std::size_t b = 0; b < nb; ++b) {
+        const int k = pairs_[hits[step_.built_hit[b]] & 0xffffffffu];
+        const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
+        for (int m = m1; m <= m2; ++m)
+            if (!previous_complete(rl_.SGLNK(m))) return false;
+        link_at_[b + 1] = link_at_[b] + static_cast<std::size_t>(m2 >= m1 ? m2 - m1 + 1 : 0);
+    }
+    // Kept positions for every solution met; the frame is set again by the
+    // first build taken up after this.
+    // (Row 7 with its template bond and angle, as the builds leave it.)
+    nucleotide::BLANG7(s_);
+    nucleotide::GTBSAT(s_, P_ - 2);
+    nucleotide::MKC1A4(s_, natseq_ + P_ - 2);
+    for (int c = 0; c < 3; ++c) previous_c1_[c] = f_.xyz(4, c + 1);
+    constexpr int kKept = 17 * 3 + 17 + 2;
+    for (std::size_t b = 0; b < nb; ++b) {
+        const int k = pairs_[hits[step_.built_hit[b]] & 0xffffffffu];
+        for (int m = so_.SGMAP1(k, a_); m <= so_.SGMAP2(k, a_); ++m) {
+            const int i = rl_.SGLNK(m);
+            if (i < 1 || i > nucleotide::kMaxSolutions) return false;
+            if (static_cast<std::size_t>(i) >= kept_previous_.size() || !kept_previous_[i])
+                build_previous_kept(i);
+        }
+    }
+    link_clash_.resize(link_at_[nb]);
+    link_found_.assign(nb, 0);
+    const float D = bb_.CLD;
+    const int near = bb_.FLCLSH;
+    const std::size_t per = 64;
+    rt::WorkerPool::shared().run(static_cast<int>((nb + per - 1) / per), [&](int c, int worker) {
+        geometry::Frame& f = (*probes_)[worker]->frame;
+        float* x = &f.xyz(1, 1);
+        for (std::size_t b = c * per; b < std::min(nb, (c + 1) * per); ++b) {
+            const int k = pairs_[hits[step_.built_hit[b]] & 0xffffffffu];
+            // The build's unit at 22..39: C1' (position 4 of the worker
+            // frame), C2', C3' of the pair and its rows 7..21.
+            float* unit = x + 3 * 21;
+            std::memcpy(unit, own_c1_, sizeof(float) * 3);
+            std::memcpy(unit + 3, cb_.x5[k - 1], sizeof(float) * 3);
+            std::memcpy(unit + 6, cb_.x6[k - 1], sizeof(float) * 3);
+            std::memcpy(unit + 9, step_.built_rows.data() + b * kBuiltFloats,
+                        sizeof(float) * kBuiltFloats);
+            // Below it the nucleotide before: its C1' at 4 and 5..21 kept.
+            float* before = x + 3 * 3;
+            const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
+            std::uint8_t found = 0;
+            for (int m = m1; m <= m2; ++m) {
+                const float* kept =
+                    previous_rows_.data() + static_cast<std::size_t>(rl_.SGLNK(m)) * kKept;
+                std::memcpy(before, previous_c1_, sizeof(float) * 3);
+                std::memcpy(before + 3, kept, sizeof(float) * 17 * 3);
+                int flag = step_.built_flag[b];
+                nucleotide::CLSHES(x, 2, near, flag, D);
+                if (flmol_) nucleotide::CLMOLS(s_, x, 22, 39, flag, D);
+                link_clash_[link_at_[b] + static_cast<std::size_t>(m - m1)] = flag == 1;
+                if (flag != 1) found = 1;
+            }
+            link_found_[b] = found;
+        }
+        // Position 4 back to the C1' the worker's builds hang on.
+        std::memcpy(x + 3 * 3, own_c1_, sizeof(float) * 3);
+    });
+    return true;
+}
+
+}  // namespace modelling::backbone_search_parts
