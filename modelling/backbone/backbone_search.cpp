@@ -391,14 +391,7 @@ inline Closure BackboneSearch::closure(int e, int j, const EntryRow& w) {
         for (int c = 0; c < 3; ++c) f_.xyz(7, c + 1) = x7[c];
         nucleotide::BCKTST(s_, c1p_, ok);
         if (ok != 1) return Closure::kOpen;
-        nucleotide::GTLIB7(s_, e, DT_);
-        nucleotide::GTBSAT(s_, r_);
-        nucleotide::MKC1A4(s_, natseq_ + r_);
-        nucleotide::GT56TB(s_, k, N5_, N6_);
-        for (int c = 0; c < 3; ++c) {
-            f_.xyz(5, c + 1) = cb_.x5[k - 1][c];
-            f_.xyz(6, c + 1) = cb_.x6[k - 1][c];
-        }
+        closed_frame(e, k);
     } else {
         nucleotide::GTLIB7(s_, e, DT_);
         nucleotide::GTBSAT(s_, r_);
@@ -724,8 +717,13 @@ bool BackboneSearch::judged_link(int k, std::size_t b) {
 
 // What the closure of a closing hit leaves in the frame.
 void BackboneSearch::restore_closure(int e, int j) {
-    const int k = pairs_[j];
     place_screened(hit_key(e, j));
+    closed_frame(e, pairs_[j]);
+}
+
+// The frame of an accepted closure of entry e on pair k, past position 7:
+// row 7 of the entry, the base anchors and C1' of r, and the pair's C2', C3'.
+void BackboneSearch::closed_frame(int e, int k) {
     nucleotide::GTLIB7(s_, e, DT_);
     nucleotide::GTBSAT(s_, r_);
     nucleotide::MKC1A4(s_, natseq_ + r_);

@@ -291,6 +291,7 @@ class BackboneSearch {
                          std::size_t b, bool links_judged);
     void scan_judged(std::vector<std::uint64_t>& hits, std::uint64_t& last_screened);
     void restore_closure(int e, int j);
+    void closed_frame(int e, int k);
     void place_screened(std::uint64_t h);
     void settle_debt(std::uint64_t last_screened);
     bool place_last_aside(std::vector<std::uint64_t> keys, std::uint64_t last_screened);

@@ -17,6 +17,26 @@
 
 namespace modelling::backbone_search_parts {
 
+namespace {
+
+// Keeps h among the latest kAsideKept put-aside entries (a min-heap); dropped
+// tells that one was left out.
+void keep_latest(std::vector<std::uint64_t>& put, std::uint64_t h, bool& dropped) {
+    if (put.size() < kAsideKept) {
+        put.push_back(h);
+        std::push_heap(put.begin(), put.end(), std::greater<>());
+    } else if (h > put.front()) {
+        std::pop_heap(put.begin(), put.end(), std::greater<>());
+        put.back() = h;
+        std::push_heap(put.begin(), put.end(), std::greater<>());
+        dropped = true;
+    } else {
+        dropped = true;
+    }
+}
+
+}  // namespace
+
 // The probes of the process's workers, made on first use.
 std::vector<std::unique_ptr<Probe>>& worker_probes(const geometry::KernelSettings& k) {
     static std::vector<std::unique_ptr<Probe>> probes;
@@ -83,17 +103,10 @@ bool BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put,
     for (auto& p : *probes_) {
         dropped = dropped || p->dropped;
         for (const std::uint64_t h : p->aside) {
-            if (all || put.size() < kAsideKept) {
+            if (all)
                 put.push_back(h);
-                if (!all) std::push_heap(put.begin(), put.end(), std::greater<>());
-            } else if (h > put.front()) {
-                std::pop_heap(put.begin(), put.end(), std::greater<>());
-                put.back() = h;
-                std::push_heap(put.begin(), put.end(), std::greater<>());
-                dropped = true;
-            } else {
-                dropped = true;
-            }
+            else
+                keep_latest(put, h, dropped);
         }
         std::vector<std::uint64_t>().swap(p->aside);
     }
@@ -123,16 +136,8 @@ void BackboneSearch::visit_pair(int j, bool want_hits, std::vector<std::uint64_t
             const std::uint64_t h = hit_key(e, j);
             if (all) {
                 if (h > above) put.push_back(h);
-            } else if (put.size() < kAsideKept) {
-                put.push_back(h);
-                std::push_heap(put.begin(), put.end(), std::greater<>());
-            } else if (h > put.front()) {
-                std::pop_heap(put.begin(), put.end(), std::greater<>());
-                put.back() = h;
-                std::push_heap(put.begin(), put.end(), std::greater<>());
-                dropped = true;
             } else {
-                dropped = true;
+                keep_latest(put, h, dropped);
             }
         });
 }
