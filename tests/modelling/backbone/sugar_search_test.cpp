@@ -33,6 +33,17 @@ using testfixture::Job;
 using testsupport::lines_of;
 using testsupport::ScratchDir;
 
+// One internal-coordinate row of a frame: bond, angle, torsion, references.
+void set_frame_row(geometry::Frame& f, int p, float bl, float ba, float tor, int r1, int r2,
+                   int r3) {
+    f.FRMBL(p) = bl;
+    f.FRMBA(p) = ba;
+    f.FRMTOR(p) = tor;
+    f.FRMAT1(p) = r1;
+    f.FRMAT2(p) = r2;
+    f.FRMAT3(p) = r3;
+}
+
 std::unique_ptr<ModellingState> fresh() {
     return std::make_unique<ModellingState>();
 }
@@ -215,12 +226,7 @@ float five_prime_score(const ModellingState& s, int k, int a, float tb, float ta
     const float t6 = static_cast<float>((i6 - 1) * s.bb.GRDSTP(2));
     const float t7 = static_cast<float>((a - 1) * s.bb.GRDSTP(3));
     auto row = [&](int p, float bl, float ba, float tor, int r1, int r2, int r3) {
-        f.FRMBL(p) = bl;
-        f.FRMBA(p) = ba;
-        f.FRMTOR(p) = tor;
-        f.FRMAT1(p) = r1;
-        f.FRMAT2(p) = r2;
-        f.FRMAT3(p) = r3;
+        set_frame_row(f, p, bl, ba, tor, r1, r2, r3);
     };
     row(5, 1.525f, 113.7f, t5, 4, 3, 2);
     row(6, 1.525f, 102.4f, t6, 5, 4, 3);
@@ -349,12 +355,7 @@ void two_residues(ModellingState& s, bool from_candidate = false) {
     nucleotide::GTBDNA(*alone);
     g.COORD(4, 6);
     auto row = [&](int p, float bl, float ba, float tor, int r1, int r2, int r3) {
-        g.FRMBL(p) = bl;
-        g.FRMBA(p) = ba;
-        g.FRMTOR(p) = tor;
-        g.FRMAT1(p) = r1;
-        g.FRMAT2(p) = r2;
-        g.FRMAT3(p) = r3;
+        set_frame_row(g, p, bl, ba, tor, r1, r2, r3);
     };
     row(7, 1.42f, 108.2f, 322.5f + 120.0f, 4, 3, 2);  // O1'
     row(8, 1.525f, 102.4f, 84.4f - 120.0f, 6, 5, 4);  // C4'
@@ -818,12 +819,7 @@ float five_prime_bond(const ModellingState& s, int k, int a) {
         f.set_xyz(p, s.frame.xyz(p, 1), s.frame.xyz(p, 2), s.frame.xyz(p, 3));
     const int i5 = (k - 1) / s.bb.N6 + 1, i6 = (k - 1) % s.bb.N6 + 1;
     auto row = [&](int p, float bl, float ba, float tor, int r1, int r2, int r3) {
-        f.FRMBL(p) = bl;
-        f.FRMBA(p) = ba;
-        f.FRMTOR(p) = tor;
-        f.FRMAT1(p) = r1;
-        f.FRMAT2(p) = r2;
-        f.FRMAT3(p) = r3;
+        set_frame_row(f, p, bl, ba, tor, r1, r2, r3);
     };
     const float t5 = static_cast<float>((i5 - 1) * s.bb.GRDSTP(1));
     row(5, 1.525f, 113.7f, t5, 4, 3, 2);
