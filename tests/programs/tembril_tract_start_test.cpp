@@ -5,6 +5,8 @@
 // rings, follows the chain listed for it and links only to solutions that
 // exist.
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -114,5 +116,61 @@ INSTANTIATE_TEST_SUITE_P(
                       StartJob{"Full30", "d30lib --step 30 --v2-step 10", "d30   5  10 300  10   3",
                                " 10 10 0.10 10.0 0.10 10.0  0 0 0 0 0 0 0"}),
     [](const ::testing::TestParamInfo<StartJob>& p) { return std::string(p.param.name); });
+
+}  // namespace
+
+namespace {
+
+std::string example_file(const std::string& name) {
+    std::ifstream f(std::string(NM_SOURCE_DIR) + "/examples/backbone/" + name, std::ios::binary);
+    std::stringstream text;
+    text << f.rdbuf();
+    return text.str();
+}
+
+struct EmptyJob {
+    const char* name;
+    std::vector<std::string> records;  // after the example's pair lines
+    std::string given;                 // "g2.dat" when not empty
+    std::string console;               // the line that ends the console output
+};
+
+// A structure that ends without a model says so on the console, naming the
+// structure and the strand, and the run still ends with status 0: an
+// insufficient-solutions stop (MINBB 999 on the example's three pairs), and a
+// strand without a complete chain (residue 2 given, its one solution linked
+// to nothing).
+TEST(TembrilNoModel, TheConsoleNamesTheStructureAndTheStrand) {
+    const std::string line_head = " no model for structure" + I(1, 12) + " strand" + I(1, 12);
+    const EmptyJob jobs[] = {
+        {"insufficient",
+         {"bdn   3   1 999   2   2", " 30 30 0.30 20.0 0.30 20.0  0 0 0 1 0 0 0"},
+         "",
+         line_head + ": insufficient solutions"},
+        {"no chain",
+         {"bdn   3   1   4   2   2", " 30 30 0.30 20.0 0.30 20.0  0 1 0 1 0 0 0", "020", "000",
+          "g2.dat"},
+         A("Base   2: given", 30) + I(1, 6) + "\r\n" + I(1, 5) + F(9.20, 7, 2) + "  " + I(138, 4) +
+             I(4, 3) + I(78, 8) + "  " + I(0, 5) + I(6, 5) + F(3.12, 7, 2) + "\r\n",
+         line_head + ": no complete chain"},
+    };
+    for (const EmptyJob& job : jobs) {
+        SCOPED_TRACE(job.name);
+        ScratchDir dir;
+        dir.write("bdnlib", example_file("bdnlib"));
+        if (!job.given.empty()) dir.write("g2.dat", job.given);
+        std::vector<std::string> l = lines_of(example_file("data.in"));
+        l.resize(17);
+        l.insert(l.end(), job.records.begin(), job.records.end());
+        RunResult r = run_job(dir, l);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_FALSE(dir.exists("data001.pdb"));
+        ASSERT_GE(r.out.size(), job.console.size() + 1);
+        EXPECT_EQ(r.out.substr(r.out.size() - job.console.size() - 1), job.console + "\n")
+            << r.out;
+        EXPECT_EQ(r.out.find(" no model"), r.out.size() - job.console.size() - 1);
+    }
+}
 
 }  // namespace
