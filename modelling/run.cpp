@@ -103,6 +103,8 @@ int TEMBRIL(ModellingState& s) {
     try {
         return run_job(s, job);
     } catch (const RunStop&) {
+        // The listing names the base; the console names the structure.
+        say_no_model(s, s.rl.STRAND, ": insufficient solutions");
         return 0;
     }
 }
