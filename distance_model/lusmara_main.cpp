@@ -3,7 +3,8 @@
 #include "runtime/fatal.h"
 
 int main(int argc, char** argv) {
-    return rt::run_program(argc, argv,
-                           "lusmara (no arguments; run it in the folder that holds \"strand.in\" and \"stand.pdb\")",
-                           distance_model::run_lusmara);
+    return rt::run_program(
+        argc, argv,
+        "lusmara (no arguments; run it in the folder that holds \"strand.in\" and \"stand.pdb\")",
+        distance_model::run_lusmara);
 }

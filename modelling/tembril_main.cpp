@@ -12,7 +12,7 @@ int body() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return rt::run_program(argc, argv,
-                           "tembril (no arguments; run it in the job folder that holds \"data.in\")",
-                           body);
+    return rt::run_program(
+        argc, argv, "tembril (no arguments; run it in the job folder that holds \"data.in\")",
+        body);
 }

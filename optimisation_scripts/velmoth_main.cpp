@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv) {
     return rt::run_program(argc, argv,
-                           "velmoth (no arguments; run it in the folder that holds \"datap.in\", \"strand.in\" and the segment files)",
+                           "velmoth (no arguments; run it in the folder that holds \"datap.in\", "
+                           "\"strand.in\" and the segment files)",
                            optimisation_scripts::run_velmoth);
 }

@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv) {
     return rt::run_program(argc, argv,
-                           "corvinet (no arguments; run it in the folder that holds \"matlab.res\" and the segment files)",
+                           "corvinet (no arguments; run it in the folder that holds \"matlab.res\" "
+                           "and the segment files)",
                            result_tools::run_corvinet);
 }

@@ -81,8 +81,8 @@ std::string result_file() {
     std::string row;
     for (double v : {15.0, -3.0, 2.0, 15.0, 1.0, 2.0, 17.0, -1.0, 5.0}) row += F(v, 16, 10) + " ";
     return lf({point_line(11, 10, 0, 0, 2), point_line(12, 10, 4, 0, 2),
-               point_line(13, 12, 2, 3, 2), "SOLUTIONS", row, "SEQUENCES", A("a", 100),
-               A("b", 100), A("c", 100), A("d", 100), "RANGES", I(2, 3), range(1, 1, 48, 48),
+               point_line(13, 12, 2, 3, 2), "SOLUTIONS", row, "SEQUENCES", A("a", 100), A("b", 100),
+               A("c", 100), A("d", 100), "RANGES", I(2, 3), range(1, 1, 48, 48),
                range(11, 11, 38, 38), "INFORMATION", I(2, 5) + I(3, 5) + I(0, 5)});
 }
 Files corvinet_job() {
@@ -126,26 +126,42 @@ std::vector<Mistake> mistakes() {
                        "\r\nCGCGAATTCGCG" + std::string(70, 'A') + "\r\n")),
          64, conversion(1, "data.in"), duplex_job()},
         {"tab_in_the_twist_field", "tembril",
-         with(duplex_job(), "data.in", replaced(duplex_in, "   3.38  36.00", "   3.38\t36.00")),
-         64, conversion(1, "data.in"), duplex_job()},
-        {"backbone_library_not_in_the_job_folder", "tembril", without(backbone_job(), "bdnlib"),
-         29, file_error(29, "file not found", 3, "bdnlib"), backbone_job()},
+         with(duplex_job(), "data.in", replaced(duplex_in, "   3.38  36.00", "   3.38\t36.00")), 64,
+         conversion(1, "data.in"), duplex_job()},
+        {"backbone_library_not_in_the_job_folder", "tembril", without(backbone_job(), "bdnlib"), 29,
+         file_error(29, "file not found", 3, "bdnlib"), backbone_job()},
         // Arguments: the usage line, status 2, nothing read or written.
-        {"tembril_given_an_argument", "tembril --help", duplex_job(), 2,
-         usage + "tembril (no arguments; run it in the job folder that holds \"data.in\")", {}},
-        {"lusmara_given_an_argument", "lusmara stand.pdb", {}, 2,
+        {"tembril_given_an_argument",
+         "tembril --help",
+         duplex_job(),
+         2,
+         usage + "tembril (no arguments; run it in the job folder that holds \"data.in\")",
+         {}},
+        {"lusmara_given_an_argument",
+         "lusmara stand.pdb",
+         {},
+         2,
          usage + "lusmara (no arguments; run it in the folder that holds \"strand.in\" and "
                  "\"stand.pdb\")",
          {}},
-        {"velmoth_given_an_argument", "velmoth -h", velmoth_job(), 2,
+        {"velmoth_given_an_argument",
+         "velmoth -h",
+         velmoth_job(),
+         2,
          usage + "velmoth (no arguments; run it in the folder that holds \"datap.in\", "
                  "\"strand.in\" and the segment files)",
          {}},
-        {"corvinet_given_an_argument", "corvinet matlab.res", corvinet_job(), 2,
+        {"corvinet_given_an_argument",
+         "corvinet matlab.res",
+         corvinet_job(),
+         2,
          usage + "corvinet (no arguments; run it in the folder that holds \"matlab.res\" and the "
                  "segment files)",
          {}},
-        {"pentrow_given_an_argument", "pentrow --help", {}, 2,
+        {"pentrow_given_an_argument",
+         "pentrow --help",
+         {},
+         2,
          usage + "pentrow (no arguments; run it in the folder that holds \"matlab.res\" and the "
                  "arm files)",
          {}},
@@ -155,7 +171,8 @@ std::vector<Mistake> mistakes() {
         {"velmoth_without_strand_in", "velmoth", without(velmoth_job(), "strand.in"), 29,
          file_error(29, "file not found", 11, "strand.in"), velmoth_job()},
         {"tab_in_a_range_line", "velmoth",
-         with(velmoth_job(), "strand.in", "  2\n     1     1    48\t48\n    11    11    38    38\n"),
+         with(velmoth_job(), "strand.in",
+              "  2\n     1     1    48\t48\n    11    11    38    38\n"),
          64, conversion(11, "strand.in"), velmoth_job()},
         // A second pass whose fixed segment file lost its label points (pentrow
         // writes those of the moving segments only, from the result file): the
@@ -164,8 +181,12 @@ std::vector<Mistake> mistakes() {
          with(velmoth_job(), "points001-in.pdb", fixed_segment(false)), 161,
          "severe (161): Program Exception - array bounds exceeded", velmoth_job()},
         // The library tool into a folder that does not exist.
-        {"library_into_a_missing_folder", "make_backbone_library libraries/f20lib --step 120", {},
-         30, file_error(30, "cannot create file, no such folder", 3, "libraries/f20lib"), {}},
+        {"library_into_a_missing_folder",
+         "make_backbone_library libraries/f20lib --step 120",
+         {},
+         30,
+         file_error(30, "cannot create file, no such folder", 3, "libraries/f20lib"),
+         {}},
     };
 }
 

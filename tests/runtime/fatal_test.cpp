@@ -135,10 +135,11 @@ TEST(RunProgram, AnArgumentGivesTheUsageLineAndStatus2) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "usage: lusmara (no arguments)\n");
     EXPECT_EQ(status, 2);
     EXPECT_FALSE(ran);
-    EXPECT_EQ(rt::run_program(1, argv, "lusmara (no arguments)", [] {
-                  ran = true;
-                  return 0;
-              }),
+    EXPECT_EQ(rt::run_program(1, argv, "lusmara (no arguments)",
+                              [] {
+                                  ran = true;
+                                  return 0;
+                              }),
               0);
     EXPECT_TRUE(ran);
 }

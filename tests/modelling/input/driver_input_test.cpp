@@ -194,8 +194,8 @@ TEST(DriverPairing, PairsPastTheLastResidueAreError64) {
     const Case cases[] = {
         {"generated, strands of 3 and 2 for 3 pairs", 2, 3, 5, "", 64},
         {"generated, strands of 3 and 3", 2, 3, 6, "", 0},
-        {"read, partner 7 of 6 residues", 0, 3, 6, I(1, 3) + I(2, 3) + I(3, 3) + "\n" +
-                                                  I(6, 3) + I(5, 3) + I(7, 3) + "\n", 64},
+        {"read, partner 7 of 6 residues", 0, 3, 6,
+         I(1, 3) + I(2, 3) + I(3, 3) + "\n" + I(6, 3) + I(5, 3) + I(7, 3) + "\n", 64},
         {"read, a fourth pair past NBP is not a pair", 0, 3, 6,
          I(1, 3) + I(2, 3) + I(3, 3) + I(99, 3) + "\n" + I(6, 3) + I(5, 3) + I(4, 3) + "\n", 0},
     };
