@@ -174,3 +174,34 @@ TEST(TembrilNoModel, TheConsoleNamesTheStructureAndTheStrand) {
 }
 
 }  // namespace
+
+namespace {
+
+// With backbones searched only the first window of a sliding window is built
+// and modelled. The backbone example's records on strands GATA / TATC with the
+// window at base 1 (FLWIN, the control line's last value): its first window
+// is the example's duplex GAT / ATC, so its models and its connection file are
+// the example's, byte for byte.
+TEST(TembrilWindow, TheFirstWindowIsModelledAsTheDuplexItHolds) {
+    ScratchDir plain, window;
+    for (const ScratchDir* d : {&plain, &window}) d->write("bdnlib", example_file("bdnlib"));
+    std::vector<std::string> l = lines_of(example_file("data.in"));
+    ASSERT_EQ(l[1], " 2 0 1 1 2 0 0");
+    RunResult a = run_job(plain, l);
+    ASSERT_EQ(a.status, 0) << a.err;
+    l[1] = " 2 0 1 1 2 0 1";
+    l[2] = "GATA";
+    l[3] = "TATC";
+    RunResult b = run_job(window, l);
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(b.out.find(" no model"), std::string::npos) << b.out;
+    ASSERT_TRUE(plain.exists("data001.pdb"));
+    for (int k = 1; k <= 9; ++k) {
+        const std::string name = "data00" + std::to_string(k) + ".pdb";
+        ASSERT_EQ(window.exists(name), plain.exists(name)) << name;
+        if (plain.exists(name)) EXPECT_EQ(window.read(name), plain.read(name)) << name;
+    }
+    EXPECT_EQ(window.read("srtcnnct.dat"), plain.read("srtcnnct.dat"));
+}
+
+}  // namespace
