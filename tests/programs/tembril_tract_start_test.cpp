@@ -199,7 +199,9 @@ TEST(TembrilWindow, TheFirstWindowIsModelledAsTheDuplexItHolds) {
     for (int k = 1; k <= 9; ++k) {
         const std::string name = "data00" + std::to_string(k) + ".pdb";
         ASSERT_EQ(window.exists(name), plain.exists(name)) << name;
-        if (plain.exists(name)) EXPECT_EQ(window.read(name), plain.read(name)) << name;
+        if (plain.exists(name)) {
+            EXPECT_EQ(window.read(name), plain.read(name)) << name;
+        }
     }
     EXPECT_EQ(window.read("srtcnnct.dat"), plain.read("srtcnnct.dat"));
 }
