@@ -174,3 +174,82 @@ TEST(TembrilNoModel, TheConsoleNamesTheStructureAndTheStrand) {
 }
 
 }  // namespace
+
+namespace {
+
+// With backbones searched only the first window of a sliding window is built
+// and modelled. The backbone example's records on strands GATA / TATC with the
+// window at base 1 (FLWIN, the control line's last value): its first window
+// is the example's duplex GAT / ATC, so its models and its connection file are
+// the example's, byte for byte.
+TEST(TembrilWindow, TheFirstWindowIsModelledAsTheDuplexItHolds) {
+    ScratchDir plain, window;
+    for (const ScratchDir* d : {&plain, &window}) d->write("bdnlib", example_file("bdnlib"));
+    std::vector<std::string> l = lines_of(example_file("data.in"));
+    ASSERT_EQ(l[1], " 2 0 1 1 2 0 0");
+    RunResult a = run_job(plain, l);
+    ASSERT_EQ(a.status, 0) << a.err;
+    l[1] = " 2 0 1 1 2 0 1";
+    l[2] = "GATA";
+    l[3] = "TATC";
+    RunResult b = run_job(window, l);
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(b.out.find(" no model"), std::string::npos) << b.out;
+    ASSERT_TRUE(plain.exists("data001.pdb"));
+    for (int k = 1; k <= 9; ++k) {
+        const std::string name = "data00" + std::to_string(k) + ".pdb";
+        ASSERT_EQ(window.exists(name), plain.exists(name)) << name;
+        if (plain.exists(name)) {
+            EXPECT_EQ(window.read(name), plain.read(name)) << name;
+        }
+    }
+    EXPECT_EQ(window.read("srtcnnct.dat"), plain.read("srtcnnct.dat"));
+}
+
+}  // namespace
+
+namespace {
+
+// A given line that repeats the solution a tract holds at P - 3 continues the
+// tract also when that solution is one the tract's 5' extension gave to a
+// given residue of kind 3 (numbered after the residue's connection
+// solutions). Five pairs GATAT / ATATC on the backbone example's pair lines,
+// residue 2 given (kind 3) and residue 4 given (kind 2), each file holding the
+// one line of the closing conformer (138, 4, 78) linked to solution 1: the
+// tract of residues 1-3 goes on through residues 4 and 5 ("tract 2: 1 - 5"),
+// instead of ending at 3 with a new tract 3-4 beside it.
+TEST(TembrilGivenTract, AGivenLineContinuesATractThroughAGivenResidue) {
+    ScratchDir dir;
+    dir.write("bdnlib", example_file("bdnlib"));
+    const std::string given_line =
+        I(1, 5) + F(9.20, 7, 2) + "  " + I(138, 4) + I(4, 3) + I(78, 8) + "  " + I(1, 5) +
+        I(6, 5) + F(3.12, 7, 2) + "\r\n";
+    dir.write("g2.dat", A("Base   2: given", 30) + I(1, 6) + "\r\n" + given_line);
+    dir.write("g4.dat", A("Base   4: given", 30) + I(1, 6) + "\r\n" + given_line);
+    const std::vector<std::string> ex = lines_of(example_file("data.in"));
+    std::vector<std::string> l = {ex[0], ex[1], "GATAT", "ATATC", counts(5, 1, 0)};
+    for (int j = 1; j <= 5; ++j) {
+        l.push_back("pair" + I(j, 3));
+        l.insert(l.end(), ex.begin() + 6, ex.begin() + 9);
+    }
+    for (const char* r : {"bdn   3   1   4   2   2", " 30 30 0.30 20.0 0.30 20.0  0 1 0 1 0 0 0",
+                          "03020", "00000", "g2.dat", "g4.dat"})
+        l.push_back(r);
+    RunResult r = run_job(dir, l);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> listing = lines_of(dir.read("data.add"));
+    size_t i = 0;
+    while (i < listing.size() && listing[i] != "Repeat Tracts:") ++i;
+    ASSERT_LT(i + 3, listing.size());
+    // 4X "tract" I3 ":" I3 " - " I3, then the line of one blank.
+    EXPECT_EQ(listing[i + 1], "    tract  1:  1 -   2");
+    EXPECT_EQ(listing[i + 2], "    tract  2:  1 -   5");
+    EXPECT_EQ(listing[i + 3], " ");
+    ASSERT_TRUE(dir.exists("data001.pdb"));
+    const bbcheck::Model m = bbcheck::read_model(dir, "data001.pdb");
+    for (int res = 1; res <= 10; ++res) bbcheck::expect_ring_closed(m, res);
+    for (int strand = 1; strand <= 2; ++strand)
+        bbcheck::expect_model_torsions(m, bbcheck::listed_chain(listing, strand, 1));
+}
+
+}  // namespace
