@@ -153,10 +153,11 @@ void GETPDB(ModellingState& s, int FLPDB, int& NBASAT, const std::string& NAME) 
     };
     if (complete) skip_empty();
 
+    const std::vector<PdbLine> plan = pdb_line_plan(path);
     rt::InputFile pdb(LURPDB, path);
     std::string line;
     for (int i = 0; i < header; ++i) pdb.next_line();
-    while (pdb.try_next_line(line)) {
+    for (std::size_t at = static_cast<std::size_t>(header); pdb.try_next_line(line); ++at) {
         // Every record is read by the full layout before it is looked at.
         rt::FieldCursor in(line, pdb.origin());
         const std::string record = in.A(4);
@@ -172,7 +173,8 @@ void GETPDB(ModellingState& s, int FLPDB, int& NBASAT, const std::string& NAME) 
         const float z = in.F(8, 3);
         if (record != "ATOM" && record != "HETA") continue;
         if (atom == "    ") continue;
-        if (is_water(name3)) continue;
+        // Waters, ions and ligands.
+        if (at < plan.size() && plan[at] != PdbLine::kActedOn) continue;
 
         // The first atom record always opens a residue, as in the sequence pass.
         if (R == 0 || number != last_number || name3 != last_name) {

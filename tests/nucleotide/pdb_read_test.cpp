@@ -359,6 +359,42 @@ TEST_F(PdbRead, AResidueWithoutBaseAtomsDoesNotStopTheCompletion) {
     EXPECT_EQ(nbasat, 28);
 }
 
+TEST_F(PdbRead, IonsAndLigandsArePassedOver) {
+    // An ion between two adenines and a ligand after the TER: the atoms read
+    // are those of the two adenines alone, in their laid-out ranges.
+    const std::vector<std::string> ion = {record("MG  ", " MG", 101, {1, 2, 3}, "HETATM")};
+    const std::vector<std::string> ligand = {record(" C1 ", "LIG", 102, {4, 5, 6}, "HETATM"),
+                                             record(" N1 ", "LIG", 102, {4, 5, 7}, "HETATM")};
+    for (int flpdb : {1, 3}) {
+        SCOPED_TRACE(flpdb);
+        read(text_of({nucleotide_records(" DA", 1, 'A', 0.0, false),
+                      {"TER"},
+                      nucleotide_records(" DA", 2, 'A', 10.0, false),
+                      {"TER"}}),
+             flpdb);
+        const int plain = nbasat;
+        std::vector<std::string> plain_names = names(1, plain);
+        std::vector<Point> plain_at;
+        for (int i = 1; i <= plain; ++i) plain_at.push_back(at(i));
+        const int plain_backbone = s.inp.NINP;
+
+        read(text_of({nucleotide_records(" DA", 1, 'A', 0.0, false),
+                      ion,
+                      {"TER"},
+                      nucleotide_records(" DA", 2, 'A', 10.0, false),
+                      {"TER"},
+                      ligand}),
+             flpdb);
+        EXPECT_EQ(s.atoms.NRES, 2);
+        EXPECT_EQ(nbasat, plain);
+        EXPECT_EQ(names(1, nbasat), plain_names);
+        for (int i = 1; i <= nbasat && i <= plain; ++i)
+            EXPECT_EQ(distance(at(i), plain_at[static_cast<size_t>(i - 1)]), 0.0) << i;
+        EXPECT_EQ(s.inp.NINP, plain_backbone);
+        EXPECT_EQ(s.inp.INPRNO(s.inp.NINP), 2);
+    }
+}
+
 TEST_F(PdbRead, HeaderLinesArePassedOverAndLaterRecordsMustRead) {
     const std::string remark = "REMARK   2 RESOLUTION. NOT APPLICABLE XYZ";
     ASSERT_NE(rt::valid_I(remark.substr(22, 4)), true) << "letters in columns 23-26";

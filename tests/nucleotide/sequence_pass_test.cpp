@@ -136,6 +136,45 @@ TEST_F(SequencePass, UnknownResidueAtTheEndOfTheFile) {
     EXPECT_EQ(s.atoms.NSTRND, 1);
 }
 
+TEST_F(SequencePass, IonsAndLigandsArePassedOverWhereverTheyStand) {
+    // Residues without a backbone atom whose names give no base: an ion inside
+    // a chain, a ligand between two residues of another chain, ions after the
+    // last TER each closed by a TER of its own.
+    s.atoms.NSTRND = 5;
+    const std::vector<std::string> ion = {atom("MG  ", " MG", " 101", "HETATM")};
+    const std::vector<std::string> ligand = {atom(" C1 ", "LIG", "   4", "HETATM"),
+                                             atom(" O1 ", "LIG", "   4", "HETATM")};
+    pass(file_of({residue(" DA", "   1", {" N9 "}), ion, residue(" DT", "   2", {" N1 "}), kTer,
+                  residue(" DG", "   3", {" N9 "}), ligand, residue(" DC", "   5", {" N1 "}), kTer,
+                  ion, kTer, ion, kTer, kEnd}));
+    EXPECT_EQ(letters(4), "ATGC");
+    EXPECT_EQ(s.atoms.STRLEN(1), 2);
+    EXPECT_EQ(s.atoms.STRLEN(2), 2);
+    EXPECT_EQ(s.atoms.STRLEN(3), 0);
+    EXPECT_EQ(s.atoms.NSTRND, 5);
+    // A last chain without TER followed by an ion: the chain still sets the count.
+    pass(file_of({residue(" DA", "   1", {" N9 "}), residue(" DT", "   2", {" N1 "}), ion}));
+    EXPECT_EQ(s.atoms.STRLEN(1), 2);
+    EXPECT_EQ(s.atoms.NSTRND, 1);
+}
+
+TEST_F(SequencePass, ATerThatClosesNoResidueClosesNoChain) {
+    // "A, TER, waters, TER, B": chain B is the second chain.
+    s.atoms.NSTRND = 2;
+    const std::vector<std::string> water = {atom(" O  ", "HOH", " 201", "HETATM"),
+                                            atom(" O  ", "HOH", " 202", "HETATM")};
+    pass(file_of({residue(" DA", "   1", {" N9 "}), residue(" DT", "   2", {" N1 "}), kTer, water,
+                  kTer, residue(" DG", "   3", {" N9 "}), residue(" DC", "   4", {" N1 "}), kTer}));
+    EXPECT_EQ(letters(4), "ATGC");
+    EXPECT_EQ(s.atoms.STRLEN(1), 2);
+    EXPECT_EQ(s.atoms.STRLEN(2), 2);
+    // Two TER records in a row make no empty chain either.
+    s.atoms.STRLEN(2) = 0;
+    pass(file_of({residue(" DA", "   1", {" N9 "}), residue(" DT", "   2", {" N1 "}), kTer, kTer,
+                  residue(" DG", "   3", {" N9 "}), residue(" DC", "   4", {" N1 "}), kTer}));
+    EXPECT_EQ(s.atoms.STRLEN(2), 2);
+}
+
 TEST_F(SequencePass, EveryResidueNameOfTheTableGivesItsLetter) {
     const struct {
         char letter;
@@ -156,6 +195,8 @@ TEST_F(SequencePass, EveryResidueNameOfTheTableGivesItsLetter) {
         for (const std::string& name : row.names) {
             char num[12];
             std::snprintf(num, sizeof num, "%4d", ++n);
+            // A sugar atom makes every residue a nucleotide, known name or not.
+            lines.push_back(atom(" C1'", name.substr(0, 3), num));
             lines.push_back(atom(" N1 ", name.substr(0, 3), num));
             want += row.letter;
         }
@@ -173,9 +214,10 @@ TEST_F(SequencePass, ShortLinesReadAsPaddedWithBlanks) {
 }
 
 TEST_F(SequencePass, AFirstAtomWithBlankNameAndNumberOpensAResidue) {
-    pass(file_of({{atom(" C1 ", "   ", "    "), atom(" C2 ", "   ", "    ")},
-                  residue(" DA", "   1", {" N9 "}),
-                  kTer}));
+    pass(file_of(
+        {{atom(" C1 ", "   ", "    "), atom(" C1'", "   ", "    "), atom(" C2 ", "   ", "    ")},
+         residue(" DA", "   1", {" N9 "}),
+         kTer}));
     EXPECT_EQ(letters(2), "-A");
     EXPECT_EQ(s.seq.NSBATM(1), 2);
     EXPECT_EQ(s.atoms.STRLEN(1), 2);

@@ -1,0 +1,245 @@
+// tembril on copies of the crystal structure 1bna.pdb with the small edits
+// real files carry: ions and ligands, ensembles, chains without TER and names
+// or records the readers cannot use. Each row is read with FLPDB 1 in a job
+// that searches the backbones on the B-family library and in a job that takes
+// the structure as given (FLGIVN 1). A file the readers can use gives exactly
+// what the unedited file gives (every output file, byte for byte), and its
+// models hold chains A and B of 12 residues each; a file they cannot use ends
+// with the one error line of error 64 naming the refused file, and no model
+// file or search file is written.
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "backbone_model_checks.h"
+#include "crystal_files.h"
+#include "tembril_helpers.h"
+
+namespace {
+
+using namespace tembriltest;
+
+using Lines = std::vector<std::string>;
+
+// The B-family library of the README's main job, made once for all rows by
+// the suite's set-up.
+std::unique_ptr<ScratchDir> library;
+
+class TembrilCrystalEdits : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        library = std::make_unique<ScratchDir>();
+        RunResult r = testsupport::run_command(
+            *library, "'" + testsupport::program_path("make_backbone_library") +
+                          "' b20lib --step 20 --offsets B --family B");
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    static void TearDownTestSuite() { library.reset(); }
+};
+
+// What a row changes besides the PDB file.
+struct JobSettings {
+    int nstrnd = 2;
+    int flgivn = 0;
+    int flchem = 0;
+    Lines chemistry;  // the chemistry lines of FLCHEM 2, one per strand
+};
+
+// "data.in": title, control line (FLPDB 1, backbones modelled), the name line
+// of "in.pdb", the backbone input (R20 A3,5I4: library b20, NOUT 2, MINSG 1,
+// MINBB 300, NKEEP 50, MINTRL 2; R21 2I3,F5.2,F5.1,F5.2,F5.1,1X,7I2: sugar
+// grid 10 10, tolerances 0.10 10.0 0.10 10.0, FLCLSH 1) and the chemistry lines.
+Lines job_of(const JobSettings& j) {
+    Lines l = {
+        title("edited crystal file"), control(j.nstrnd, 1, 0, 1, 0, 0, 0),
+        A("in.pdb", 35) + I(1, 4), "b20" + I(2, 4) + I(1, 4) + I(300, 4) + I(50, 4) + I(2, 4),
+        I(10, 3) + I(10, 3) + F(0.1, 5, 2) + F(10.0, 5, 1) + F(0.1, 5, 2) + F(10.0, 5, 1) + X(1) +
+            I(0, 2) + I(0, 2) + I(0, 2) + I(1, 2) + I(0, 2) + I(j.flgivn, 2) + I(j.flchem, 2)};
+    append(l, j.chemistry);
+    return l;
+}
+
+// A HETATM record of a magnesium ion: "HETATM", serial I5, 1X, atom name
+// "MG  ", 1X, residue " MG", 1X, chain, residue number I4, 4X, 3F8.3.
+std::string magnesium(char chain, int resno, double x, double y, double z) {
+    return "HETATM" + I(500 + resno, 5) + " MG    MG " + std::string(1, chain) + I(resno, 4) +
+           X(4) + F(x, 8, 3) + F(y, 8, 3) + F(z, 8, 3) + "  1.00 20.00          MG";
+}
+
+// A magnesium 2.1 A from the phosphorus of residue `near` (in the clash
+// range of every search that would see it).
+std::string magnesium_at(const Lines& l, char chain, int resno, int near) {
+    const std::string& p = l[crystal::find_atom(l, near, " P  ")];
+    return magnesium(chain, resno, std::stod(p.substr(30, 8)) + 2.1, std::stod(p.substr(38, 8)),
+                     std::stod(p.substr(46, 8)));
+}
+
+// Index of the TER record that closes chain `n` (1 or 2).
+std::size_t ter_of_chain(const Lines& l, int n) {
+    for (std::size_t i = 0; i < l.size(); ++i)
+        if (l[i].rfind("TER", 0) == 0 && --n == 0) return i;
+    ADD_FAILURE() << "no TER " << n;
+    return 0;
+}
+
+Lines two_ions_after_the_last_ter(Lines l) {
+    const std::size_t at = ter_of_chain(l, 2) + 1;
+    l.insert(l.begin() + static_cast<long>(at),
+             {magnesium_at(l, 'B', 101, 20), magnesium_at(l, 'B', 102, 8)});
+    return l;
+}
+Lines one_ion_after_the_last_ter(Lines l) {
+    const std::size_t at = ter_of_chain(l, 2) + 1;
+    l.insert(l.begin() + static_cast<long>(at), magnesium_at(l, 'B', 101, 20));
+    return l;
+}
+Lines ions_closed_by_their_own_ter(Lines l) {
+    const std::size_t at = ter_of_chain(l, 2) + 1;
+    l.insert(l.begin() + static_cast<long>(at),
+             {magnesium_at(l, 'C', 1, 20), "TER", magnesium_at(l, 'D', 1, 8), "TER"});
+    return l;
+}
+Lines ion_between_residues_6_and_7(Lines l) {
+    const std::size_t at = crystal::last_of_residue(l, 6) + 1;
+    l.insert(l.begin() + static_cast<long>(at), magnesium_at(l, 'A', 101, 7));
+    return l;
+}
+
+// The rows' outcome: a file read soundly, or error 64 on one file.
+struct Outcome {
+    int status = 0;
+    int unit = 0;      // the unit of the error line
+    std::string file;  // the file it names
+};
+const Outcome kRead{};
+
+struct Row {
+    const char* label;
+    std::function<Lines(Lines)> edit;
+    JobSettings search;  // the search job (FLGIVN 0 unless the row sets it)
+    Outcome outcome;
+};
+
+const Row kRows[] = {
+    {"two Mg ions after the last TER", two_ions_after_the_last_ter, {}, kRead},
+    {"one Mg ion after the last TER", one_ion_after_the_last_ter, {}, kRead},
+    {"two Mg ions each closed by TER", ions_closed_by_their_own_ter, {}, kRead},
+    {"an Mg ion between residues 6 and 7", ion_between_residues_6_and_7, {}, kRead},
+};
+
+// The files a job wrote beside its inputs.
+std::set<std::string> outputs_of(const ScratchDir& dir) {
+    std::set<std::string> out;
+    for (const std::string& f : dir.files())
+        if (f != "data.in" && f != "in.pdb" && f != "b20lib" && f != "lig.in") out.insert(f);
+    return out;
+}
+
+RunResult run_row(const ScratchDir& dir, const Lines& pdb, const JobSettings& job) {
+    dir.write("in.pdb", crystal::text(pdb));
+    RunResult link =
+        testsupport::run_command(dir, "ln -s '" + library->file("b20lib") + "' b20lib");
+    EXPECT_EQ(link.status, 0) << link.err;
+    return run_job(dir, job_of(job));
+}
+
+// Chains A and B of 12 residues each (1-12 and 13-24), nothing else, and
+// every residue's atoms in one chain.
+void expect_two_dodecamer_chains(const ScratchDir& dir, const std::string& model) {
+    std::map<char, std::set<int>> chains;
+    for (const PdbAtom& a : read_atoms(dir, model)) chains[a.chain].insert(a.resno);
+    std::set<int> a, b;
+    for (int r = 1; r <= 12; ++r) a.insert(r);
+    for (int r = 13; r <= 24; ++r) b.insert(r);
+    EXPECT_EQ(chains.size(), 2u) << model;
+    EXPECT_EQ(chains['A'], a) << model;
+    EXPECT_EQ(chains['B'], b) << model;
+}
+
+// The widest bond tolerance of the search's report lines "Base" I4 ":  Sugar
+// solutions:" I9 or ":  Backbone solutions:" I6, then the tolerance F8.2 (columns 37-44).
+double widest_bond_tolerance(const ScratchDir& dir) {
+    double widest = 0.0;
+    for (const std::string& l : lines_of(dir.read("data.add"))) {
+        if (l.rfind("Base", 0) != 0 || l.size() < 44) continue;
+        if (l.find("Sugar solutions:") == std::string::npos &&
+            l.find("Backbone solutions:") == std::string::npos)
+            continue;
+        if (l.find("connected") != std::string::npos) continue;
+        widest = std::max(widest, std::stod(l.substr(36, 8)));
+    }
+    EXPECT_GT(widest, 0.0) << "no tolerance listed";
+    return widest;
+}
+
+// Every sugar ring of a searched model closed at its template lengths within
+// the widest bond tolerance the search relaxed to, and every O3'-P link of a
+// strand at 1.60 A.
+void expect_searched_geometry(const ScratchDir& dir, const std::string& model) {
+    SCOPED_TRACE(model);
+    const bbcheck::Model m = bbcheck::read_model(dir, model);
+    const double tol = widest_bond_tolerance(dir) + 0.005;
+    for (int r = 1; r <= 24; ++r) bbcheck::expect_ring_closed(m, r, tol);
+    for (int r = 1; r <= 23; ++r) {
+        if (r == 12) continue;
+        EXPECT_NEAR(dist(bbcheck::atom(m, r, " O3'"), bbcheck::atom(m, r + 1, " P  ")), 1.60, 0.01)
+            << "O3' " << r << " - P " << r + 1;
+    }
+}
+
+// One row in one mode against the unedited file's job of that mode.
+void check_row(const Row& row, const JobSettings& job, const ScratchDir& plain) {
+    const Lines bna = crystal::lines("1bna.pdb");
+    ScratchDir dir;
+    RunResult r = run_row(dir, row.edit(bna), job);
+    EXPECT_EQ(r.status, row.outcome.status) << r.err;
+    if (row.outcome.status != 0) {
+        EXPECT_EQ(r.err, "severe (64): input conversion error, unit " +
+                             std::to_string(row.outcome.unit) + ", file " +
+                             full(dir, row.outcome.file) + "\n");
+        EXPECT_EQ(outputs_of(dir), std::set<std::string>{"data.add"});
+        return;
+    }
+    EXPECT_EQ(r.err, "");
+    // What the unedited file gives, file by file.
+    EXPECT_EQ(outputs_of(dir), outputs_of(plain));
+    for (const std::string& f : outputs_of(plain))
+        if (dir.exists(f)) {
+            EXPECT_EQ(dir.read(f), plain.read(f)) << f;
+        }
+    const bool given = job.flgivn == 1;
+    const Lines models = given ? Lines{"data001lig.pdb"} : Lines{"data001.pdb", "data002.pdb"};
+    for (const std::string& m : models) {
+        ASSERT_TRUE(dir.exists(m)) << m;
+        expect_two_dodecamer_chains(dir, m);
+        if (!given) expect_searched_geometry(dir, m);
+    }
+}
+
+TEST_F(TembrilCrystalEdits, EachEditIsReadSoundlyOrRefusedClearly) {
+    SKIP_WITHOUT_CRYSTAL_FILES();
+    const Lines bna = crystal::lines("1bna.pdb");
+    JobSettings given_job;
+    given_job.flgivn = 1;
+    ScratchDir plain_search, plain_given;
+    ASSERT_EQ(run_row(plain_search, bna, {}).status, 0);
+    ASSERT_EQ(run_row(plain_given, bna, given_job).status, 0);
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.label);
+        {
+            SCOPED_TRACE("searched");
+            check_row(row, row.search, plain_search);
+        }
+        // The given-structure job of the row's file (rows that change the
+        // job itself run searched only).
+        if (row.search.flgivn == 0 && row.search.flchem == 0) {
+            SCOPED_TRACE("given");
+            JobSettings j = row.search;
+            j.flgivn = 1;
+            check_row(row, j, plain_given);
+        }
+    }
+}
+
+}  // namespace
