@@ -114,6 +114,12 @@ void GTSQPD(ModellingState& s, const std::string& NAME, int FLPDB) {
     std::string last_number = "    ";
     int base_atoms = 0;
     BaseAtomFilter filter;
+    char last_chain = ' ';  // the chain identifier of the previous atom record
+    auto close_chain = [&] {
+        s.atoms.STRLEN(chain) = in_chain;
+        ++chain;
+        in_chain = 0;
+    };
 
     std::string line;
     for (std::size_t at = 0; pdb.try_next_line(line); ++at) {
@@ -122,18 +128,18 @@ void GTSQPD(ModellingState& s, const std::string& NAME, int FLPDB) {
         if (record == "TER ") {
             // A TER that closes no residue (only waters, ions or ligands since
             // the last chain was closed, or nothing) closes no chain.
-            if (in_chain == 0) continue;
-            s.atoms.STRLEN(chain) = in_chain;
-            ++chain;
-            in_chain = 0;
+            if (in_chain > 0) close_chain();
             continue;
         }
         if (record != "ATOM" && record != "HETA") continue;
         const std::string atom = columns(line, 13, 4);
         const std::string name = columns(line, 18, 3);
         const std::string number = columns(line, 23, 4);
+        const char chain_id = columns(line, 22, 1)[0];
         // The first atom record always opens a residue, even with a blank name and number.
         if (residues == 0 || name != last_name || number != last_number) {
+            // A residue of another chain identifier closes the chain as TER does.
+            if (in_chain > 0 && chain_id != last_chain) close_chain();
             if (residues > 0 && s.seq.SEQLET(residues) == "-") s.seq.NSBATM(residues) = base_atoms;
             ++residues;
             ++in_chain;
@@ -149,13 +155,15 @@ void GTSQPD(ModellingState& s, const std::string& NAME, int FLPDB) {
             ++base_atoms;
         last_name = name;
         last_number = number;
+        last_chain = chain_id;
     }
     // A file without residues leaves the tables as they are.
     if (residues > 0 && s.seq.SEQLET(residues) == "-") s.seq.NSBATM(residues) = base_atoms;
-    if (in_chain > 1) {
-        s.atoms.STRLEN(chain) = in_chain;
-        s.atoms.NSTRND = chain;
-    }
+    // A last chain without TER has its length too; only one of two or more
+    // residues sets the strand count.
+    if (in_chain > 0) s.atoms.STRLEN(chain) = in_chain;
+    if (in_chain > 1) s.atoms.NSTRND = chain;
+    s.atoms.PDBCHN = in_chain > 0 ? chain : chain - 1;
 }
 
 bool is_water(const std::string& name3) {

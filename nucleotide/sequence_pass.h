@@ -11,11 +11,13 @@
 namespace nucleotide {
 
 // Reads the PDB file NAME (trailing blanks ignored) on channel LURPDB to its end:
-// SEQLET and NSBATM of every residue, STRLEN of every chain, and NSTRND when the
-// file's last chain of two or more residues has no TER after it. Water records
-// are passed over (and a TER that closes only waters); NSBATM counts the base
-// atoms the atom pass keeps (BaseAtomFilter, with FLPDB). A missing file is the
-// file-not-found error.
+// SEQLET and NSBATM of every residue, STRLEN of every chain, PDBCHN (the file's
+// chain count), and NSTRND when the file's last chain of two or more residues
+// has no TER after it. A chain ends at a TER record or where the chain
+// identifier (column 22) of a residue differs from the residue before. The
+// records that pdb_line_plan passes over are passed over, and a TER that closes
+// no residue closes no chain; NSBATM counts the base atoms the atom pass keeps
+// (BaseAtomFilter, with FLPDB). A missing file is the file-not-found error.
 void GTSQPD(ModellingState& s, const std::string& NAME, int FLPDB);
 
 // NTOT grows by the number of atoms residue I occupies: with FLPDB 0 or 2 the atoms

@@ -3,6 +3,7 @@
 #include "modelling/stages.h"
 #include "nucleotide/pdb_read.h"
 #include "nucleotide/sequence_pass.h"
+#include "runtime/fatal.h"
 
 namespace modelling {
 
@@ -72,6 +73,11 @@ void read_pdb_pass(ModellingState& s, JobFiles& job) {
     a.NSTRND = run.CTLSTR;
     for (int st = 1; st <= nucleotide::kMaxStrands; ++st) a.STRLEN(st) = 0;
     nucleotide::GTSQPD(s, name, run.FLPDB);
+    // The strands of the layout are the file's chains: a file of more or fewer
+    // chains than the control line gives is refused before anything is read
+    // into the structure.
+    if (a.PDBCHN != a.NSTRND)
+        rt::file_error(rt::kInputConversion, nucleotide::LURPDB, nucleotide::pdb_file_name(name));
 
     int r = 0;
     for (int st = 1; st <= a.NSTRND; ++st) {

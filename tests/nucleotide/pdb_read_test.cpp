@@ -248,9 +248,11 @@ TEST_F(PdbRead, BaseHydrogensOfTheFileAreKeptOrDroppedByTheMode) {
                                             " C6 ", " N7 ", " C8 ", " N9 ", " N6 "};
     for (int flpdb : {2, 3, 4}) {
         SCOPED_TRACE(flpdb);
-        // The same state for every mode: each read sets its tables afresh.
-        read(text_of({lines}), flpdb, 1);
+        // The same state for every mode: each read sets its tables afresh. The
+        // layout holds what the mode keeps (FLPDB 3 keeps the file's atoms as
+        // they are, more than the heavy-atom layout of the letter).
         const std::vector<std::string>& want = flpdb == 4 ? heavy : all;
+        read_on_layout(text_of({lines}), flpdb, {static_cast<int>(want.size())});
         EXPECT_EQ(nbasat, static_cast<int>(want.size()));
         EXPECT_EQ(names(1, nbasat), want);
         ASSERT_EQ(s.inp.NINP, 2);

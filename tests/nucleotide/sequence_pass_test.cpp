@@ -71,6 +71,7 @@ TEST_F(SequencePass, TwoChainsClosedByTerKeepTheStrandCountOfTheControlLine) {
     EXPECT_EQ(s.atoms.STRLEN(1), 2);
     EXPECT_EQ(s.atoms.STRLEN(2), 3);
     EXPECT_EQ(s.atoms.NSTRND, 5);
+    EXPECT_EQ(s.atoms.PDBCHN, 2);
 }
 
 TEST_F(SequencePass, ALastChainWithoutTerSetsTheStrandCount) {
@@ -82,13 +83,76 @@ TEST_F(SequencePass, ALastChainWithoutTerSetsTheStrandCount) {
     EXPECT_EQ(s.atoms.NSTRND, 2);
 }
 
-TEST_F(SequencePass, ALastChainOfOneResidueWithoutTerLeavesTheCounts) {
+TEST_F(SequencePass, ALastChainOfOneResidueWithoutTerLeavesTheStrandCount) {
+    // Its length is kept all the same, so that a control line that counts it
+    // lays it out.
     s.atoms.NSTRND = 7;
     s.atoms.STRLEN(2) = 99;
     pass(file_of({residue(" DG", "   1", {" N9 "}), residue(" DC", "   2", {" N1 "}), kTer,
                   residue(" DA", "   3", {" N9 "})}));
     EXPECT_EQ(s.atoms.NSTRND, 7);
-    EXPECT_EQ(s.atoms.STRLEN(2), 99);
+    EXPECT_EQ(s.atoms.STRLEN(2), 1);
+    EXPECT_EQ(s.atoms.PDBCHN, 2);
+}
+
+// A residue record of chain `c` (column 22).
+std::vector<std::string> in_chain(char c, std::vector<std::string> lines) {
+    for (std::string& l : lines) l[21] = c;
+    return lines;
+}
+
+TEST_F(SequencePass, AChangeOfTheChainIdentifierClosesTheChain) {
+    const struct {
+        const char* label;
+        std::vector<std::vector<std::string>> parts;
+        int chains;
+        std::vector<int> lengths;
+        int nstrnd;  // after the pass, from 5
+    } cases[] = {
+        {"A A B B, TER",
+         {in_chain('A', residue(" DG", "   1", {" N9 "})),
+          in_chain('A', residue(" DC", "   2", {" N1 "})),
+          in_chain('B', residue(" DG", "   3", {" N9 "})),
+          in_chain('B', residue(" DC", "   4", {" N1 "})), kTer},
+         2,
+         {2, 2},
+         5},
+        {"A A, TER, B B, TER: a TER and a new identifier close one chain",
+         {in_chain('A', residue(" DG", "   1", {" N9 "})),
+          in_chain('A', residue(" DC", "   2", {" N1 "})), kTer,
+          in_chain('B', residue(" DG", "   3", {" N9 "})),
+          in_chain('B', residue(" DC", "   4", {" N1 "})), kTer},
+         2,
+         {2, 2},
+         5},
+        {"A B C without TER: the open last chain sets the count",
+         {in_chain('A', residue(" DG", "   1", {" N9 "})),
+          in_chain('A', residue(" DC", "   2", {" N1 "})),
+          in_chain('B', residue(" DG", "   3", {" N9 "})),
+          in_chain('C', residue(" DC", "   4", {" N1 "})),
+          in_chain('C', residue(" DA", "   5", {" N9 "})), kEnd},
+         3,
+         {2, 1, 2},
+         3},
+        {"B after an ion of chain B",
+         {in_chain('A', residue(" DG", "   1", {" N9 "})),
+          in_chain('A', residue(" DC", "   2", {" N1 "})),
+          {atom("MG  ", " MG", " 101", "HETATM")},
+          in_chain('A', residue(" DG", "   3", {" N9 "})),
+          kTer},
+         1,
+         {3},
+         5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        s.atoms.NSTRND = 5;
+        pass(file_of(c.parts));
+        EXPECT_EQ(s.atoms.PDBCHN, c.chains);
+        for (std::size_t k = 0; k < c.lengths.size(); ++k)
+            EXPECT_EQ(s.atoms.STRLEN(static_cast<int>(k) + 1), c.lengths[k]) << k + 1;
+        EXPECT_EQ(s.atoms.NSTRND, c.nstrnd);
+    }
 }
 
 TEST_F(SequencePass, ResiduesStartWhereTheNameOrTheNumberTextChanges) {

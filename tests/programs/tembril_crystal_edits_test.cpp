@@ -100,6 +100,27 @@ Lines ions_closed_by_their_own_ter(Lines l) {
              {magnesium_at(l, 'C', 1, 20), "TER", magnesium_at(l, 'D', 1, 8), "TER"});
     return l;
 }
+Lines unchanged(Lines l) {
+    return l;
+}
+Lines without_the_ter_between_the_chains(Lines l) {
+    l.erase(l.begin() + static_cast<long>(ter_of_chain(l, 1)));
+    return l;
+}
+Lines without_any_ter(Lines l) {
+    l.erase(l.begin() + static_cast<long>(ter_of_chain(l, 2)));
+    l.erase(l.begin() + static_cast<long>(ter_of_chain(l, 1)));
+    return l;
+}
+Lines waters_closed_by_a_ter_between_the_chains(Lines l) {
+    // "A, TER, waters, TER, B": the second TER closes no chain.
+    const std::size_t at = ter_of_chain(l, 1) + 1;
+    l.insert(
+        l.begin() + static_cast<long>(at),
+        {"HETATM  901  O   HOH A 201      30.000  30.000  30.000  1.00 20.00           O",
+         "HETATM  902  O   HOH A 202      31.000  30.000  30.000  1.00 20.00           O", "TER"});
+    return l;
+}
 Lines ion_between_residues_6_and_7(Lines l) {
     const std::size_t at = crystal::last_of_residue(l, 6) + 1;
     l.insert(l.begin() + static_cast<long>(at), magnesium_at(l, 'A', 101, 7));
@@ -113,6 +134,9 @@ struct Outcome {
     std::string file;  // the file it names
 };
 const Outcome kRead{};
+Outcome refused(int unit, const std::string& file) {
+    return {64, unit, file};
+}
 
 struct Row {
     const char* label;
@@ -126,6 +150,20 @@ const Row kRows[] = {
     {"one Mg ion after the last TER", one_ion_after_the_last_ter, {}, kRead},
     {"two Mg ions each closed by TER", ions_closed_by_their_own_ter, {}, kRead},
     {"an Mg ion between residues 6 and 7", ion_between_residues_6_and_7, {}, kRead},
+    {"no TER between the chains", without_the_ter_between_the_chains, {}, kRead},
+    {"no TER at all", without_any_ter, {}, kRead},
+    {"waters closed by a TER of their own between the chains",
+     waters_closed_by_a_ter_between_the_chains,
+     {},
+     kRead},
+    {"NSTRND 3 for the two chains",
+     unchanged,
+     {.nstrnd = 3, .flgivn = 0, .flchem = 0, .chemistry = {}},
+     refused(3, "in.pdb")},
+    {"NSTRND 1 for the two chains",
+     unchanged,
+     {.nstrnd = 1, .flgivn = 0, .flchem = 0, .chemistry = {}},
+     refused(3, "in.pdb")},
 };
 
 // The files a job wrote beside its inputs.
