@@ -158,6 +158,8 @@ void GETPDB(ModellingState& s, int FLPDB, int& NBASAT, const std::string& NAME) 
     std::string line;
     for (int i = 0; i < header; ++i) pdb.next_line();
     for (std::size_t at = static_cast<std::size_t>(header); pdb.try_next_line(line); ++at) {
+        // Of an ensemble only the first model is read.
+        if (at < plan.size() && plan[at] == PdbLine::kBeyondFirstModel) break;
         // Every record is read by the full layout before it is looked at.
         rt::FieldCursor in(line, pdb.origin());
         const std::string record = in.A(4);

@@ -82,8 +82,14 @@ std::vector<PdbLine> pdb_line_plan(const std::string& NAME) {
         backbone = false;
     };
     std::string line;
+    bool beyond = false;  // after the first ENDMDL
     while (pdb.try_next_line(line)) {
+        if (beyond) {
+            plan.push_back(PdbLine::kBeyondFirstModel);
+            continue;
+        }
         plan.push_back(PdbLine::kActedOn);
+        if (columns(line, 1, 6) == "ENDMDL") beyond = true;
         const std::string record = columns(line, 1, 4);
         if (record != "ATOM" && record != "HETA") continue;
         const std::string res = columns(line, 18, 3);
@@ -123,6 +129,7 @@ void GTSQPD(ModellingState& s, const std::string& NAME, int FLPDB) {
 
     std::string line;
     for (std::size_t at = 0; pdb.try_next_line(line); ++at) {
+        if (at < plan.size() && plan[at] == PdbLine::kBeyondFirstModel) break;
         if (at < plan.size() && plan[at] != PdbLine::kActedOn) continue;
         const std::string record = columns(line, 1, 4);
         if (record == "TER ") {

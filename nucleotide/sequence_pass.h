@@ -36,15 +36,17 @@ bool is_water(const std::string& name3);
 
 // How the two PDB passes take one line of an input file.
 enum class PdbLine : unsigned char {
-    kActedOn,    // a record the passes act on as its record name says
-    kPassedOver  // an atom record of a water or of a residue that is no nucleotide
+    kActedOn,          // a record the passes act on as its record name says
+    kPassedOver,       // an atom record of a water or of a residue that is no nucleotide
+    kBeyondFirstModel  // a line after the first ENDMDL record: not read at all
 };
 
 // The plan of a PDB input file, one entry per line: the atom records of waters
 // and of residues that are no nucleotides (ions, ligands: no record of the
 // residue holds a backbone atom and its residue name gives no base) are passed
-// over by both passes, wherever they stand. Residues are split as the sequence
-// pass splits them. Reads the file NAME (trailing blanks ignored) on channel
+// over by both passes, wherever they stand; of an ensemble only the first model
+// is read (every line after the first ENDMDL is beyond it). Residues are split
+// as the sequence pass splits them. Reads the file NAME (trailing blanks ignored) on channel
 // LURPDB; a missing file is the file-not-found error.
 std::vector<PdbLine> pdb_line_plan(const std::string& NAME);
 

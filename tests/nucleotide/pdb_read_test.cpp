@@ -397,6 +397,24 @@ TEST_F(PdbRead, IonsAndLigandsArePassedOver) {
     }
 }
 
+TEST_F(PdbRead, OnlyTheFirstModelOfAnEnsembleIsRead) {
+    // The later models are not read at all: a record there that could not be
+    // read ends nothing.
+    const std::vector<std::string> first = nucleotide_records(" DA", 1, 'A', 0.0, false);
+    const std::vector<std::string> later = nucleotide_records(" DA", 1, 'A', 5.0, false);
+    read(text_of({{"MODEL        1"},
+                  first,
+                  {"TER", "ENDMDL", "MODEL        2"},
+                  later,
+                  {"TER", "REMARK   2 RESOLUTION. NOT APPLICABLE XYZ", "ENDMDL", "END"}}),
+         3, 1);
+    EXPECT_EQ(s.atoms.NRES, 1);
+    EXPECT_EQ(nbasat, 10);
+    EXPECT_EQ(s.inp.NINP, 11);
+    EXPECT_EQ(s.inp.INPRNO(11), 1);
+    for (int i = 1; i <= nbasat; ++i) EXPECT_LT(std::fabs(at(i).z), 4.0) << i;
+}
+
 TEST_F(PdbRead, HeaderLinesArePassedOverAndLaterRecordsMustRead) {
     const std::string remark = "REMARK   2 RESOLUTION. NOT APPLICABLE XYZ";
     ASSERT_NE(rt::valid_I(remark.substr(22, 4)), true) << "letters in columns 23-26";

@@ -239,6 +239,27 @@ TEST_F(SequencePass, ATerThatClosesNoResidueClosesNoChain) {
     EXPECT_EQ(s.atoms.STRLEN(2), 2);
 }
 
+TEST_F(SequencePass, OnlyTheFirstModelOfAnEnsembleIsRead) {
+    s.atoms.NSTRND = 2;
+    const std::vector<std::vector<std::string>> model = {
+        residue(" DA", "   1", {" N9 "}), residue(" DT", "   2", {" N1 "}), kTer,
+        residue(" DG", "   3", {" N9 "}), residue(" DC", "   4", {" N1 "}), kTer};
+    std::vector<std::vector<std::string>> parts;
+    for (int m = 1; m <= 3; ++m) {
+        parts.push_back({"MODEL        " + std::to_string(m)});
+        for (const auto& p : model) parts.push_back(p);
+        parts.push_back({"ENDMDL"});
+    }
+    parts.push_back(kEnd);
+    pass(file_of(parts));
+    EXPECT_EQ(letters(4), "ATGC");
+    EXPECT_EQ(s.seq.SEQLET(5).str(), std::string(1, '\0'));
+    EXPECT_EQ(s.atoms.STRLEN(1), 2);
+    EXPECT_EQ(s.atoms.STRLEN(2), 2);
+    EXPECT_EQ(s.atoms.STRLEN(3), 0);
+    EXPECT_EQ(s.atoms.PDBCHN, 2);
+}
+
 TEST_F(SequencePass, EveryResidueNameOfTheTableGivesItsLetter) {
     const struct {
         char letter;

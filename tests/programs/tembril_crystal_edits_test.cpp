@@ -121,6 +121,29 @@ Lines waters_closed_by_a_ter_between_the_chains(Lines l) {
          "HETATM  902  O   HOH A 202      31.000  30.000  30.000  1.00 20.00           O", "TER"});
     return l;
 }
+// 1bna as an ensemble of 40 models (MODEL, its atom and TER records, ENDMDL),
+// every later model shifted by 1 A along x: 40 models hold more sugar and
+// backbone atoms than the input backbone table could.
+Lines ensemble_of_40_models(Lines l) {
+    Lines out, model;
+    for (const std::string& x : l) {
+        if (crystal::is_atom(x) || x.rfind("TER", 0) == 0)
+            model.push_back(x);
+        else if (model.empty())
+            out.push_back(x);
+    }
+    for (int m = 1; m <= 40; ++m) {
+        out.push_back("MODEL     " + I(m, 4));
+        for (std::string x : model) {
+            if (m > 1 && crystal::is_atom(x))
+                x.replace(30, 8, F(std::stod(x.substr(30, 8)) + 1.0, 8, 3));
+            out.push_back(x);
+        }
+        out.push_back("ENDMDL");
+    }
+    out.push_back("END");
+    return out;
+}
 Lines ion_between_residues_6_and_7(Lines l) {
     const std::size_t at = crystal::last_of_residue(l, 6) + 1;
     l.insert(l.begin() + static_cast<long>(at), magnesium_at(l, 'A', 101, 7));
@@ -150,6 +173,7 @@ const Row kRows[] = {
     {"one Mg ion after the last TER", one_ion_after_the_last_ter, {}, kRead},
     {"two Mg ions each closed by TER", ions_closed_by_their_own_ter, {}, kRead},
     {"an Mg ion between residues 6 and 7", ion_between_residues_6_and_7, {}, kRead},
+    {"an ensemble of 40 models", ensemble_of_40_models, {}, kRead},
     {"no TER between the chains", without_the_ter_between_the_chains, {}, kRead},
     {"no TER at all", without_any_ter, {}, kRead},
     {"waters closed by a TER of their own between the chains",
