@@ -5,6 +5,7 @@
 
 #include "nucleotide/hydrogens.h"
 #include "nucleotide/sequence_pass.h"
+#include "nucleotide/setters.h"
 #include "runtime/fatal.h"
 #include "runtime/files.h"
 
@@ -142,8 +143,11 @@ void GETPDB(ModellingState& s, int FLPDB, int& NBASAT, const std::string& NAME) 
     std::vector<int> expected(static_cast<std::size_t>(std::max(a.NRES, 0)) + 1, 0);
     for (int r = 1; r <= a.NRES; ++r) expected[r] = a.RESLST(r) - a.RESFST(r) + 1;
     int counted = 0;  // base atoms of residue R
+    // The searches and the models anchor every recognised base on three of
+    // its atoms: a residue whose names miss one (lower-case names, say) is
+    // refused here as well.
     auto check_residue = [&] {
-        if (R >= 1 && R <= a.NRES && counted != expected[R])
+        if (R >= 1 && R <= a.NRES && (counted != expected[R] || !has_base_anchors(s, R)))
             rt::file_error(rt::kInputConversion, LURPDB, path);
     };
     BaseAtomFilter filter;

@@ -415,6 +415,46 @@ TEST_F(PdbRead, OnlyTheFirstModelOfAnEnsembleIsRead) {
     for (int i = 1; i <= nbasat; ++i) EXPECT_LT(std::fabs(at(i).z), 4.0) << i;
 }
 
+TEST_F(PdbRead, ABaseWithoutItsAnchorAtomsIsRefused) {
+    // The base atoms in the count of the layout, but one of the three atoms a
+    // base is anchored on (purine N7 C8 N9, pyrimidine C5 C6 N1) under another
+    // name: error 64 on the file, in every mode. The same names in a residue
+    // the readers do not know are kept.
+    const struct {
+        const char* label;
+        const char* res3;
+        char letter;
+        std::map<std::string, std::string> rename;
+        int error;
+    } cases[] = {
+        {"adenine, lower-case N9", " DA", 'A', {{" N9 ", " n9 "}}, rt::kInputConversion},
+        {"adenine, C8 as C8A", " DA", 'A', {{" C8 ", " C8A"}}, rt::kInputConversion},
+        {"thymine, lower-case C5 and C6",
+         " DT",
+         'T',
+         {{" C5 ", " c5 "}, {" C6 ", " c6 "}},
+         rt::kInputConversion},
+        {"cytosine, N1 as N1A", " DC", 'C', {{" N1 ", " N1A"}}, rt::kInputConversion},
+        {"an unknown residue, lower-case names", "XYZ", 'A', {{" N9 ", " n9 "}}, 0},
+        {"adenine as it is", " DA", 'A', {}, 0},
+    };
+    for (const auto& c : cases) {
+        for (int flpdb : {1, 3}) {
+            SCOPED_TRACE(std::string(c.label) + " FLPDB " + std::to_string(flpdb));
+            const int e =
+                error_of(text_of({nucleotide_records(" DG", 1, 'G', 0.0, false),
+                                  nucleotide_records(c.res3, 2, c.letter, 10.0, false, c.rename),
+                                  {"TER"}}),
+                         flpdb);
+            EXPECT_EQ(e, c.error) << last_error;
+            if (e != 0) {
+                EXPECT_NE(last_error.find("unit 3"), std::string::npos) << last_error;
+                EXPECT_NE(last_error.find("in.pdb"), std::string::npos) << last_error;
+            }
+        }
+    }
+}
+
 TEST_F(PdbRead, HeaderLinesArePassedOverAndLaterRecordsMustRead) {
     const std::string remark = "REMARK   2 RESOLUTION. NOT APPLICABLE XYZ";
     ASSERT_NE(rt::valid_I(remark.substr(22, 4)), true) << "letters in columns 23-26";

@@ -150,6 +150,19 @@ Lines ion_between_residues_6_and_7(Lines l) {
     return l;
 }
 
+// Residue 3 (DC A 3) with its base atom names in lower case: the count is
+// the layout's, but no anchor atom of the base is found.
+Lines lower_case_base_names_in_residue_3(Lines l) {
+    for (std::string& x : l) {
+        if (!crystal::is_atom(x) || std::stoi(x.substr(22, 4)) != 3) continue;
+        const std::string name = x.substr(12, 4);
+        if (name.find('\'') != std::string::npos || name.find('P') != std::string::npos) continue;
+        for (std::size_t k = 12; k < 16; ++k)
+            x[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(x[k])));
+    }
+    return l;
+}
+
 // The rows' outcome: a file read soundly, or error 64 on one file.
 struct Outcome {
     int status = 0;
@@ -180,6 +193,10 @@ const Row kRows[] = {
      waters_closed_by_a_ter_between_the_chains,
      {},
      kRead},
+    {"lower-case base atom names in residue 3",
+     lower_case_base_names_in_residue_3,
+     {},
+     refused(3, "in.pdb")},
     {"NSTRND 3 for the two chains",
      unchanged,
      {.nstrnd = 3, .flgivn = 0, .flchem = 0, .chemistry = {}},
