@@ -181,6 +181,9 @@ void GETPDB(ModellingState& s, int FLPDB, int& NBASAT, const std::string& NAME) 
         if (atom == "    ") continue;
         // Waters, ions and ligands.
         if (at < plan.size() && plan[at] != PdbLine::kActedOn) continue;
+        // A record cut before the end of its z field would read as coordinates
+        // it does not hold.
+        if (line.size() < 54) rt::file_error(rt::kInputConversion, LURPDB, path);
 
         // The first atom record always opens a residue, as in the sequence pass.
         if (R == 0 || number != last_number || name3 != last_name) {

@@ -90,6 +90,9 @@ void read_backbone_input(ModellingState& s, JobFiles& job) {
         b.FLCHEM = std::get<int>(v[12]);
         // The sugar grid steps must each divide a turn into at least one point.
         for (int k = 1; k <= 2; ++k) nucleotide::grid_count(b.GRDSTP(k), job.data().origin());
+        // A structure is searched (0) or given (1): any other value would
+        // search and then write no model at all.
+        if (b.FLGIVN < 0 || b.FLGIVN > 1) job.data().conversion_error();
         // The repeat-tract walk keeps NKEEP candidates per base: with none kept
         // no walk could ever reach the next tract. Given structures search
         // nothing and never walk.
@@ -114,8 +117,12 @@ void read_backbone_summary(ModellingState& s, JobFiles& job) {
         if (st == 1) job.list("backbone summary");
         list_columns(job, first, n, [&](int r) { return rt::fmt_I(seq.BASKND(r), 1); });
         if (s.bb.FLCHEM == 2) {
-            read_columns(job, first, n,
-                         [&](int r, rt::FieldCursor& line) { seq.BBCHEM(r) = line.A(1); });
+            // Only DNA, RNA and 2'-O-methyl residues have templates and names.
+            read_columns(job, first, n, [&](int r, rt::FieldCursor& line) {
+                const std::string letter = line.A(1);
+                if (letter != "D" && letter != "R" && letter != "M") job.data().conversion_error();
+                seq.BBCHEM(r) = letter;
+            });
             list_columns(job, first, n, [&](int r) { return seq.BBCHEM(r).str(); });
         }
         first += n;

@@ -470,6 +470,23 @@ TEST_F(PdbRead, HeaderLinesArePassedOverAndLaterRecordsMustRead) {
     EXPECT_EQ(error_of(text_of({atoms, {"TER      11       DA A   1", "END"}}), 3), 0);
 }
 
+TEST_F(PdbRead, AnAtomRecordCutBeforeItsZFieldIsRefused) {
+    // Cut at column 40 (x read, y and z would read as 0) or 53 (one digit of z
+    // lost): error 64 on the file. A water cut alike is passed over as before.
+    std::vector<std::string> atoms = nucleotide_records(" DA", 1, 'A', 0.0, false);
+    const std::string whole = atoms.back();
+    ASSERT_EQ(whole.size(), 54u);
+    for (std::size_t width : {40u, 53u}) {
+        SCOPED_TRACE(width);
+        atoms.back() = whole.substr(0, width);
+        EXPECT_EQ(error_of(text_of({atoms, {"TER"}}), 3), rt::kInputConversion);
+        EXPECT_NE(last_error.find("unit 3"), std::string::npos) << last_error;
+    }
+    atoms.back() = whole;
+    const std::string water = record(" O  ", "HOH", 201, {1, 2, 3}, "HETATM").substr(0, 40);
+    EXPECT_EQ(error_of(text_of({atoms, {"TER", water}}), 3), 0) << last_error;
+}
+
 TEST_F(PdbRead, FilesThatCannotBeRead) {
     // Without any atom record: the end of the file during the header pass.
     EXPECT_EQ(error_of("HEADER\r\nREMARK\r\nEND\r\n", 2), rt::kEndOfFile);

@@ -44,6 +44,7 @@ struct JobSettings {
     int flgivn = 0;
     int flchem = 0;
     Lines chemistry;  // the chemistry lines of FLCHEM 2, one per strand
+    Lines ligand;     // a ligand file "lig.in" built once on residue 3 (mode 0)
 };
 
 // "data.in": title, control line (FLPDB 1, backbones modelled), the name line
@@ -51,13 +52,30 @@ struct JobSettings {
 // MINBB 300, NKEEP 50, MINTRL 2; R21 2I3,F5.2,F5.1,F5.2,F5.1,1X,7I2: sugar
 // grid 10 10, tolerances 0.10 10.0 0.10 10.0, FLCLSH 1) and the chemistry lines.
 Lines job_of(const JobSettings& j) {
-    Lines l = {
-        title("edited crystal file"), control(j.nstrnd, 1, 0, 1, 0, 0, 0),
-        A("in.pdb", 35) + I(1, 4), "b20" + I(2, 4) + I(1, 4) + I(300, 4) + I(50, 4) + I(2, 4),
-        I(10, 3) + I(10, 3) + F(0.1, 5, 2) + F(10.0, 5, 1) + F(0.1, 5, 2) + F(10.0, 5, 1) + X(1) +
-            I(0, 2) + I(0, 2) + I(0, 2) + I(1, 2) + I(0, 2) + I(j.flgivn, 2) + I(j.flchem, 2)};
+    Lines l = {title("edited crystal file"), control(j.nstrnd, 1, 0, 1, 0, 0, 0),
+               A("in.pdb", 35) + I(1, 4),
+               "b20" + I(2, 4) + I(1, 4) + I(300, 4) + I(50, 4) + I(2, 4),
+               I(10, 3) + I(10, 3) + F(0.1, 5, 2) + F(10.0, 5, 1) + F(0.1, 5, 2) + F(10.0, 5, 1) +
+                   X(1) + I(0, 2) + I(0, 2) + I(0, 2) + I(1, 2) + I(j.ligand.empty() ? 0 : 1, 2) +
+                   I(j.flgivn, 2) + I(j.flchem, 2)};
     append(l, j.chemistry);
+    // The ligand line (A20,I4,I2,F5.2,3I3,3F7.1,2I2) of the model: "lig.in" on
+    // residue 3, mode 0.
+    if (!j.ligand.empty())
+        l.push_back(A("lig.in", 20) + I(3, 4) + I(0, 2) + F(0.5, 5, 2) + I(1, 3) + I(1, 3) +
+                    I(1, 3) + F(0, 7, 1) + F(0, 7, 1) + F(0, 7, 1) + I(0, 2) + I(0, 2));
     return l;
+}
+
+// A ligand file: header I6,1X,A4,I2,6X,3A4 (atom count, name "LIG ", no
+// attachment records, frame atoms C3', C4', C5' of the target residue), then
+// two atom lines 6X,A4,3I6,3F8.2,5X,A4,2I6 with the given slots.
+Lines ligand_file(int nat, int slot1, int slot2) {
+    return {I(nat, 6) + X(1) + "LIG " + I(0, 2) + X(6) + " C3'" + " C4'" + " C5'",
+            X(6) + " C1 " + I(3, 6) + I(2, 6) + I(1, 6) + F(1.5, 8, 2) + F(109.5, 8, 2) +
+                F(180.0, 8, 2) + X(5) + A("", 4) + I(0, 6) + I(slot1, 6),
+            X(6) + " O1 " + I(4, 6) + I(3, 6) + I(2, 6) + F(1.2, 8, 2) + F(120.0, 8, 2) +
+                F(60.0, 8, 2) + X(5) + A("", 4) + I(0, 6) + I(slot2, 6)};
 }
 
 // A HETATM record of a magnesium ion: "HETATM", serial I5, 1X, atom name
@@ -163,6 +181,15 @@ Lines lower_case_base_names_in_residue_3(Lines l) {
     return l;
 }
 
+// The last atom record of the file cut at column 40: x, and no y or z.
+Lines last_atom_cut_at_column_40(Lines l) {
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < l.size(); ++i)
+        if (crystal::is_atom(l[i])) last = i;
+    l[last] = l[last].substr(0, 40);
+    return l;
+}
+
 // The rows' outcome: a file read soundly, or error 64 on one file.
 struct Outcome {
     int status = 0;
@@ -197,13 +224,46 @@ const Row kRows[] = {
      lower_case_base_names_in_residue_3,
      {},
      refused(3, "in.pdb")},
+    {"the last atom record cut at column 40", last_atom_cut_at_column_40, {}, refused(3, "in.pdb")},
+    {"FLGIVN 2",
+     unchanged,
+     {.nstrnd = 2, .flgivn = 2, .flchem = 0, .chemistry = {}, .ligand = {}},
+     refused(1, "data.in")},
+    {"FLCHEM 2 with a residue of chemistry X",
+     unchanged,
+     {.nstrnd = 2,
+      .flgivn = 0,
+      .flchem = 2,
+      .chemistry = {"DDDDDDDDDDDD", "DDDDDXDDDDDD"},
+      .ligand = {}},
+     refused(1, "data.in")},
+    {"FLCHEM 2 with a residue of blank chemistry",
+     unchanged,
+     {.nstrnd = 2,
+      .flgivn = 0,
+      .flchem = 2,
+      .chemistry = {"DDDDDDDDDDD", "DDDDDDDDDDDD"},
+      .ligand = {}},
+     refused(1, "data.in")},
+    {"a ligand file header of -9999 atoms",
+     unchanged,
+     {.nstrnd = 2, .flgivn = 1, .flchem = 0, .chemistry = {}, .ligand = ligand_file(-9999, 0, 0)},
+     refused(7, "lig.in")},
+    {"a ligand file with two atoms in slot 1",
+     unchanged,
+     {.nstrnd = 2, .flgivn = 1, .flchem = 0, .chemistry = {}, .ligand = ligand_file(2, 1, 1)},
+     refused(7, "lig.in")},
+    {"a ligand file with a slot beyond its two atoms",
+     unchanged,
+     {.nstrnd = 2, .flgivn = 1, .flchem = 0, .chemistry = {}, .ligand = ligand_file(2, 3, 1)},
+     refused(7, "lig.in")},
     {"NSTRND 3 for the two chains",
      unchanged,
-     {.nstrnd = 3, .flgivn = 0, .flchem = 0, .chemistry = {}},
+     {.nstrnd = 3, .flgivn = 0, .flchem = 0, .chemistry = {}, .ligand = {}},
      refused(3, "in.pdb")},
     {"NSTRND 1 for the two chains",
      unchanged,
-     {.nstrnd = 1, .flgivn = 0, .flchem = 0, .chemistry = {}},
+     {.nstrnd = 1, .flgivn = 0, .flchem = 0, .chemistry = {}, .ligand = {}},
      refused(3, "in.pdb")},
 };
 
@@ -217,6 +277,7 @@ std::set<std::string> outputs_of(const ScratchDir& dir) {
 
 RunResult run_row(const ScratchDir& dir, const Lines& pdb, const JobSettings& job) {
     dir.write("in.pdb", crystal::text(pdb));
+    if (!job.ligand.empty()) dir.write("lig.in", crlf(job.ligand));
     RunResult link =
         testsupport::run_command(dir, "ln -s '" + library->file("b20lib") + "' b20lib");
     EXPECT_EQ(link.status, 0) << link.err;
@@ -307,11 +368,11 @@ TEST_F(TembrilCrystalEdits, EachEditIsReadSoundlyOrRefusedClearly) {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.label);
         {
-            SCOPED_TRACE("searched");
-            check_row(row, row.search, plain_search);
+            SCOPED_TRACE(row.search.flgivn == 1 ? "given" : "searched");
+            check_row(row, row.search, row.search.flgivn == 1 ? plain_given : plain_search);
         }
         // The given-structure job of the row's file (rows that change the
-        // job itself run searched only).
+        // job itself run only as they set it).
         if (row.search.flgivn == 0 && row.search.flchem == 0) {
             SCOPED_TRACE("given");
             JobSettings j = row.search;
