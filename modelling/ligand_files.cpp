@@ -141,6 +141,11 @@ void check_frame_names(const nucleotide::ModellingState& s, rt::InputFile& file)
     if (h[0] == h[1] || h[1] == h[2] || h[0] == h[2]) file.conversion_error();
 }
 
+int next_ligand_entry(const ModellingState& s) {
+    const auto& m = s.mol;
+    return m.NLIGAT > 0 ? m.MOLLIG(m.NLIGAT) + 1 : 1;
+}
+
 int residue_atom(const ModellingState& s, int residue, const Text4& name) {
     const auto& a = s.atoms;
     int found = 0;

@@ -33,6 +33,12 @@ void read_ligand_atoms(nucleotide::ModellingState& s, rt::InputFile& file);
 // error naming the file.
 void check_frame_names(const nucleotide::ModellingState& s, rt::InputFile& file);
 
+// The ligand entry number (MOLLIG) of the next molecule the ligand stage
+// stores behind the NLIGAT added molecules: one above the entry of the last of
+// them, 1 when there is none. Every single build, fitted orientation and kept
+// conformer takes its own, so the model writer closes each as a chain of its own.
+int next_ligand_entry(const nucleotide::ModellingState& s);
+
 // The last structure atom of residue `residue` named `name`; 0 when none is.
 int residue_atom(const nucleotide::ModellingState& s, int residue, const nucleotide::Text4& name);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "geometry/kernel.h"
+#include "modelling/ligand_files.h"
 #include "nucleotide/contacts.h"
 #include "nucleotide/molecules.h"
 
@@ -172,6 +173,9 @@ void keep_conformer(Scan& sc) {
     auto& m = s.mol;
     auto& g = s.lig;
     const int keep = sc.nkeep > 0 ? g.KEEPAT(1) : 0;
+    // The residue number is the accepted count of the listing, which may leave
+    // gaps; the entry follows the molecule stored last, without a gap.
+    const int entry = next_ligand_entry(s);
     int kept = 0;
     for (int k = 1; k <= s.bld.NAT; ++k) {
         const int n = m.NLIGAT + 1;
@@ -179,7 +183,7 @@ void keep_conformer(Scan& sc) {
         m.MOLNAM(n) = m.LIGNAM(k);
         m.MOLRES(n) = s.bld.MNAME;
         m.MOLRNO(n) = sc.NACCPT;
-        m.MOLLIG(n) = sc.NACCPT;
+        m.MOLLIG(n) = entry;
         m.NLIGAT = n;
         if (k == keep) kept = n;
     }

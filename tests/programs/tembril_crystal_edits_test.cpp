@@ -382,4 +382,101 @@ TEST_F(TembrilCrystalEdits, EachEditIsReadSoundlyOrRefusedClearly) {
     }
 }
 
+// A four-atom ligand on residue 9 (C1 on C3', C2, C3, O1), searched over the
+// torsions of C2 and C3 (mode -1) and kept only where O1 comes within 4.5 A of a
+// phosphorus: the kept conformers carry their accepted numbers, with gaps, and
+// each is a chain of its own in the model, searched or given.
+Lines conformer_ligand() {
+    auto atom = [](const char* n, int b, int a, int t, double bl, double ba, double tor) {
+        return X(6) + n + I(b, 6) + I(a, 6) + I(t, 6) + F(bl, 8, 2) + F(ba, 8, 2) + F(tor, 8, 2);
+    };
+    return {I(4, 6) + X(1) + "LIG " + I(0, 2) + X(6) + " C3'" + " C4'" + " C5'",
+            atom(" C1 ", 3, 2, 1, 1.5, 109.5, 180.0), atom(" C2 ", 4, 3, 2, 1.5, 109.5, 60.0),
+            atom(" C3 ", 5, 4, 3, 1.5, 109.5, 60.0), atom(" O1 ", 6, 5, 4, 1.4, 109.5, 180.0)};
+}
+
+// The ligand line (A20,I4,I2,...) of mode -1 and its block: counts 4I3, two
+// variables I3,3I4,2I2 (the second with one dependent torsion I3,I4), a target
+// line I3,F5.1, a kept atom I3 and a contact line A4,10I4 (any residue).
+Lines conformer_block() {
+    return {A("lig.in", 20) + I(9, 4) + I(-1, 2) + F(0.5, 5, 2) + I(1, 3) + I(1, 3) + I(1, 3) +
+                F(0, 7, 1) + F(0, 7, 1) + F(0, 7, 1) + I(0, 2) + I(0, 2),
+            I(2, 3) + I(1, 3) + I(1, 3) + I(1, 3),
+            I(5, 3) + I(0, 4) + I(330, 4) + I(30, 4) + I(0, 2) + I(0, 2),
+            I(6, 3) + I(0, 4) + I(300, 4) + I(60, 4) + I(1, 2) + I(0, 2),
+            I(7, 3) + I(120, 4),
+            I(7, 3) + F(4.5, 5, 1),
+            I(4, 3),
+            " P  " + I(0, 4) + I(0, 4) + I(0, 4) + I(0, 4) + I(0, 4) + I(0, 4) + I(0, 4) + I(0, 4) +
+                I(0, 4) + I(0, 4)};
+}
+
+TEST_F(TembrilCrystalEdits, EveryKeptConformerIsAChainOfItsOwn) {
+    SKIP_WITHOUT_CRYSTAL_FILES();
+    for (int flgivn : {0, 1}) {
+        SCOPED_TRACE(flgivn == 1 ? "given" : "searched");
+        JobSettings job;
+        job.flgivn = flgivn;
+        job.ligand = conformer_ligand();
+        ScratchDir dir;
+        dir.write("in.pdb", crystal::text(crystal::lines("1bna.pdb")));
+        dir.write("lig.in", crlf(job.ligand));
+        ASSERT_EQ(
+            testsupport::run_command(dir, "ln -s '" + library->file("b20lib") + "' b20lib").status,
+            0);
+        Lines data = job_of(job);
+        data.pop_back();  // the mode 0 ligand line of job_of
+        const int models = flgivn == 1 ? 1 : 2;
+        for (int m = 0; m < models; ++m) append(data, conformer_block());
+        RunResult r = run_job(dir, data);
+        ASSERT_EQ(r.status, 0) << r.err;
+
+        // The accepted numbers of the kept conformers, model by model: each
+        // "target ligand" line follows the listing line of its conformation.
+        std::vector<std::vector<int>> kept;
+        int previous = 0;
+        for (const std::string& l : lines_of(dir.read("data.add"))) {
+            if (l.rfind("total conformations:", 0) == 0) kept.emplace_back();
+            if (l.size() > 62 && l.substr(50, 7) == " ligand")
+                previous = std::stoi(l.substr(57, 6));
+            if (l.find(" target ligand ") != std::string::npos) kept.back().push_back(previous);
+        }
+        ASSERT_EQ(kept.size(), static_cast<size_t>(models));
+        for (int m = 1; m <= models; ++m) {
+            SCOPED_TRACE(m);
+            const std::vector<int>& numbers = kept[static_cast<size_t>(m - 1)];
+            ASSERT_GE(numbers.size(), 2u);
+            EXPECT_GT(numbers.back() - numbers.front() + 1, static_cast<int>(numbers.size()))
+                << "the kept conformers' numbers have no gap";
+            // The model's ligand chains: one per kept conformer, four atoms of
+            // one residue number each, in the listed order.
+            const std::string file =
+                flgivn == 1 ? "data001lig.pdb" : "data00" + std::to_string(m) + ".pdb";
+            std::vector<std::vector<PdbAtom>> chains(1);
+            for (const std::string& l : lines_of(dir.read(file))) {
+                if (l == "TER") {
+                    chains.emplace_back();
+                } else if (l.rfind("ATOM", 0) == 0) {
+                    PdbAtom a;
+                    a.residue = l.substr(17, 4);
+                    a.chain = l[21];
+                    a.resno = std::stoi(l.substr(22, 4));
+                    chains.back().push_back(a);
+                }
+            }
+            std::vector<int> residues;
+            for (const auto& c : chains) {
+                if (c.empty() || c.front().residue != "LIG ") continue;
+                EXPECT_EQ(c.size(), 4u);
+                for (const PdbAtom& a : c) {
+                    EXPECT_EQ(a.resno, c.front().resno);
+                    EXPECT_EQ(a.chain, c.front().chain);
+                }
+                residues.push_back(c.front().resno);
+            }
+            EXPECT_EQ(residues, numbers);
+        }
+    }
+}
+
 }  // namespace
