@@ -181,6 +181,14 @@ Lines lower_case_base_names_in_residue_3(Lines l) {
     return l;
 }
 
+// Only the records that are no atom records: no residue, no chain.
+Lines without_atom_records(Lines l) {
+    Lines out;
+    for (const std::string& x : l)
+        if (!crystal::is_atom(x)) out.push_back(x);
+    return out;
+}
+
 // The last atom record of the file cut at column 40: x, and no y or z.
 Lines last_atom_cut_at_column_40(Lines l) {
     std::size_t last = 0;
@@ -193,12 +201,13 @@ Lines last_atom_cut_at_column_40(Lines l) {
 // The rows' outcome: a file read soundly, or error 64 on one file.
 struct Outcome {
     int status = 0;
-    int unit = 0;      // the unit of the error line
-    std::string file;  // the file it names
+    int unit = 0;         // the unit of the error line
+    std::string file;     // the file it names
+    std::string message;  // its message
 };
 const Outcome kRead{};
 Outcome refused(int unit, const std::string& file) {
-    return {64, unit, file};
+    return {64, unit, file, "input conversion error"};
 }
 
 struct Row {
@@ -224,6 +233,8 @@ const Row kRows[] = {
      lower_case_base_names_in_residue_3,
      {},
      refused(3, "in.pdb")},
+    // A file without atom records ends the atom pass at its header as before.
+    {"no atom records", without_atom_records, {}, {24, 3, "in.pdb", "end-of-file during read"}},
     {"the last atom record cut at column 40", last_atom_cut_at_column_40, {}, refused(3, "in.pdb")},
     {"FLGIVN 2",
      unchanged,
@@ -335,9 +346,9 @@ void check_row(const Row& row, const JobSettings& job, const ScratchDir& plain) 
     RunResult r = run_row(dir, row.edit(bna), job);
     EXPECT_EQ(r.status, row.outcome.status) << r.err;
     if (row.outcome.status != 0) {
-        EXPECT_EQ(r.err, "severe (64): input conversion error, unit " +
-                             std::to_string(row.outcome.unit) + ", file " +
-                             full(dir, row.outcome.file) + "\n");
+        EXPECT_EQ(r.err, "severe (" + std::to_string(row.outcome.status) + "): " +
+                             row.outcome.message + ", unit " + std::to_string(row.outcome.unit) +
+                             ", file " + full(dir, row.outcome.file) + "\n");
         EXPECT_EQ(outputs_of(dir), std::set<std::string>{"data.add"});
         return;
     }
