@@ -150,6 +150,11 @@ void GTBSAT(ModellingState& s, int K) {
     }
 }
 
+bool base_is_anchored(const ModellingState& s, int K) {
+    const char letter = s.seq.SEQLET(K)[0];
+    return (is_purine(letter) || is_pyrimidine(letter)) && has_base_anchors(s, K);
+}
+
 bool has_base_anchors(const ModellingState& s, int K) {
     const char letter = s.seq.SEQLET(K)[0];
     if (!is_purine(letter) && !is_pyrimidine(letter)) return true;

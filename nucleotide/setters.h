@@ -43,6 +43,9 @@ void GTBSAT(ModellingState& s, int K);
 // Whether residue K's atoms hold all three anchors GTBSAT takes; a residue of
 // a letter that is neither purine nor pyrimidine has none to hold.
 bool has_base_anchors(const ModellingState& s, int K);
+// Whether GTBSAT finds all three anchors of residue K: its letter is a purine
+// or a pyrimidine and its atoms hold them.
+bool base_is_anchored(const ModellingState& s, int K);
 // Frame coordinates 4 := structure atom J.
 void MKC1A4(ModellingState& s, int J);
 // GLYVEC := frame coordinates 3 (the glycosidic nitrogen).

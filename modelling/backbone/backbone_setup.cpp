@@ -7,6 +7,7 @@
 #include "nucleotide/acceptance.h"
 #include "nucleotide/grid_code.h"
 #include "nucleotide/molecules.h"
+#include "nucleotide/sequence_pass.h"
 #include "nucleotide/setters.h"
 #include "nucleotide/templates.h"
 #include "runtime/console.h"
@@ -293,6 +294,15 @@ bool standard_residue(ModellingState& s, JobFiles& job, int P) {
 void backbone_setup(ModellingState& s, JobFiles& job) {
     read_backbone_input(s, job);
     if (s.bb.FLGIVN == 1) return;
+    // The searches build every residue on its base's three anchor atoms: a
+    // residue of a PDB file whose base the readers do not know (letter '-')
+    // has none, and the file is refused before anything is searched.
+    if (s.run.FLPDB > 0) {
+        for (int r = 1; r <= s.atoms.NRES; ++r)
+            if (!nucleotide::base_is_anchored(s, r))
+                rt::file_error(rt::kInputConversion, nucleotide::LURPDB,
+                               nucleotide::pdb_file_name(s.run.PDBNAM.str()));
+    }
     // Raised by an earlier structure's molecule entries, FLMOL asks for no file.
     if (s.bb.FLMOL == 1) nucleotide::GETMOL(s, s.bb.FLMOLI == 1);
     if (s.pp.NLIG > 0) s.bb.FLMOL = 1;

@@ -181,6 +181,13 @@ Lines lower_case_base_names_in_residue_3(Lines l) {
     return l;
 }
 
+// Residue 5 (DA A 5) under the residue name "XYZ", which names no base.
+Lines residue_5_renamed(Lines l) {
+    for (std::string& x : l)
+        if (crystal::is_atom(x) && std::stoi(x.substr(22, 4)) == 5) x.replace(17, 3, "XYZ");
+    return l;
+}
+
 // Only the records that are no atom records: no residue, no chain.
 Lines without_atom_records(Lines l) {
     Lines out;
@@ -391,6 +398,15 @@ TEST_F(TembrilCrystalEdits, EachEditIsReadSoundlyOrRefusedClearly) {
             check_row(row, j, plain_given);
         }
     }
+    // A residue the readers know no base of (a modified nucleotide, letter
+    // '-') is read for a given structure but has no anchor atoms for a search.
+    const Row modified = {"residue 5 renamed XYZ", residue_5_renamed, {}, refused(3, "in.pdb")};
+    SCOPED_TRACE(modified.label);
+    check_row(modified, modified.search, plain_search);
+    ScratchDir given;
+    RunResult r = run_row(given, residue_5_renamed(bna), given_job);
+    EXPECT_EQ(r.status, 0) << r.err;
+    expect_two_dodecamer_chains(given, "data001lig.pdb");
 }
 
 // A four-atom ligand on residue 9 (C1 on C3', C2, C3, O1), searched over the
