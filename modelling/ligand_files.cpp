@@ -98,6 +98,8 @@ int read_ligand_header(ModellingState& s, rt::InputFile& file) {
     auto& b = s.bld;
     std::vector<rt::Value> h = rt::read_record(file, "I6,1X,A4,I2,6X,3A4");
     b.NAT = std::get<int>(h[0]);
+    // A ligand of no atom, or of more atom lines than the ligand tables hold.
+    if (b.NAT < 1 || b.NAT > nucleotide::kMaxLigandNames) file.conversion_error();
     b.MNAME = Text4(std::get<std::string>(h[1]));
     for (int k = 0; k < 3; ++k) b.HDRNAM[k] = Text4(std::get<std::string>(h[3 + k]));
     return std::get<int>(h[2]);
@@ -124,11 +126,24 @@ void read_ligand_atoms(ModellingState& s, rt::InputFile& file) {
     }
     // Rows that the kernel could only place at a wrong bond length or angle.
     if (!ligand_rows_place_their_atoms(s)) file.conversion_error();
+    // Every atom line stores its atom in a slot of its molecule's block of its
+    // own: a slot taken twice would lose an atom and leave another slot unset.
+    std::vector<bool> taken(static_cast<size_t>(nat) + 1, false);
+    for (int k = 1; k <= nat; ++k) {
+        const int slot = b.LIGSLT(k) > 0 ? b.LIGSLT(k) : k;
+        if (slot > nat || taken[static_cast<size_t>(slot)]) file.conversion_error();
+        taken[static_cast<size_t>(slot)] = true;
+    }
 }
 
 void check_frame_names(const nucleotide::ModellingState& s, rt::InputFile& file) {
     const auto& h = s.bld.HDRNAM;
     if (h[0] == h[1] || h[1] == h[2] || h[0] == h[2]) file.conversion_error();
+}
+
+int next_ligand_entry(const ModellingState& s) {
+    const auto& m = s.mol;
+    return m.NLIGAT > 0 ? m.MOLLIG(m.NLIGAT) + 1 : 1;
 }
 
 int residue_atom(const ModellingState& s, int residue, const Text4& name) {

@@ -5,6 +5,7 @@
 
 #include "nucleotide/hydrogens.h"
 #include "nucleotide/sequence_pass.h"
+#include "nucleotide/setters.h"
 #include "runtime/fatal.h"
 #include "runtime/files.h"
 
@@ -110,127 +111,195 @@ Text4 base_residue_name(const std::string& name3) {
     return Text4("NSB ");
 }
 
-void GETPDB(ModellingState& s, int FLPDB, int& NBASAT, const std::string& NAME) {
-    const std::string path = pdb_file_name(NAME);
-    StructureAtoms& a = s.atoms;
-    InputBackbone& inp = s.inp;
+namespace {
 
-    // The lines before the first atom record.
-    int header = 0;
-    {
-        rt::InputFile pdb(LURPDB, path);
-        std::string line;
-        for (;;) {
-            if (!pdb.try_next_line(line)) pdb.end_of_file_error();
-            if (is_atom_record(line)) break;
-            ++header;
-        }
-    }
-
-    for (int r = 1; r <= kMaxPdbResidues; ++r) inp.RESRNA(r) = 0;
-    inp.NINP = 0;
-    int P = 1;  // the residue to be completed next
-    int N = 0;  // structure atoms
-    int R = 0;  // residues of this pass
-    std::string last_name = "   ";
-    int last_number = 0;
-    ReadPositions read;
-    const bool complete = FLPDB == 1;
-    // The base atoms every residue of the layout must bring, taken before the
-    // completion moves the ranges: a residue with one missing or extra would
-    // shift every later residue's atoms.
-    std::vector<int> expected(static_cast<std::size_t>(std::max(a.NRES, 0)) + 1, 0);
-    for (int r = 1; r <= a.NRES; ++r) expected[r] = a.RESLST(r) - a.RESFST(r) + 1;
-    int counted = 0;  // base atoms of residue R
-    auto check_residue = [&] {
-        if (R >= 1 && R <= a.NRES && counted != expected[R])
-            rt::file_error(rt::kInputConversion, LURPDB, path);
-    };
-    BaseAtomFilter filter;
-    // Residues without base atoms have nothing to complete.
-    auto skip_empty = [&] {
-        while (P <= a.NRES && a.RESLST(P) < a.RESFST(P)) ++P;
-    };
-    if (complete) skip_empty();
-
+// The lines before the first atom record of the file; a file without one is
+// the end-of-file error.
+int header_lines(const std::string& path) {
     rt::InputFile pdb(LURPDB, path);
     std::string line;
-    for (int i = 0; i < header; ++i) pdb.next_line();
-    while (pdb.try_next_line(line)) {
-        // Every record is read by the full layout before it is looked at.
-        rt::FieldCursor in(line, pdb.origin());
-        const std::string record = in.A(4);
-        in.X(8);
-        std::string atom = in.A(4);
-        in.X(1);
-        const std::string name3 = in.A(3);
-        in.X(2);
-        const int number = in.I(4);
-        in.X(4);
-        const float x = in.F(8, 3);
-        const float y = in.F(8, 3);
-        const float z = in.F(8, 3);
-        if (record != "ATOM" && record != "HETA") continue;
-        if (atom == "    ") continue;
-        if (is_water(name3)) continue;
+    int header = 0;
+    for (;;) {
+        if (!pdb.try_next_line(line)) pdb.end_of_file_error();
+        if (is_atom_record(line)) return header;
+        ++header;
+    }
+}
 
+// One record as the atom pass reads it: A4, 8X, A4, 1X, A3, 2X, I4, 4X, 3F8.3.
+struct AtomRecord {
+    std::string record, atom, name3;
+    int number = 0;
+    float x = 0, y = 0, z = 0;
+};
+
+AtomRecord read_atom_record(const std::string& line, const rt::FieldOrigin& origin) {
+    rt::FieldCursor in(line, origin);
+    AtomRecord r;
+    r.record = in.A(4);
+    in.X(8);
+    r.atom = in.A(4);
+    in.X(1);
+    r.name3 = in.A(3);
+    in.X(2);
+    r.number = in.I(4);
+    in.X(4);
+    r.x = in.F(8, 3);
+    r.y = in.F(8, 3);
+    r.z = in.F(8, 3);
+    return r;
+}
+
+// The working state of one atom pass and its steps.
+class AtomPass {
+  public:
+    AtomPass(ModellingState& s, int FLPDB, const std::string& path)
+        : s_(s), a_(s.atoms), inp_(s.inp), flpdb_(FLPDB), complete_(FLPDB == 1), path_(path) {
+        for (int r = 1; r <= kMaxPdbResidues; ++r) inp_.RESRNA(r) = 0;
+        inp_.NINP = 0;
+        // The base atoms every residue of the layout must bring, taken before
+        // the completion moves the ranges: a residue with one missing or extra
+        // would shift every later residue's atoms.
+        expected_.assign(static_cast<std::size_t>(std::max(a_.NRES, 0)) + 1, 0);
+        for (int r = 1; r <= a_.NRES; ++r) expected_[r] = a_.RESLST(r) - a_.RESFST(r) + 1;
+        if (complete_) skip_empty();
+    }
+
+    // One atom record the plan acts on (its line is at least 54 columns).
+    void take(const AtomRecord& rec, char altloc) {
         // The first atom record always opens a residue, as in the sequence pass.
-        if (R == 0 || number != last_number || name3 != last_name) {
-            check_residue();
-            ++R;
-            counted = 0;
-            filter.new_residue();
+        if (R_ == 0 || rec.number != last_number_ || rec.name3 != last_name_) open_residue();
+        last_number_ = rec.number;
+        last_name_ = rec.name3;
+        if (is_backbone_atom(rec.atom)) {
+            keep_backbone_atom(rec);
+            return;
         }
-        last_number = number;
-        last_name = name3;
+        if (!filter_.keeps(rec.atom, altloc, flpdb_)) return;
+        ++counted_;
+        store_base_atom(rec);
+        if (complete_) complete_if_last(rec);
+    }
 
-        if (is_backbone_atom(atom)) {
-            atom = normalised_backbone_name(atom);
-            if (atom == " O2'" || atom == "O2' ") inp.RESRNA(R) = 1;
-            const int k = inp.NINP + 1;
-            inp.INPNAM(k) = Text4(atom);
-            inp.INPRES(k) = Text4(name3 + " ");
-            inp.INPRNO(k) = R;
-            inp.INPX(k) = x;
-            inp.INPY(k) = y;
-            inp.INPZ(k) = z;
-            inp.NINP = k;
-            continue;
-        }
-        if (!filter.keeps(atom, line.size() > 16 ? line[16] : ' ', FLPDB)) continue;
-        ++counted;
+    // The last residue's check, and every residue of the layout that the file
+    // does not hold must be one without base atoms. Returns the atom count.
+    int finish() {
+        check_residue();
+        for (int r = R_ + 1; r <= a_.NRES; ++r)
+            if (expected_[r] != 0) refuse();
+        return N_;
+    }
 
-        N += 1;
-        a.STRNAM(N) = Text4(atom);
-        a.STRXYZ(N, 1) = x;
-        a.STRXYZ(N, 2) = y;
-        a.STRXYZ(N, 3) = z;
-        a.STRRES(N) = base_residue_name(name3);
+    [[noreturn]] void refuse() const { rt::file_error(rt::kInputConversion, LURPDB, path_); }
+
+  private:
+    // The searches and the models anchor every recognised base on three of its
+    // atoms: a residue whose names miss one (lower-case names, say) is refused
+    // as one whose count does not fit its layout.
+    void check_residue() const {
+        if (R_ >= 1 && R_ <= a_.NRES && (counted_ != expected_[R_] || !has_base_anchors(s_, R_)))
+            refuse();
+    }
+
+    void open_residue() {
+        check_residue();
+        ++R_;
+        counted_ = 0;
+        filter_.new_residue();
+    }
+
+    // Residues without base atoms have nothing to complete.
+    void skip_empty() {
+        while (P_ <= a_.NRES && a_.RESLST(P_) < a_.RESFST(P_)) ++P_;
+    }
+
+    void keep_backbone_atom(const AtomRecord& rec) {
+        const std::string atom = normalised_backbone_name(rec.atom);
+        if (atom == " O2'" || atom == "O2' ") inp_.RESRNA(R_) = 1;
+        const int k = inp_.NINP + 1;
+        inp_.INPNAM(k) = Text4(atom);
+        inp_.INPRES(k) = Text4(rec.name3 + " ");
+        inp_.INPRNO(k) = R_;
+        inp_.INPX(k) = rec.x;
+        inp_.INPY(k) = rec.y;
+        inp_.INPZ(k) = rec.z;
+        inp_.NINP = k;
+    }
+
+    void store_base_atom(const AtomRecord& rec) {
+        N_ += 1;
+        a_.STRNAM(N_) = Text4(rec.atom);
+        a_.STRXYZ(N_, 1) = rec.x;
+        a_.STRXYZ(N_, 2) = rec.y;
+        a_.STRXYZ(N_, 3) = rec.z;
+        a_.STRRES(N_) = base_residue_name(rec.name3);
         for (const auto& rename : kAtomRenames) {
-            if (a.STRNAM(N) == rename[0]) {
-                a.STRNAM(N) = Text4(rename[1]);
+            if (a_.STRNAM(N_) == rename[0]) {
+                a_.STRNAM(N_) = Text4(rename[1]);
                 break;
             }
         }
+    }
 
-        if (!complete) continue;
-        const int position = read_base_position(a.STRRES(N), a.STRNAM(N));
+    // The read heavy atom goes to its frame position; after the last base atom
+    // of the residue being completed its hydrogens are placed.
+    void complete_if_last(const AtomRecord& rec) {
+        const int position = read_base_position(a_.STRRES(N_), a_.STRNAM(N_));
         if (position > 0) {
-            s.frame.set_xyz(position, x, y, z);
-            read.at[position] = true;
+            s_.frame.set_xyz(position, rec.x, rec.y, rec.z);
+            read_.at[position] = true;
         }
-        if (P <= a.NRES && N == a.RESLST(P)) {
-            complete_base(s, N, P, read);
-            read.clear();
-            P += 1;
+        if (P_ <= a_.NRES && N_ == a_.RESLST(P_)) {
+            complete_base(s_, N_, P_, read_);
+            read_.clear();
+            P_ += 1;
             skip_empty();
         }
     }
-    check_residue();
-    // A residue of the layout that the file does not hold has no base atoms.
-    for (int r = R + 1; r <= a.NRES; ++r)
-        if (expected[r] != 0) rt::file_error(rt::kInputConversion, LURPDB, path);
-    NBASAT = N;
+
+    ModellingState& s_;
+    StructureAtoms& a_;
+    InputBackbone& inp_;
+    const int flpdb_;
+    const bool complete_;
+    const std::string& path_;
+    int P_ = 1;  // the residue to be completed next
+    int N_ = 0;  // structure atoms
+    int R_ = 0;  // residues of this pass
+    std::string last_name_ = "   ";
+    int last_number_ = 0;
+    ReadPositions read_;
+    std::vector<int> expected_;
+    int counted_ = 0;  // base atoms of residue R
+    BaseAtomFilter filter_;
+};
+
+}  // namespace
+
+void GETPDB(ModellingState& s, int FLPDB, int& NBASAT, const std::string& NAME) {
+    const std::string path = pdb_file_name(NAME);
+    const int header = header_lines(path);
+    AtomPass pass(s, FLPDB, path);
+    const std::vector<PdbLine> plan = pdb_line_plan(path);
+    rt::InputFile pdb(LURPDB, path);
+    std::string line;
+    for (int i = 0; i < header; ++i) pdb.next_line();
+    for (std::size_t at = static_cast<std::size_t>(header); pdb.try_next_line(line); ++at) {
+        const PdbLine how = at < plan.size() ? plan[at] : PdbLine::kActedOn;
+        // Of an ensemble only the first model is read.
+        if (how == PdbLine::kBeyondFirstModel) break;
+        // Every record is read by the full layout before it is looked at.
+        const AtomRecord rec = read_atom_record(line, pdb.origin());
+        if (rec.record != "ATOM" && rec.record != "HETA") continue;
+        if (rec.atom == "    ") continue;
+        // Waters, ions and ligands.
+        if (how != PdbLine::kActedOn) continue;
+        // A record cut before the end of its z field would read as coordinates
+        // it does not hold.
+        if (line.size() < 54) pass.refuse();
+        pass.take(rec, line[16]);
+    }
+    NBASAT = pass.finish();
 }
 
 }  // namespace nucleotide

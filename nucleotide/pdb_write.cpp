@@ -66,17 +66,19 @@ void given_rule(ModellingState& s, rt::OutputFile& out) {
     auto strand_length = [&](int c) { return c <= a.NSTRND ? a.STRLEN(c) : 0; };
     int c = 1;
     int end = strand_length(1);  // L: the residue number that ends the current chain
-    int q = 0;                   // atoms of the current ligand entry
-    int g = 1;                   // current ligand entry
     for (int i = 1; i <= natom; ++i) {
         write_atom(s, out, i, c);
+        // Behind the strands every ligand entry (a molecule, a single build, a
+        // fitted orientation or a kept conformer) is closed where the next atom
+        // belongs to another entry: block sizes alone would leave conformers and
+        // orientations unclosed.
         if (end == 0) {
-            ++q;
-            if (q == s.mol.LIGSIZ(g)) {
+            const int next = i < natom ? a.ATMLIG(i + 1) : 0;
+            if (next != a.ATMLIG(i)) {
                 out.line("TER");
                 ++c;
-                q = 0;
-                ++g;
+                // As in the model rule, the letters after the strands' letters again.
+                if (c == 27) c = a.NSTRND + 1;
             }
         }
         const int next = i < natom ? a.ATMRES(i + 1) : 0;

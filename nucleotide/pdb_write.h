@@ -10,8 +10,10 @@ namespace nucleotide {
 // Writes atoms 1..NATOM as ATOM records to the structure file `out` (channel
 // LUSTR, opened and closed by the caller), with TER records by the chain rule of
 // FLGIVN (0 assembled models, 1 given structures; any other value writes
-// nothing). No END record. A text field never written is written as blanks; a
-// chain number above 26 takes the letters again from "A" on.
+// nothing). Both rules close every ligand entry behind the strands (ATMLIG) as a
+// chain of its own; ligand chains past the letter "Z" take the letters after the
+// strands' letters again. No END record. A text field never written is written
+// as blanks; a strand number above 26 takes the letters again from "A" on.
 void WRTPDB(ModellingState& s, rt::OutputFile& out);
 
 // Names residue P (strand FIRST..LAST) from its base's name, its chemistry and its

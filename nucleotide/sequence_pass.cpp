@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "nucleotide/pdb_read.h"
 #include "runtime/files.h"
 
 namespace nucleotide {
@@ -64,7 +65,53 @@ bool is_backbone_atom(std::string_view n) {
     return c[2] == '\'' || c[2] == '*' || c[3] == '\'' || c[3] == '*';
 }
 
+std::vector<PdbLine> pdb_line_plan(const std::string& NAME) {
+    rt::InputFile pdb(LURPDB, pdb_file_name(NAME));
+    std::vector<PdbLine> plan;
+    // The residue being read: its name and number text, the lines of its atom
+    // records, and whether one of them is a backbone atom.
+    std::string name, number;
+    std::vector<std::size_t> records;
+    bool backbone = false;
+    auto close_residue = [&] {
+        const bool nucleotide =
+            backbone || letter_of(name) != '-' || !(base_residue_name(name) == Text4("NSB "));
+        if (!nucleotide)
+            for (std::size_t i : records) plan[i] = PdbLine::kPassedOver;
+        records.clear();
+        backbone = false;
+    };
+    std::string line;
+    bool beyond = false;  // after the first ENDMDL
+    while (pdb.try_next_line(line)) {
+        if (beyond) {
+            plan.push_back(PdbLine::kBeyondFirstModel);
+            continue;
+        }
+        plan.push_back(PdbLine::kActedOn);
+        if (columns(line, 1, 6) == "ENDMDL") beyond = true;
+        const std::string record = columns(line, 1, 4);
+        if (record != "ATOM" && record != "HETA") continue;
+        const std::string res = columns(line, 18, 3);
+        if (is_water(res)) {
+            plan.back() = PdbLine::kPassedOver;
+            continue;
+        }
+        const std::string num = columns(line, 23, 4);
+        if (records.empty() || res != name || num != number) {
+            if (!records.empty()) close_residue();
+            name = res;
+            number = num;
+        }
+        records.push_back(plan.size() - 1);
+        if (is_backbone_atom(columns(line, 13, 4))) backbone = true;
+    }
+    if (!records.empty()) close_residue();
+    return plan;
+}
+
 void GTSQPD(ModellingState& s, const std::string& NAME, int FLPDB) {
+    const std::vector<PdbLine> plan = pdb_line_plan(NAME);
     rt::InputFile pdb(LURPDB, pdb_file_name(NAME));
     int chain = 1;     // C
     int in_chain = 0;  // NR
@@ -73,33 +120,33 @@ void GTSQPD(ModellingState& s, const std::string& NAME, int FLPDB) {
     std::string last_number = "    ";
     int base_atoms = 0;
     BaseAtomFilter filter;
-    bool passed_over = false;  // a water record since the last chain was closed
+    char last_chain = ' ';  // the chain identifier of the previous atom record
+    auto close_chain = [&] {
+        s.atoms.STRLEN(chain) = in_chain;
+        ++chain;
+        in_chain = 0;
+    };
 
     std::string line;
-    while (pdb.try_next_line(line)) {
+    for (std::size_t at = 0; pdb.try_next_line(line); ++at) {
+        if (at < plan.size() && plan[at] == PdbLine::kBeyondFirstModel) break;
+        if (at < plan.size() && plan[at] != PdbLine::kActedOn) continue;
         const std::string record = columns(line, 1, 4);
         if (record == "TER ") {
-            // A TER that closes nothing but waters closes no chain.
-            if (in_chain == 0 && passed_over) {
-                passed_over = false;
-                continue;
-            }
-            s.atoms.STRLEN(chain) = in_chain;
-            ++chain;
-            in_chain = 0;
-            passed_over = false;
+            // A TER that closes no residue (only waters, ions or ligands since
+            // the last chain was closed, or nothing) closes no chain.
+            if (in_chain > 0) close_chain();
             continue;
         }
         if (record != "ATOM" && record != "HETA") continue;
         const std::string atom = columns(line, 13, 4);
         const std::string name = columns(line, 18, 3);
         const std::string number = columns(line, 23, 4);
-        if (is_water(name)) {
-            passed_over = true;
-            continue;
-        }
+        const char chain_id = columns(line, 22, 1)[0];
         // The first atom record always opens a residue, even with a blank name and number.
         if (residues == 0 || name != last_name || number != last_number) {
+            // A residue of another chain identifier closes the chain as TER does.
+            if (in_chain > 0 && chain_id != last_chain) close_chain();
             if (residues > 0 && s.seq.SEQLET(residues) == "-") s.seq.NSBATM(residues) = base_atoms;
             ++residues;
             ++in_chain;
@@ -115,13 +162,15 @@ void GTSQPD(ModellingState& s, const std::string& NAME, int FLPDB) {
             ++base_atoms;
         last_name = name;
         last_number = number;
+        last_chain = chain_id;
     }
     // A file without residues leaves the tables as they are.
     if (residues > 0 && s.seq.SEQLET(residues) == "-") s.seq.NSBATM(residues) = base_atoms;
-    if (in_chain > 1) {
-        s.atoms.STRLEN(chain) = in_chain;
-        s.atoms.NSTRND = chain;
-    }
+    // A last chain without TER has its length too; only one of two or more
+    // residues sets the strand count.
+    if (in_chain > 0) s.atoms.STRLEN(chain) = in_chain;
+    if (in_chain > 1) s.atoms.NSTRND = chain;
+    s.atoms.PDBCHN = in_chain > 0 ? chain : chain - 1;
 }
 
 bool is_water(const std::string& name3) {

@@ -11,11 +11,13 @@
 namespace nucleotide {
 
 // Reads the PDB file NAME (trailing blanks ignored) on channel LURPDB to its end:
-// SEQLET and NSBATM of every residue, STRLEN of every chain, and NSTRND when the
-// file's last chain of two or more residues has no TER after it. Water records
-// are passed over (and a TER that closes only waters); NSBATM counts the base
-// atoms the atom pass keeps (BaseAtomFilter, with FLPDB). A missing file is the
-// file-not-found error.
+// SEQLET and NSBATM of every residue, STRLEN of every chain, PDBCHN (the file's
+// chain count), and NSTRND when the file's last chain of two or more residues
+// has no TER after it. A chain ends at a TER record or where the chain
+// identifier (column 22) of a residue differs from the residue before. The
+// records that pdb_line_plan passes over are passed over, and a TER that closes
+// no residue closes no chain; NSBATM counts the base atoms the atom pass keeps
+// (BaseAtomFilter, with FLPDB). A missing file is the file-not-found error.
 void GTSQPD(ModellingState& s, const std::string& NAME, int FLPDB);
 
 // NTOT grows by the number of atoms residue I occupies: with FLPDB 0 or 2 the atoms
@@ -31,6 +33,22 @@ bool is_backbone_atom(std::string_view name4);
 // Water residues (three-character residue names "HOH", "WAT", "DOD", "H2O"),
 // which both PDB passes pass over.
 bool is_water(const std::string& name3);
+
+// How the two PDB passes take one line of an input file.
+enum class PdbLine : unsigned char {
+    kActedOn,          // a record the passes act on as its record name says
+    kPassedOver,       // an atom record of a water or of a residue that is no nucleotide
+    kBeyondFirstModel  // a line after the first ENDMDL record: not read at all
+};
+
+// The plan of a PDB input file, one entry per line: the atom records of waters
+// and of residues that are no nucleotides (ions, ligands: no record of the
+// residue holds a backbone atom and its residue name gives no base) are passed
+// over by both passes, wherever they stand; of an ensemble only the first model
+// is read (every line after the first ENDMDL is beyond it). Residues are split
+// as the sequence pass splits them. Reads the file NAME (trailing blanks ignored) on channel
+// LURPDB; a missing file is the file-not-found error.
+std::vector<PdbLine> pdb_line_plan(const std::string& NAME);
 
 // Which base-atom records of one residue the PDB passes keep: none with a blank
 // name, no hydrogen when FLPDB 4 drops them, and of an atom given at alternate

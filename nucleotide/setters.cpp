@@ -107,13 +107,15 @@ void set_5end_c5_torsions(ModellingState& s, float P, int first) {
     T(first + 4) = P - 120.0f;
 }
 
-void GTBSAT(ModellingState& s, int K) {
+namespace {
+
+// The structure atoms residue K's base is anchored on: N7 (or C7), C8 and N9 of
+// a purine, C5, C6 and N1 of a pyrimidine; 0 where the residue has none.
+void find_base_anchors(const ModellingState& s, int K, int (&anchor)[3]) {
     const StructureAtoms& a = s.atoms;
     const char letter = s.seq.SEQLET(K)[0];
     const bool purine = is_purine(letter);
     const bool pyrimidine = is_pyrimidine(letter);
-    // An anchor not found stays 0, which the coordinate read below refuses.
-    int anchor[3] = {0, 0, 0};
     const int first = a.RESFST(K), last = a.RESLST(K);
     for (int i = first; i <= last; ++i) {
         const Text4& name = a.STRNAM(i);
@@ -133,10 +135,32 @@ void GTBSAT(ModellingState& s, int K) {
                 anchor[2] = i;
         }
     }
+}
+
+}  // namespace
+
+void GTBSAT(ModellingState& s, int K) {
+    const StructureAtoms& a = s.atoms;
+    // An anchor not found stays 0, which the coordinate read below refuses.
+    int anchor[3] = {0, 0, 0};
+    find_base_anchors(s, K, anchor);
     for (int p = 1; p <= 3; ++p) {
         const int i = anchor[p - 1];
         s.frame.set_xyz(p, a.STRXYZ(i, 1), a.STRXYZ(i, 2), a.STRXYZ(i, 3));
     }
+}
+
+bool base_is_anchored(const ModellingState& s, int K) {
+    const char letter = s.seq.SEQLET(K)[0];
+    return (is_purine(letter) || is_pyrimidine(letter)) && has_base_anchors(s, K);
+}
+
+bool has_base_anchors(const ModellingState& s, int K) {
+    const char letter = s.seq.SEQLET(K)[0];
+    if (!is_purine(letter) && !is_pyrimidine(letter)) return true;
+    int anchor[3] = {0, 0, 0};
+    find_base_anchors(s, K, anchor);
+    return anchor[0] != 0 && anchor[1] != 0 && anchor[2] != 0;
 }
 
 void MKC1A4(ModellingState& s, int J) {

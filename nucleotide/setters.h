@@ -40,6 +40,12 @@ void set_5end_c5_torsions(ModellingState& s, float P, int first);
 // pyrimidine C5, C6, N1). A residue lacking an anchor ends the run with the
 // bounds error rather than anchoring on another residue's base.
 void GTBSAT(ModellingState& s, int K);
+// Whether residue K's atoms hold all three anchors GTBSAT takes; a residue of
+// a letter that is neither purine nor pyrimidine has none to hold.
+bool has_base_anchors(const ModellingState& s, int K);
+// Whether GTBSAT finds all three anchors of residue K: its letter is a purine
+// or a pyrimidine and its atoms hold them.
+bool base_is_anchored(const ModellingState& s, int K);
 // Frame coordinates 4 := structure atom J.
 void MKC1A4(ModellingState& s, int J);
 // GLYVEC := frame coordinates 3 (the glycosidic nitrogen).

@@ -111,6 +111,8 @@ struct StructureAtoms {
     int NRES = 0;
     Table<int> STRLEN{kMaxStrands};
     int NSTRND = 0;
+    // The chains of the PDB file of the pass, as its sequence pass found them.
+    int PDBCHN = 0;
 };
 
 struct Sequence {

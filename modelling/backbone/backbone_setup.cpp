@@ -7,6 +7,7 @@
 #include "nucleotide/acceptance.h"
 #include "nucleotide/grid_code.h"
 #include "nucleotide/molecules.h"
+#include "nucleotide/sequence_pass.h"
 #include "nucleotide/setters.h"
 #include "nucleotide/templates.h"
 #include "runtime/console.h"
@@ -90,6 +91,9 @@ void read_backbone_input(ModellingState& s, JobFiles& job) {
         b.FLCHEM = std::get<int>(v[12]);
         // The sugar grid steps must each divide a turn into at least one point.
         for (int k = 1; k <= 2; ++k) nucleotide::grid_count(b.GRDSTP(k), job.data().origin());
+        // A structure is searched (0) or given (1): any other value would
+        // search and then write no model at all.
+        if (b.FLGIVN < 0 || b.FLGIVN > 1) job.data().conversion_error();
         // The repeat-tract walk keeps NKEEP candidates per base: with none kept
         // no walk could ever reach the next tract. Given structures search
         // nothing and never walk.
@@ -114,8 +118,12 @@ void read_backbone_summary(ModellingState& s, JobFiles& job) {
         if (st == 1) job.list("backbone summary");
         list_columns(job, first, n, [&](int r) { return rt::fmt_I(seq.BASKND(r), 1); });
         if (s.bb.FLCHEM == 2) {
-            read_columns(job, first, n,
-                         [&](int r, rt::FieldCursor& line) { seq.BBCHEM(r) = line.A(1); });
+            // Only DNA, RNA and 2'-O-methyl residues have templates and names.
+            read_columns(job, first, n, [&](int r, rt::FieldCursor& line) {
+                const std::string letter = line.A(1);
+                if (letter != "D" && letter != "R" && letter != "M") job.data().conversion_error();
+                seq.BBCHEM(r) = letter;
+            });
             list_columns(job, first, n, [&](int r) { return seq.BBCHEM(r).str(); });
         }
         first += n;
@@ -286,6 +294,15 @@ bool standard_residue(ModellingState& s, JobFiles& job, int P) {
 void backbone_setup(ModellingState& s, JobFiles& job) {
     read_backbone_input(s, job);
     if (s.bb.FLGIVN == 1) return;
+    // The searches build every residue on its base's three anchor atoms: a
+    // residue of a PDB file whose base the readers do not know (letter '-')
+    // has none, and the file is refused before anything is searched.
+    if (s.run.FLPDB > 0) {
+        for (int r = 1; r <= s.atoms.NRES; ++r)
+            if (!nucleotide::base_is_anchored(s, r))
+                rt::file_error(rt::kInputConversion, nucleotide::LURPDB,
+                               nucleotide::pdb_file_name(s.run.PDBNAM.str()));
+    }
     // Raised by an earlier structure's molecule entries, FLMOL asks for no file.
     if (s.bb.FLMOL == 1) nucleotide::GETMOL(s, s.bb.FLMOLI == 1);
     if (s.pp.NLIG > 0) s.bb.FLMOL = 1;

@@ -3,6 +3,7 @@
 #include "modelling/stages.h"
 #include "nucleotide/pdb_read.h"
 #include "nucleotide/sequence_pass.h"
+#include "runtime/fatal.h"
 
 namespace modelling {
 
@@ -85,6 +86,12 @@ void read_pdb_pass(ModellingState& s, JobFiles& job) {
     // The atoms are read (and every residue's base atoms checked against its
     // layout) before the pass lists anything.
     nucleotide::GETPDB(s, run.FLPDB, a.NATOMSEQ, name);
+    // The strands of the layout are the file's chains: a file of more or fewer
+    // chains than the control line gives is refused before anything is listed
+    // (after the atom pass, whose own errors, a file without atom records
+    // among them, come first).
+    if (a.PDBCHN != a.NSTRND)
+        rt::file_error(rt::kInputConversion, nucleotide::LURPDB, nucleotide::pdb_file_name(name));
     // The inserted hydrogens moved the ranges: number the atoms by the final ones.
     if (run.FLPDB == 1) {
         for (int p = 1; p <= a.NRES; ++p) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "geometry/kernel.h"
+#include "modelling/ligand_files.h"
 #include "nucleotide/contacts.h"
 #include "nucleotide/molecules.h"
 
@@ -43,80 +44,91 @@ bool is_hydrogen(const nucleotide::Text4& name) {
     return name[1] == 'H';
 }
 
-// One conformation, the ligand's frame rows set by the loops.
-void conformation(Scan& sc) {
-    ModellingState& s = sc.s;
-    auto& f = s.frame;
-    const auto& a = s.atoms;
-    auto& m = s.mol;
-    auto& g = s.lig;
+// Whether two atoms of the ligand itself, hydrogens apart, stand closer than 1 A.
+bool internal_clash(const ModellingState& s) {
+    const auto& f = s.frame;
+    const auto& m = s.mol;
     const int nat = s.bld.NAT;
-    sc.NTRIED += 1;
-    f.COORD(7, nat + 6);
-    int flag = kFree;
-
-    // Atoms of the ligand itself, hydrogens apart.
-    for (int i = 1; i <= nat && flag == kFree; ++i) {
+    for (int i = 1; i <= nat; ++i) {
         if (is_hydrogen(m.LIGNAM(i))) continue;
         for (int j = i + 1; j <= nat; ++j) {
             if (is_hydrogen(m.LIGNAM(j))) continue;
-            if (distance_to(f, i + 6, f.xyz(j + 6, 1), f.xyz(j + 6, 2), f.xyz(j + 6, 3)) < 1.0f) {
-                flag = kInternal;
-                break;
-            }
+            if (distance_to(f, i + 6, f.xyz(j + 6, 1), f.xyz(j + 6, 2), f.xyz(j + 6, 3)) < 1.0f)
+                return true;
         }
     }
-    // The added molecules.
-    if (s.bb.FLMOL == 1 && flag == kFree) {
-        for (int i = 1; i <= nat && flag == kFree; ++i) {
-            if (is_hydrogen(m.LIGNAM(i))) continue;
-            for (int k = 1; k <= g.NMCP; ++k) {
-                if (distance_to(f, i + 6, g.MCPXYZ(k, 1), g.MCPXYZ(k, 2), g.MCPXYZ(k, 3)) < 1.0f) {
-                    flag = kMolecule;
-                    break;
-                }
-            }
-        }
-    }
-    // The model, with the target contacts.
-    bool target = false;
-    int ttgt = 0, tres = 0;
-    float tdst = 0.0f;
-    if (flag == kFree) {
-        for (int i = 1; i <= nat && flag == kFree; ++i) {
-            for (int k = 1; k <= a.NATOM; ++k) {
-                const float d =
-                    distance_to(f, i + 6, a.STRXYZ(k, 1), a.STRXYZ(k, 2), a.STRXYZ(k, 3));
-                if (d < 1.0f) flag = kModel;
-                for (int t = 1; t <= sc.ntarg; ++t) {
-                    if (!(d < g.TGTDST(t)) || g.TGTATM(t) != i + 3) continue;
-                    for (int c = 1; c <= sc.ncont; ++c) {
-                        if (!(g.CTNAM(c) == a.STRNAM(k))) continue;
-                        bool listed = g.CTRES(c, 1) <= 0;
-                        for (int r = 1; r <= 10 && !listed; ++r)
-                            listed = a.ATMRES(k) == g.CTRES(c, r);
-                        if (listed) {
-                            target = true;
-                            ttgt = t;
-                            tdst = d;
-                            tres = a.ATMRES(k);
-                        }
-                    }
-                }
-            }
-        }
-    }
-    // Contact energy; the first ligand atom, bonded to the model, is left out.
-    float E = 0.0f;
-    if (flag == kFree) {
-        for (int i = 2; i <= nat; ++i)
-            for (int k = 1; k <= a.NATOM; ++k) {
-                const float d =
-                    distance_to(f, i + 6, a.STRXYZ(k, 1), a.STRXYZ(k, 2), a.STRXYZ(k, 3));
-                nucleotide::CLCVDW(s, d, i, k, E);
-            }
-    }
+    return false;
+}
 
+// Whether a ligand atom, hydrogens apart, stands closer than 1 A to an atom of
+// the added molecules' copy.
+bool molecule_clash(const ModellingState& s) {
+    const auto& f = s.frame;
+    const auto& g = s.lig;
+    const int nat = s.bld.NAT;
+    for (int i = 1; i <= nat; ++i) {
+        if (is_hydrogen(s.mol.LIGNAM(i))) continue;
+        for (int k = 1; k <= g.NMCP; ++k)
+            if (distance_to(f, i + 6, g.MCPXYZ(k, 1), g.MCPXYZ(k, 2), g.MCPXYZ(k, 3)) < 1.0f)
+                return true;
+    }
+    return false;
+}
+
+// The last target contact the scan of the model found: target line, distance
+// and residue.
+struct TargetContact {
+    bool found = false;
+    int line = 0, residue = 0;
+    float distance = 0.0f;
+};
+
+// The ligand against the model: kModel when an atom stands closer than 1 A to
+// a model atom (the scan stops after the ligand atom that clashed), and every
+// target contact met on the way.
+int model_scan(const Scan& sc, TargetContact& contact) {
+    const ModellingState& s = sc.s;
+    const auto& f = s.frame;
+    const auto& a = s.atoms;
+    const auto& g = s.lig;
+    const int nat = s.bld.NAT;
+    int flag = kFree;
+    for (int i = 1; i <= nat && flag == kFree; ++i) {
+        for (int k = 1; k <= a.NATOM; ++k) {
+            const float d = distance_to(f, i + 6, a.STRXYZ(k, 1), a.STRXYZ(k, 2), a.STRXYZ(k, 3));
+            if (d < 1.0f) flag = kModel;
+            for (int t = 1; t <= sc.ntarg; ++t) {
+                if (!(d < g.TGTDST(t)) || g.TGTATM(t) != i + 3) continue;
+                for (int c = 1; c <= sc.ncont; ++c) {
+                    if (!(g.CTNAM(c) == a.STRNAM(k))) continue;
+                    bool listed = g.CTRES(c, 1) <= 0;
+                    for (int r = 1; r <= 10 && !listed; ++r) listed = a.ATMRES(k) == g.CTRES(c, r);
+                    if (listed) contact = {true, t, a.ATMRES(k), d};
+                }
+            }
+        }
+    }
+    return flag;
+}
+
+// Contact energy against the model; the first ligand atom, bonded to the
+// model, is left out.
+float contact_energy(ModellingState& s) {
+    const auto& f = s.frame;
+    const auto& a = s.atoms;
+    float E = 0.0f;
+    for (int i = 2; i <= s.bld.NAT; ++i)
+        for (int k = 1; k <= a.NATOM; ++k) {
+            const float d = distance_to(f, i + 6, a.STRXYZ(k, 1), a.STRXYZ(k, 2), a.STRXYZ(k, 3));
+            nucleotide::CLCVDW(s, d, i, k, E);
+        }
+    return E;
+}
+
+// The conformation's listing line (counted as accepted when free), then with
+// target lines its contact line; a free conformation without a target
+// contact becomes kNoTarget.
+int list_conformation(Scan& sc, int flag, float E, const TargetContact& contact) {
     std::string& t = sc.text;
     t.assign(rt::fmt_I(sc.NTRIED, 10));
     for (int v = 0; v < kVariables; ++v) t += rt::fmt_I(sc.values[v], 4);
@@ -138,34 +150,40 @@ void conformation(Scan& sc) {
             break;
     }
     sc.job.list(t);
-
-    if (sc.ntarg > 0) {
-        if (target) {
-            t.assign("ligand-DNA bond");
-            t += rt::fmt_I(ttgt, 8);
-            t += rt::fmt_F(tdst, 7, 2);
-            t += rt::fmt_I(tres, 4);
-            if (flag == kFree) {
-                sc.NBOND += 1;
-                t += " target ligand ";
-                t += rt::fmt_I(sc.NBOND, 4);
-            }
-            sc.job.list(t);
-        } else {
-            flag = kNoTarget;
-        }
+    if (sc.ntarg <= 0) return flag;
+    if (!contact.found) return kNoTarget;
+    t.assign("ligand-DNA bond");
+    t += rt::fmt_I(contact.line, 8);
+    t += rt::fmt_F(contact.distance, 7, 2);
+    t += rt::fmt_I(contact.residue, 4);
+    if (flag == kFree) {
+        sc.NBOND += 1;
+        t += " target ligand ";
+        t += rt::fmt_I(sc.NBOND, 4);
     }
+    sc.job.list(t);
+    return flag;
+}
 
-    if (flag != kFree) return;
+// An accepted conformation's atoms behind the added molecules, and the
+// position of its kept atom.
+void keep_conformer(Scan& sc) {
+    ModellingState& s = sc.s;
+    const auto& f = s.frame;
+    auto& m = s.mol;
+    auto& g = s.lig;
     const int keep = sc.nkeep > 0 ? g.KEEPAT(1) : 0;
+    // The residue number is the accepted count of the listing, which may leave
+    // gaps; the entry follows the molecule stored last, without a gap.
+    const int entry = next_ligand_entry(s);
     int kept = 0;
-    for (int k = 1; k <= nat; ++k) {
+    for (int k = 1; k <= s.bld.NAT; ++k) {
         const int n = m.NLIGAT + 1;
         for (int c = 1; c <= 3; ++c) m.MOLXYZ(n, c) = f.xyz(k + 6, c);
         m.MOLNAM(n) = m.LIGNAM(k);
         m.MOLRES(n) = s.bld.MNAME;
         m.MOLRNO(n) = sc.NACCPT;
-        m.MOLLIG(n) = sc.NACCPT;
+        m.MOLLIG(n) = entry;
         m.NLIGAT = n;
         if (k == keep) kept = n;
     }
@@ -174,6 +192,22 @@ void conformation(Scan& sc) {
         for (int c = 1; c <= 3; ++c) g.KEPXYZ(sc.l, p, c) = m.MOLXYZ(kept, c);
         g.NKPOS(sc.l) = p;
     }
+}
+
+// One conformation, the ligand's frame rows set by the loops: its clash tests
+// in turn (the ligand itself, the added molecules, the model with the target
+// contacts), its contact energy, its listing, and when accepted its atoms.
+void conformation(Scan& sc) {
+    ModellingState& s = sc.s;
+    sc.NTRIED += 1;
+    s.frame.COORD(7, s.bld.NAT + 6);
+    int flag = internal_clash(s) ? kInternal : kFree;
+    if (s.bb.FLMOL == 1 && flag == kFree && molecule_clash(s)) flag = kMolecule;
+    TargetContact contact;
+    if (flag == kFree) flag = model_scan(sc, contact);
+    const float E = flag == kFree ? contact_energy(s) : 0.0f;
+    flag = list_conformation(sc, flag, E, contact);
+    if (flag == kFree) keep_conformer(sc);
 }
 
 // Passes of variable v's loop: (end - begin + step) / step, truncating.

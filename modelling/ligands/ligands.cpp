@@ -118,14 +118,15 @@ void single_build(ModellingState& s, int l) {
     const int nat = b.NAT;
     f.COORD(7, nat + 6);
     const int base = m.NLIGAT;
-    const int entry = s.pp.NLIG + g.ILIG;
+    const int number = s.pp.NLIG + g.ILIG;
+    const int entry = next_ligand_entry(s);
     const bool own_names = b.MNAME == "MUL ";
     for (int k = 1; k <= nat; ++k) {
         const int slot = b.LIGSLT(k) > 0 ? base + b.LIGSLT(k) : base + k;
         for (int c = 1; c <= 3; ++c) m.MOLXYZ(slot, c) = f.xyz(k + 6, c);
         m.MOLNAM(slot) = m.LIGNAM(k);
         m.MOLRES(slot) = own_names ? b.LIGRNM(k) : b.MNAME;
-        m.MOLRNO(slot) = own_names ? b.LIGRNO(k) : entry;
+        m.MOLRNO(slot) = own_names ? b.LIGRNO(k) : number;
         m.MOLLIG(slot) = entry;
     }
     m.NLIGAT = base + nat;

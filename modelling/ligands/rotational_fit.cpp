@@ -4,6 +4,7 @@
 #include <string>
 
 #include "geometry/kernel.h"
+#include "modelling/ligand_files.h"
 #include "nucleotide/contacts.h"
 
 namespace modelling {
@@ -212,13 +213,14 @@ void orientation(Fit& fit) {
 
     // Accepted: the orientation is its own residue of the added molecules.
     g.ILIG += 1;
-    const int entry = s.pp.NLIG + g.ILIG;
+    const int number = s.pp.NLIG + g.ILIG;
+    const int entry = next_ligand_entry(s);
     for (int j = 1; j <= nat; ++j) {
         const int e = m.NLIGAT + 1;
         for (int k = 1; k <= 3; ++k) m.MOLXYZ(e, k) = f.xyz(j + 6, k);
         m.MOLNAM(e) = m.LIGNAM(j);
         m.MOLRES(e) = s.bld.MNAME;
-        m.MOLRNO(e) = entry;
+        m.MOLRNO(e) = number;
         m.MOLLIG(e) = entry;
         m.NLIGAT = e;
         if (m.LIGNAM(j) == " N1 ")

@@ -248,9 +248,11 @@ TEST_F(PdbRead, BaseHydrogensOfTheFileAreKeptOrDroppedByTheMode) {
                                             " C6 ", " N7 ", " C8 ", " N9 ", " N6 "};
     for (int flpdb : {2, 3, 4}) {
         SCOPED_TRACE(flpdb);
-        // The same state for every mode: each read sets its tables afresh.
-        read(text_of({lines}), flpdb, 1);
+        // The same state for every mode: each read sets its tables afresh. The
+        // layout holds what the mode keeps (FLPDB 3 keeps the file's atoms as
+        // they are, more than the heavy-atom layout of the letter).
         const std::vector<std::string>& want = flpdb == 4 ? heavy : all;
+        read_on_layout(text_of({lines}), flpdb, {static_cast<int>(want.size())});
         EXPECT_EQ(nbasat, static_cast<int>(want.size()));
         EXPECT_EQ(names(1, nbasat), want);
         ASSERT_EQ(s.inp.NINP, 2);
@@ -359,6 +361,100 @@ TEST_F(PdbRead, AResidueWithoutBaseAtomsDoesNotStopTheCompletion) {
     EXPECT_EQ(nbasat, 28);
 }
 
+TEST_F(PdbRead, IonsAndLigandsArePassedOver) {
+    // An ion between two adenines and a ligand after the TER: the atoms read
+    // are those of the two adenines alone, in their laid-out ranges.
+    const std::vector<std::string> ion = {record("MG  ", " MG", 101, {1, 2, 3}, "HETATM")};
+    const std::vector<std::string> ligand = {record(" C1 ", "LIG", 102, {4, 5, 6}, "HETATM"),
+                                             record(" N1 ", "LIG", 102, {4, 5, 7}, "HETATM")};
+    for (int flpdb : {1, 3}) {
+        SCOPED_TRACE(flpdb);
+        read(text_of({nucleotide_records(" DA", 1, 'A', 0.0, false),
+                      {"TER"},
+                      nucleotide_records(" DA", 2, 'A', 10.0, false),
+                      {"TER"}}),
+             flpdb);
+        const int plain = nbasat;
+        std::vector<std::string> plain_names = names(1, plain);
+        std::vector<Point> plain_at;
+        for (int i = 1; i <= plain; ++i) plain_at.push_back(at(i));
+        const int plain_backbone = s.inp.NINP;
+
+        read(text_of({nucleotide_records(" DA", 1, 'A', 0.0, false),
+                      ion,
+                      {"TER"},
+                      nucleotide_records(" DA", 2, 'A', 10.0, false),
+                      {"TER"},
+                      ligand}),
+             flpdb);
+        EXPECT_EQ(s.atoms.NRES, 2);
+        EXPECT_EQ(nbasat, plain);
+        EXPECT_EQ(names(1, nbasat), plain_names);
+        for (int i = 1; i <= nbasat && i <= plain; ++i)
+            EXPECT_EQ(distance(at(i), plain_at[static_cast<size_t>(i - 1)]), 0.0) << i;
+        EXPECT_EQ(s.inp.NINP, plain_backbone);
+        EXPECT_EQ(s.inp.INPRNO(s.inp.NINP), 2);
+    }
+}
+
+TEST_F(PdbRead, OnlyTheFirstModelOfAnEnsembleIsRead) {
+    // The later models are not read at all: a record there that could not be
+    // read ends nothing.
+    const std::vector<std::string> first = nucleotide_records(" DA", 1, 'A', 0.0, false);
+    const std::vector<std::string> later = nucleotide_records(" DA", 1, 'A', 5.0, false);
+    read(text_of({{"MODEL        1"},
+                  first,
+                  {"TER", "ENDMDL", "MODEL        2"},
+                  later,
+                  {"TER", "REMARK   2 RESOLUTION. NOT APPLICABLE XYZ", "ENDMDL", "END"}}),
+         3, 1);
+    EXPECT_EQ(s.atoms.NRES, 1);
+    EXPECT_EQ(nbasat, 10);
+    EXPECT_EQ(s.inp.NINP, 11);
+    EXPECT_EQ(s.inp.INPRNO(11), 1);
+    for (int i = 1; i <= nbasat; ++i) EXPECT_LT(std::fabs(at(i).z), 4.0) << i;
+}
+
+TEST_F(PdbRead, ABaseWithoutItsAnchorAtomsIsRefused) {
+    // The base atoms in the count of the layout, but one of the three atoms a
+    // base is anchored on (purine N7 C8 N9, pyrimidine C5 C6 N1) under another
+    // name: error 64 on the file, in every mode. The same names in a residue
+    // the readers do not know are kept.
+    const struct {
+        const char* label;
+        const char* res3;
+        char letter;
+        std::map<std::string, std::string> rename;
+        int error;
+    } cases[] = {
+        {"adenine, lower-case N9", " DA", 'A', {{" N9 ", " n9 "}}, rt::kInputConversion},
+        {"adenine, C8 as C8A", " DA", 'A', {{" C8 ", " C8A"}}, rt::kInputConversion},
+        {"thymine, lower-case C5 and C6",
+         " DT",
+         'T',
+         {{" C5 ", " c5 "}, {" C6 ", " c6 "}},
+         rt::kInputConversion},
+        {"cytosine, N1 as N1A", " DC", 'C', {{" N1 ", " N1A"}}, rt::kInputConversion},
+        {"an unknown residue, lower-case names", "XYZ", 'A', {{" N9 ", " n9 "}}, 0},
+        {"adenine as it is", " DA", 'A', {}, 0},
+    };
+    for (const auto& c : cases) {
+        for (int flpdb : {1, 3}) {
+            SCOPED_TRACE(std::string(c.label) + " FLPDB " + std::to_string(flpdb));
+            const int e =
+                error_of(text_of({nucleotide_records(" DG", 1, 'G', 0.0, false),
+                                  nucleotide_records(c.res3, 2, c.letter, 10.0, false, c.rename),
+                                  {"TER"}}),
+                         flpdb);
+            EXPECT_EQ(e, c.error) << last_error;
+            if (e != 0) {
+                EXPECT_NE(last_error.find("unit 3"), std::string::npos) << last_error;
+                EXPECT_NE(last_error.find("in.pdb"), std::string::npos) << last_error;
+            }
+        }
+    }
+}
+
 TEST_F(PdbRead, HeaderLinesArePassedOverAndLaterRecordsMustRead) {
     const std::string remark = "REMARK   2 RESOLUTION. NOT APPLICABLE XYZ";
     ASSERT_NE(rt::valid_I(remark.substr(22, 4)), true) << "letters in columns 23-26";
@@ -372,6 +468,23 @@ TEST_F(PdbRead, HeaderLinesArePassedOverAndLaterRecordsMustRead) {
     EXPECT_NE(last_error.find("in.pdb"), std::string::npos) << last_error;
     // A TER record with its serial and residue, and END, read as numbers.
     EXPECT_EQ(error_of(text_of({atoms, {"TER      11       DA A   1", "END"}}), 3), 0);
+}
+
+TEST_F(PdbRead, AnAtomRecordCutBeforeItsZFieldIsRefused) {
+    // Cut at column 40 (x read, y and z would read as 0) or 53 (one digit of z
+    // lost): error 64 on the file. A water cut alike is passed over as before.
+    std::vector<std::string> atoms = nucleotide_records(" DA", 1, 'A', 0.0, false);
+    const std::string whole = atoms.back();
+    ASSERT_EQ(whole.size(), 54u);
+    for (std::size_t width : {40u, 53u}) {
+        SCOPED_TRACE(width);
+        atoms.back() = whole.substr(0, width);
+        EXPECT_EQ(error_of(text_of({atoms, {"TER"}}), 3), rt::kInputConversion);
+        EXPECT_NE(last_error.find("unit 3"), std::string::npos) << last_error;
+    }
+    atoms.back() = whole;
+    const std::string water = record(" O  ", "HOH", 201, {1, 2, 3}, "HETATM").substr(0, 40);
+    EXPECT_EQ(error_of(text_of({atoms, {"TER", water}}), 3), 0) << last_error;
 }
 
 TEST_F(PdbRead, FilesThatCannotBeRead) {

@@ -165,6 +165,27 @@ TEST_F(WritePdb, GivenStructureClosesStrandsByResidueNumberAndLigandsBySize) {
     EXPECT_EQ(write(), crlf(want));
 }
 
+TEST_F(WritePdb, GivenStructureClosesEveryLigandEntryAndReusesTheLettersAfterTheStrands) {
+    // Two strands, then 26 ligand entries of one atom each (conformers or
+    // orientations, which set no block size): a TER after each; entries 25 and
+    // 26 (chain numbers 27 and 28) take the letters C and D again.
+    s.bb.FLGIVN = 1;
+    s.atoms.NSTRND = 2;
+    s.atoms.STRLEN(1) = 1;
+    s.atoms.STRLEN(2) = 1;
+    strand(1, 1, false);
+    strand(2, 2, false);
+    for (int e = 1; e <= 26; ++e) add(" C1 ", "LIG ", e, e);
+    std::vector<std::string> want = {line_of(1, 'A'), line_of(2, 'A'), "TER",
+                                     line_of(3, 'B'), line_of(4, 'B'), "TER"};
+    for (int e = 1; e <= 26; ++e) {
+        const char letter = static_cast<char>(e <= 24 ? 'B' + e : 'C' + (e - 25));
+        want.push_back(line_of(4 + e, letter));
+        want.push_back("TER");
+    }
+    EXPECT_EQ(write(), crlf(want));
+}
+
 TEST_F(WritePdb, ChainNumbersAbove26TakeTheLettersAgain) {
     // 28 one-residue model strands: strands 27 and 28 are written as A and B.
     s.atoms.NSTRND = 28;

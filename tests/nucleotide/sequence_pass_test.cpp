@@ -71,6 +71,7 @@ TEST_F(SequencePass, TwoChainsClosedByTerKeepTheStrandCountOfTheControlLine) {
     EXPECT_EQ(s.atoms.STRLEN(1), 2);
     EXPECT_EQ(s.atoms.STRLEN(2), 3);
     EXPECT_EQ(s.atoms.NSTRND, 5);
+    EXPECT_EQ(s.atoms.PDBCHN, 2);
 }
 
 TEST_F(SequencePass, ALastChainWithoutTerSetsTheStrandCount) {
@@ -82,13 +83,76 @@ TEST_F(SequencePass, ALastChainWithoutTerSetsTheStrandCount) {
     EXPECT_EQ(s.atoms.NSTRND, 2);
 }
 
-TEST_F(SequencePass, ALastChainOfOneResidueWithoutTerLeavesTheCounts) {
+TEST_F(SequencePass, ALastChainOfOneResidueWithoutTerLeavesTheStrandCount) {
+    // Its length is kept all the same, so that a control line that counts it
+    // lays it out.
     s.atoms.NSTRND = 7;
     s.atoms.STRLEN(2) = 99;
     pass(file_of({residue(" DG", "   1", {" N9 "}), residue(" DC", "   2", {" N1 "}), kTer,
                   residue(" DA", "   3", {" N9 "})}));
     EXPECT_EQ(s.atoms.NSTRND, 7);
-    EXPECT_EQ(s.atoms.STRLEN(2), 99);
+    EXPECT_EQ(s.atoms.STRLEN(2), 1);
+    EXPECT_EQ(s.atoms.PDBCHN, 2);
+}
+
+// A residue record of chain `c` (column 22).
+std::vector<std::string> in_chain(char c, std::vector<std::string> lines) {
+    for (std::string& l : lines) l[21] = c;
+    return lines;
+}
+
+TEST_F(SequencePass, AChangeOfTheChainIdentifierClosesTheChain) {
+    const struct {
+        const char* label;
+        std::vector<std::vector<std::string>> parts;
+        int chains;
+        std::vector<int> lengths;
+        int nstrnd;  // after the pass, from 5
+    } cases[] = {
+        {"A A B B, TER",
+         {in_chain('A', residue(" DG", "   1", {" N9 "})),
+          in_chain('A', residue(" DC", "   2", {" N1 "})),
+          in_chain('B', residue(" DG", "   3", {" N9 "})),
+          in_chain('B', residue(" DC", "   4", {" N1 "})), kTer},
+         2,
+         {2, 2},
+         5},
+        {"A A, TER, B B, TER: a TER and a new identifier close one chain",
+         {in_chain('A', residue(" DG", "   1", {" N9 "})),
+          in_chain('A', residue(" DC", "   2", {" N1 "})), kTer,
+          in_chain('B', residue(" DG", "   3", {" N9 "})),
+          in_chain('B', residue(" DC", "   4", {" N1 "})), kTer},
+         2,
+         {2, 2},
+         5},
+        {"A B C without TER: the open last chain sets the count",
+         {in_chain('A', residue(" DG", "   1", {" N9 "})),
+          in_chain('A', residue(" DC", "   2", {" N1 "})),
+          in_chain('B', residue(" DG", "   3", {" N9 "})),
+          in_chain('C', residue(" DC", "   4", {" N1 "})),
+          in_chain('C', residue(" DA", "   5", {" N9 "})), kEnd},
+         3,
+         {2, 1, 2},
+         3},
+        {"B after an ion of chain B",
+         {in_chain('A', residue(" DG", "   1", {" N9 "})),
+          in_chain('A', residue(" DC", "   2", {" N1 "})),
+          {atom("MG  ", " MG", " 101", "HETATM")},
+          in_chain('A', residue(" DG", "   3", {" N9 "})),
+          kTer},
+         1,
+         {3},
+         5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        s.atoms.NSTRND = 5;
+        pass(file_of(c.parts));
+        EXPECT_EQ(s.atoms.PDBCHN, c.chains);
+        for (std::size_t k = 0; k < c.lengths.size(); ++k)
+            EXPECT_EQ(s.atoms.STRLEN(static_cast<int>(k) + 1), c.lengths[k]) << k + 1;
+        EXPECT_EQ(s.atoms.NSTRND, c.nstrnd);
+    }
 }
 
 TEST_F(SequencePass, ResiduesStartWhereTheNameOrTheNumberTextChanges) {
@@ -136,6 +200,66 @@ TEST_F(SequencePass, UnknownResidueAtTheEndOfTheFile) {
     EXPECT_EQ(s.atoms.NSTRND, 1);
 }
 
+TEST_F(SequencePass, IonsAndLigandsArePassedOverWhereverTheyStand) {
+    // Residues without a backbone atom whose names give no base: an ion inside
+    // a chain, a ligand between two residues of another chain, ions after the
+    // last TER each closed by a TER of its own.
+    s.atoms.NSTRND = 5;
+    const std::vector<std::string> ion = {atom("MG  ", " MG", " 101", "HETATM")};
+    const std::vector<std::string> ligand = {atom(" C1 ", "LIG", "   4", "HETATM"),
+                                             atom(" O1 ", "LIG", "   4", "HETATM")};
+    pass(file_of({residue(" DA", "   1", {" N9 "}), ion, residue(" DT", "   2", {" N1 "}), kTer,
+                  residue(" DG", "   3", {" N9 "}), ligand, residue(" DC", "   5", {" N1 "}), kTer,
+                  ion, kTer, ion, kTer, kEnd}));
+    EXPECT_EQ(letters(4), "ATGC");
+    EXPECT_EQ(s.atoms.STRLEN(1), 2);
+    EXPECT_EQ(s.atoms.STRLEN(2), 2);
+    EXPECT_EQ(s.atoms.STRLEN(3), 0);
+    EXPECT_EQ(s.atoms.NSTRND, 5);
+    // A last chain without TER followed by an ion: the chain still sets the count.
+    pass(file_of({residue(" DA", "   1", {" N9 "}), residue(" DT", "   2", {" N1 "}), ion}));
+    EXPECT_EQ(s.atoms.STRLEN(1), 2);
+    EXPECT_EQ(s.atoms.NSTRND, 1);
+}
+
+TEST_F(SequencePass, ATerThatClosesNoResidueClosesNoChain) {
+    // "A, TER, waters, TER, B": chain B is the second chain.
+    s.atoms.NSTRND = 2;
+    const std::vector<std::string> water = {atom(" O  ", "HOH", " 201", "HETATM"),
+                                            atom(" O  ", "HOH", " 202", "HETATM")};
+    pass(file_of({residue(" DA", "   1", {" N9 "}), residue(" DT", "   2", {" N1 "}), kTer, water,
+                  kTer, residue(" DG", "   3", {" N9 "}), residue(" DC", "   4", {" N1 "}), kTer}));
+    EXPECT_EQ(letters(4), "ATGC");
+    EXPECT_EQ(s.atoms.STRLEN(1), 2);
+    EXPECT_EQ(s.atoms.STRLEN(2), 2);
+    // Two TER records in a row make no empty chain either.
+    s.atoms.STRLEN(2) = 0;
+    pass(file_of({residue(" DA", "   1", {" N9 "}), residue(" DT", "   2", {" N1 "}), kTer, kTer,
+                  residue(" DG", "   3", {" N9 "}), residue(" DC", "   4", {" N1 "}), kTer}));
+    EXPECT_EQ(s.atoms.STRLEN(2), 2);
+}
+
+TEST_F(SequencePass, OnlyTheFirstModelOfAnEnsembleIsRead) {
+    s.atoms.NSTRND = 2;
+    const std::vector<std::vector<std::string>> model = {
+        residue(" DA", "   1", {" N9 "}), residue(" DT", "   2", {" N1 "}), kTer,
+        residue(" DG", "   3", {" N9 "}), residue(" DC", "   4", {" N1 "}), kTer};
+    std::vector<std::vector<std::string>> parts;
+    for (int m = 1; m <= 3; ++m) {
+        parts.push_back({"MODEL        " + std::to_string(m)});
+        for (const auto& p : model) parts.push_back(p);
+        parts.push_back({"ENDMDL"});
+    }
+    parts.push_back(kEnd);
+    pass(file_of(parts));
+    EXPECT_EQ(letters(4), "ATGC");
+    EXPECT_EQ(s.seq.SEQLET(5).str(), std::string(1, '\0'));
+    EXPECT_EQ(s.atoms.STRLEN(1), 2);
+    EXPECT_EQ(s.atoms.STRLEN(2), 2);
+    EXPECT_EQ(s.atoms.STRLEN(3), 0);
+    EXPECT_EQ(s.atoms.PDBCHN, 2);
+}
+
 TEST_F(SequencePass, EveryResidueNameOfTheTableGivesItsLetter) {
     const struct {
         char letter;
@@ -156,6 +280,8 @@ TEST_F(SequencePass, EveryResidueNameOfTheTableGivesItsLetter) {
         for (const std::string& name : row.names) {
             char num[12];
             std::snprintf(num, sizeof num, "%4d", ++n);
+            // A sugar atom makes every residue a nucleotide, known name or not.
+            lines.push_back(atom(" C1'", name.substr(0, 3), num));
             lines.push_back(atom(" N1 ", name.substr(0, 3), num));
             want += row.letter;
         }
@@ -173,9 +299,10 @@ TEST_F(SequencePass, ShortLinesReadAsPaddedWithBlanks) {
 }
 
 TEST_F(SequencePass, AFirstAtomWithBlankNameAndNumberOpensAResidue) {
-    pass(file_of({{atom(" C1 ", "   ", "    "), atom(" C2 ", "   ", "    ")},
-                  residue(" DA", "   1", {" N9 "}),
-                  kTer}));
+    pass(file_of(
+        {{atom(" C1 ", "   ", "    "), atom(" C1'", "   ", "    "), atom(" C2 ", "   ", "    ")},
+         residue(" DA", "   1", {" N9 "}),
+         kTer}));
     EXPECT_EQ(letters(2), "-A");
     EXPECT_EQ(s.seq.NSBATM(1), 2);
     EXPECT_EQ(s.atoms.STRLEN(1), 2);

@@ -579,9 +579,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "cannot overwrite existing file, unit 2, file @data001.pdb"},
         ErrorCase{"mode 2 on an atom the residue lacks",
                   mode_two_on_missing_atom(),
-                  {{"res.dat", crlf({I(0, 6) + X(1) + "RES " + I(0, 2) + X(6) + " P   C1' O5'"})}},
+                  {{"res.dat", crlf({I(1, 6) + X(1) + "RES " + I(0, 2) + X(6) + " P   C1' O5'",
+                                     X(6) + " X1 " + I(3, 6) + I(2, 6) + I(1, 6) + F(1.5, 8, 2) +
+                                         F(109.5, 8, 2) + F(180.0, 8, 2)})}},
                   161,
                   "Program Exception - array bounds exceeded"},
+        // A molecule file must give every atom line a slot of its own within
+        // its atom count, and at least one atom line.
+        ErrorCase{"molecule file with two atoms in one slot",
+                  mode_two_on_missing_atom(),
+                  {{"res.dat",
+                    crlf({I(2, 6) + X(1) + "RES " + I(0, 2) + X(6) + " P   C1' O5'",
+                          X(6) + " X1 " + I(3, 6) + I(2, 6) + I(1, 6) + F(1.5, 8, 2) +
+                              F(109.5, 8, 2) + F(180.0, 8, 2) + X(5) + A("", 4) + I(0, 6) + I(2, 6),
+                          X(6) + " X2 " + I(4, 6) + I(3, 6) + I(2, 6) + F(1.5, 8, 2) +
+                              F(109.5, 8, 2) + F(180.0, 8, 2) + X(5) + A("", 4) + I(0, 6) +
+                              I(2, 6)})}},
+                  64,
+                  "input conversion error, unit 7, file @res.dat"},
+        ErrorCase{
+            "molecule file of -9999 atoms",
+            mode_two_on_missing_atom(),
+            {{"res.dat", crlf({I(-9999, 6) + X(1) + "RES " + I(0, 2) + X(6) + " P   C1' O5'"})}},
+            64,
+            "input conversion error, unit 7, file @res.dat"},
         ErrorCase{"ramp without an end at the last structure",
                   series_without_final_end(),
                   {},

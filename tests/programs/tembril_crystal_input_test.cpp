@@ -34,8 +34,9 @@ int count_of(const std::string& text, const std::string& what) {
     return n;
 }
 
-// 1bna with a TER after residue 6 and none after its last chain: three chains,
-// the last of two or more residues open, so the file sets the strand count to 3.
+// 1bna with a TER after residue 6 and none after residues 12 and 24: three
+// chains (residues 1-6, 7-12 ending where the chain identifier changes, and
+// 13-24 open at the end of the file), so the file sets the strand count to 3.
 std::vector<std::string> three_open_chains() {
     std::vector<std::string> l = crystal::lines("1bna.pdb");
     if (l.empty()) return l;
@@ -66,8 +67,9 @@ TEST(TembrilCrystalInput, EveryPassReadsItsOwnFilesChains) {
         const struct {
             const char* label;
             std::string first;
-        } before[] = {{"1rna with its waters", crystal::text(crystal::lines("1rna.pdb"))},
-                      {"three chains, the last open", crystal::text(three_open_chains())}};
+            int chains;  // of the first file's model
+        } before[] = {{"1rna with its waters", crystal::text(crystal::lines("1rna.pdb")), 2},
+                      {"three chains, the last open", crystal::text(three_open_chains()), 3}};
         for (const auto& b : before) {
             SCOPED_TRACE(b.label);
             ScratchDir dir;
@@ -75,6 +77,9 @@ TEST(TembrilCrystalInput, EveryPassReadsItsOwnFilesChains) {
             dir.write("1bna.pdb", bna);
             r = run_job(dir, pdb_job(flpdb, {"first.pdb", "1bna.pdb"}, true));
             ASSERT_EQ(r.status, 0) << r.err;
+            // The first file's own chains: a strand count it set must not reach
+            // the second file.
+            EXPECT_EQ(count_of(dir.read("data001lig.pdb"), "TER"), b.chains);
             EXPECT_EQ(dir.read("data002lig.pdb"), want);
         }
     }

@@ -278,8 +278,10 @@ TEST(ConformerSearch, KeptPositionsOfTwoLinesAreTabulatedAfterTheSecond) {
     table.push_back(rt::write_line("2I5,10X,F7.1", {1, 2, sum / 9.0f}));
     EXPECT_EQ(std::vector<std::string>(out.end() - 11, out.end()), table);
     EXPECT_EQ(fx.s.lig.NKPOS(2), 3);
-    // Conformers of a line are numbered 1, 2, 3 again.
+    // Conformers of a line are numbered 1, 2, 3 again; their ligand entries
+    // run on from line to line, one per conformer.
     EXPECT_EQ(fx.s.mol.MOLRNO(12), 3);
+    for (int n = 1; n <= 12; ++n) EXPECT_EQ(fx.s.mol.MOLLIG(n), (n + 1) / 2) << n;
 }
 
 TEST(ConformerSearch, EmptyLoopVisitsNothing) {
