@@ -356,7 +356,8 @@ void check_row(const Row& row, const JobSettings& job, const ScratchDir& plain) 
         EXPECT_EQ(r.err, "severe (" + std::to_string(row.outcome.status) + "): " +
                              row.outcome.message + ", unit " + std::to_string(row.outcome.unit) +
                              ", file " + full(dir, row.outcome.file) + "\n");
-        EXPECT_EQ(outputs_of(dir), std::set<std::string>{"data.add"});
+        // A refused file stops the run before any output is made: nothing blocks the rerun.
+        EXPECT_EQ(outputs_of(dir), std::set<std::string>{});
         return;
     }
     EXPECT_EQ(r.err, "");
