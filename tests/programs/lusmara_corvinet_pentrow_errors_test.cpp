@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "job_files.h"
 #include "support/test_support.h"
 
 using testsupport::run_in;
@@ -16,7 +17,9 @@ using testsupport::ScratchDir;
 
 namespace {
 
-using Files = std::map<std::string, std::string>;
+using jobfiles::Files;
+using jobfiles::with;
+using jobfiles::without;
 
 // Atom line layout (A4,7X,A5,A4,2X,I4,4X,3F8.3).
 std::string atom(const char* rec, const char* name, const char* res, int num, double x, double y,
@@ -92,14 +95,6 @@ Files pentrow_job2() {
     return f;
 }
 
-Files with(Files f, const std::string& name, const std::string& content) {
-    f[name] = content;
-    return f;
-}
-Files without(Files f, const std::string& name) {
-    f.erase(name);
-    return f;
-}
 
 struct ErrorRun {
     const char* name;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "job_files.h"
 #include "support/test_support.h"
 #include "velmoth_fixtures.h"
 
@@ -18,7 +19,9 @@ namespace {
 
 using testsupport::run_command;
 using testsupport::ScratchDir;
-using Files = std::map<std::string, std::string>;
+using jobfiles::Files;
+using jobfiles::with;
+using jobfiles::without;
 
 std::string source_file(const std::string& relative) {
     std::ifstream in(std::string(NM_SOURCE_DIR) + "/" + relative, std::ios::binary);
@@ -44,14 +47,6 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos) text.replace(at, from.size(), to);
     return text;
-}
-Files with(Files f, const std::string& name, const std::string& content) {
-    f[name] = content;
-    return f;
-}
-Files without(Files f, const std::string& name) {
-    f.erase(name);
-    return f;
 }
 
 // ---- distance-model files ------------------------------------------------------------
