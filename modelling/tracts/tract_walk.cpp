@@ -291,6 +291,10 @@ int TractPhase::search(int b, bool recalculate) {
     p.c1_cur = p.c1_prev + 1;
     p.c1_next = p.c1_prev + 2;
     p.uncapped = recalculate || first_after_;
+    if (!cells_built_) {
+        cells_.build(s_);
+        cells_built_ = true;
+    }
     // The O3' hangs on positions 1..6 only (the usual frame): a closure test
     // then changes nothing the next one builds on.
     p.o3_on_sugar = f.FRMAT1(7) <= 6 && f.FRMAT2(7) <= 6 && f.FRMAT3(7) <= 6;
@@ -447,7 +451,7 @@ inline bool TractPhase::entry_closes(const SearchPoint& p, int e, float offset) 
 }
 
 bool TractPhase::builds_clear(const SearchPoint& p, int slot, int a7, int e) {
-    int flag = build_on_code(s_, slot, a7, e);
+    int flag = build_on_code(s_, slot, a7, e, &cells_);
     if (flag == 1) return false;
     nucleotide::BLANG7(s_);
     nucleotide::GTBSAT(s_, p.b - 1);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "modelling/data_in.h"
+#include "nucleotide/clashes.h"
 #include "nucleotide/state.h"
 #include "runtime/fatal.h"
 
@@ -206,6 +207,10 @@ class TractPhase {
     float saved_cld_ = 2.0f;
     int join_window_ = 1;       // chirality window of the last direct join
     std::vector<int> closing_;  // the library entries to test on a sugar and angle step
+    // The structure's atoms in cells for the builds' clash tests; the walk
+    // moves no structure atom, so they are sorted once, at the first search.
+    nucleotide::BaseCells cells_;
+    bool cells_built_ = false;
     int joined_base_ = 0;       // base joined through solutions its step appended (0 none)
     bool at_first_ = false;     // the join of the strand's first base to a tract at its second
 };
