@@ -298,13 +298,18 @@ int TractPhase::search(int b, bool recalculate) {
     // The O3' hangs on positions 1..6 only (the usual frame): a closure test
     // then changes nothing the next one builds on.
     p.o3_on_sugar = f.FRMAT1(7) <= 6 && f.FRMAT2(7) <= 6 && f.FRMAT3(7) <= 6;
-    const int N5 = s_.bb.N5, N6 = s_.bb.N6;
-    const float step5 = static_cast<float>(s_.bb.GRDSTP(1));
-    const float step6 = static_cast<float>(s_.bb.GRDSTP(2));
 
     // Every entry of the previous-base set with every sugar grid point of b.
     int n = 0;
     s_.sol.ALTSUG.check_range(1, prevset_);
+    if (!search_on_workers(p, n)) search_units(p, n);
+    return n;
+}
+
+void TractPhase::search_units(SearchPoint& p, int& n) {
+    const int N5 = s_.bb.N5, N6 = s_.bb.N6;
+    const float step5 = static_cast<float>(s_.bb.GRDSTP(1));
+    const float step6 = static_cast<float>(s_.bb.GRDSTP(2));
     for (int i = 1; i <= prevset_; ++i) {
         p.anchor = i;
         p.link = first_after_ && !given_anchors_ ? j0_ : i;
@@ -318,7 +323,29 @@ int TractPhase::search(int b, bool recalculate) {
             }
         }
     }
-    return n;
+}
+
+void TractPhase::search_listed_units(SearchPoint& p, const std::vector<int>& units, int& n) {
+    const int N6 = s_.bb.N6, pairs = s_.bb.N5 * N6;
+    const float step5 = static_cast<float>(s_.bb.GRDSTP(1));
+    const float step6 = static_cast<float>(s_.bb.GRDSTP(2));
+    int anchor = 0;
+    for (const int u : units) {
+        const int i = u / pairs + 1;
+        if (i != anchor) {
+            anchor = i;
+            p.anchor = i;
+            p.link = first_after_ && !given_anchors_ ? j0_ : i;
+            const int use = s_.sol.CNDUSE(i);
+            build_on_anchor(p);
+            s_.sol.CNDUSE(i) = use;
+        }
+        const int q = u % pairs, a5 = q / N6 + 1, a6 = q % N6 + 1;
+        p.pair = q + 1;
+        p.t5 = static_cast<float>(a5 - 1) * step5;
+        p.t6 = static_cast<float>(a6 - 1) * step6;
+        if (sugar_closes(p)) angle_steps(p, n);
+    }
 }
 
 void TractPhase::build_on_anchor(SearchPoint& p) {

@@ -100,6 +100,20 @@ class TractPhase {
         float t5 = 0.0f, t6 = 0.0f;
         float sugar_score = 0.0f;
     };
+    // The search's units (entry of the previous-base set, sugar grid point),
+    // by entry then grid point, on the frame, with n the candidates so far.
+    void search_units(SearchPoint& p, int& n);
+    // Units numbered from 0 in that order (ascending), each after the build
+    // on its entry when the entry changes; the entries' CNDUSE stay as they
+    // were set before.
+    void search_listed_units(SearchPoint& p, const std::vector<int>& units, int& n);
+    // The units judged on the workers' frames (walk_units.cpp): every unit's
+    // passing entries in the search's order, taken up by the keep rule here;
+    // the last units that left anything in the frame are then searched on the
+    // frame again, so that the frame and the acceptance records end as the
+    // search in full leaves them. False (and nothing done) when the step is
+    // not one the workers can judge.
+    bool search_on_workers(SearchPoint& p, int& n);
     // The nucleotide before, built on its anchor, places C4' and O1' of b; the
     // frame positions 9..12 are saved for every grid point.
     void build_on_anchor(SearchPoint& p);
