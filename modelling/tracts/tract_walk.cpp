@@ -446,7 +446,8 @@ bool TractPhase::library_entries(const SearchPoint& p, int a7, float t7, int& n)
     // that the last one does not set again. The query reads the sugar as the
     // first entry places it.
     sugar_in_frame(p);
-    const bool listed = closure_entries(s_, p.c1_next, offset, closing_);
+    const bool listed = replay_lists_ ? replay_lists_(p, a7, closing_)
+                                      : closure_entries(s_, p.c1_next, offset, closing_);
     const int count = listed ? static_cast<int>(closing_.size()) : s_.lib.NLIBT;
     // The sugar is placed again only after an entry has built a nucleotide
     // over it; a failed closure leaves it as it is, so the next entry needs to

@@ -18,6 +18,8 @@
 // backbone solution files; the ranking finds the chains through them.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "modelling/data_in.h"
@@ -54,6 +56,8 @@ inline bool tract_step_needs_retry(bool last_base, bool first_after, int found, 
     if (last_base) return found == 0 || (first_after && found < nkeep / 5);
     return first_after ? found < nkeep / 5 : found < nkeep;
 }
+
+struct WalkMemo;
 
 class TractPhase {
   public:
@@ -225,6 +229,13 @@ class TractPhase {
     // moves no structure atom, so they are sorted once, at the first search.
     nucleotide::BaseCells cells_;
     bool cells_built_ = false;
+    // What the workers found in the passes of the current walk step.
+    std::shared_ptr<WalkMemo> walk_memo_;
+    // While units the workers judged are searched again on the frame: the
+    // entries to test on a grid point and angle step, those that passed the
+    // closure windows and the last entry (the others leave nothing that the
+    // next entry tested does not set again).
+    std::function<bool(const SearchPoint&, int, std::vector<int>&)> replay_lists_;
     int joined_base_ = 0;       // base joined through solutions its step appended (0 none)
     bool at_first_ = false;     // the join of the strand's first base to a tract at its second
 };

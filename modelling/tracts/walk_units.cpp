@@ -54,6 +54,49 @@ struct Passing {
     float sugar = 0.0f;
 };
 
+// What the passes of a walk step found of one library entry of a unit on an
+// angle step: its closure score (it passed the windows), and the clash
+// distances its build was found clear at (the largest) and clashing at (the
+// smallest).
+struct EntryMemo {
+    int e = 0;
+    float score = 0.0f;
+    float clear_at = -1.0f;
+    float clash_at = 1.0E30f;
+};
+
+// What the passes found of one unit.
+struct UnitMemo {
+    enum Sugar : std::uint8_t { kUnknown, kNoC1, kNoC4, kNoWindow, kScored };
+    Sugar sugar = kUnknown;
+    float sugar_bond = 0.0f, sugar_angle = 0.0f, sugar_score = 0.0f;
+    std::vector<std::uint8_t> c3;  // per angle step: the C3' test passed
+    float closure_bond = -1.0f, closure_angle = -1.0f;
+    std::vector<EntryMemo> entries;    // by angle step, then entry
+    std::vector<std::uint32_t> start;  // angle step a's entries: start[a - 1] .. start[a]
+};
+
+}  // namespace
+
+// The units' findings of the passes of one walk step (a base and its
+// previous-base set, by the entries' torsions), with a bound on their size.
+struct WalkMemo {
+    static constexpr std::size_t kBound = std::size_t{48} << 20;  // bytes
+    int b = 0;
+    std::vector<float> anchor_tor;
+    std::vector<UnitMemo> units;
+    bool dropped = false;  // outgrew its bound: the step's passes judge afresh
+    std::size_t bytes() const {
+        std::size_t n = units.size() * sizeof(UnitMemo);
+        for (const UnitMemo& m : units)
+            n += m.c3.capacity() + m.entries.capacity() * sizeof(EntryMemo) +
+                 m.start.capacity() * sizeof(std::uint32_t);
+        return n;
+    }
+};
+
+namespace {
+
 struct WalkProbe {
     explicit WalkProbe(const geometry::KernelSettings& k) : frame(k) {}
     geometry::Frame frame;
@@ -138,8 +181,16 @@ void place_sugar(geometry::Frame& f, const StepInputs& in, float t5, float t6) {
 // library_entries run it; its passing entries appended to `out`. Returns how
 // far it got. The frame holds the unit's nucleotide before (positions 9..12
 // in `kept`, T12 in t12).
+//
+// What the unit found in the passes before at the same base and on the same
+// previous-base set stands in `m`: its sugar (at the sugar windows it was
+// tested with), the C3' test of every angle step (no tolerance), the entries
+// that pass the closure windows with their scores (at the backbone windows),
+// and each entry's build verdict by clash distance: a build clear of every
+// limit at D is clear at any smaller D (every limit shrinks with D), and one
+// that clashes at D clashes at any larger D.
 std::uint8_t judge_unit(WalkProbe& w, const StepInputs& in, int unit, int anchor,
-                        const float kept[4][3], float t12) {
+                        const float kept[4][3], float t12, UnitMemo& m) {
     geometry::Frame& f = w.frame;
     const nucleotide::ModellingState& s = *in.s;
     const int q = unit % in.pairs;
@@ -147,62 +198,122 @@ std::uint8_t judge_unit(WalkProbe& w, const StepInputs& in, int unit, int anchor
     const float t5 = static_cast<float>(a5 - 1) * in.step5;
     const float t6 = static_cast<float>(a6 - 1) * in.step6;
     std::uint8_t reached = 0;
+    // The sugar over the nucleotide before, C2' and C3' placed.
+    bool placed = false;
     auto sugar_on_anchor = [&] {
         for (int i = 0; i < 4; ++i) f.set_xyz(9 + i, kept[i][0], kept[i][1], kept[i][2]);
         f.FRMTOR(5) = t5;
         f.FRMTOR(6) = t6;
         set_positions(f, in.cur, 4);
+        f.COORD(5, 6);
+        f.FRMTOR(12) = t12;
+        placed = true;
     };
-    sugar_on_anchor();
-    if (!nucleotide::c1_chirality_fits(f, 1)) return reached;
+    if (!(m.sugar != UnitMemo::kUnknown && m.sugar_bond == in.sug_bond &&
+          m.sugar_angle == in.sug_angle)) {
+        sugar_on_anchor();
+        m.sugar_bond = in.sug_bond;
+        m.sugar_angle = in.sug_angle;
+        if (!nucleotide::c1_chirality_fits(f, 1)) {
+            m.sugar = UnitMemo::kNoC1;
+        } else if (!nucleotide::c4_chirality_fits(f, 1)) {
+            m.sugar = UnitMemo::kNoC4;
+        } else if (!nucleotide::sugar_ring_score(f, in.sug_bond, in.sug_angle, m.sugar_score)) {
+            m.sugar = UnitMemo::kNoWindow;
+        } else {
+            m.sugar = UnitMemo::kScored;
+        }
+    }
+    if (m.sugar == UnitMemo::kNoC1) return reached;
     reached |= kC1Fits;
-    f.COORD(5, 6);
-    f.FRMTOR(12) = t12;
-    if (!nucleotide::c4_chirality_fits(f, 1)) return reached;
-    float sugar = 0.0f;
-    if (!nucleotide::sugar_ring_score(f, in.sug_bond, in.sug_angle, sugar)) return reached;
+    if (m.sugar != UnitMemo::kScored) return reached;
     reached |= kRingScored;
+    const float sugar = m.sugar_score;
     if (!(sugar <= in.sug_limit)) return reached;
     reached |= kRingFits;
-    bool moved = false;
+    // The C3' test of every angle step.
+    if (m.c3.empty()) {
+        if (!placed) sugar_on_anchor();
+        m.c3.assign(static_cast<std::size_t>(in.N7), 0);
+        for (int a7 = 1; a7 <= in.N7; ++a7) {
+            f.FRMTOR(7) = static_cast<float>(a7 - 1) * in.step7;
+            m.c3[a7 - 1] = nucleotide::c3_chirality_fits(f, 1) ? 1 : 0;
+        }
+    }
+    const bool lists_known = m.closure_bond == in.bb_bond && m.closure_angle == in.bb_angle;
+    if (!lists_known) {
+        m.closure_bond = in.bb_bond;
+        m.closure_angle = in.bb_angle;
+    }
+    std::vector<EntryMemo> fresh;
+    std::vector<std::uint32_t> fresh_start;
+    if (!lists_known) fresh_start.assign(static_cast<std::size_t>(in.N7) + 1, 0);
     for (int a7 = 1; a7 <= in.N7; ++a7) {
-        if (moved) {
-            sugar_on_anchor();
-            f.COORD(5, 6);
-            f.FRMTOR(12) = t12;
-            moved = false;
+        if (!m.c3[a7 - 1]) {
+            if (!lists_known) fresh_start[a7] = static_cast<std::uint32_t>(fresh.size());
+            continue;
         }
-        const float t7 = static_cast<float>(a7 - 1) * in.step7;
-        f.FRMTOR(7) = t7;
-        if (!nucleotide::c3_chirality_fits(f, 1)) continue;
         reached |= kLibrary;
+        const float t7 = static_cast<float>(a7 - 1) * in.step7;
         const float offset = t7 - 180.0f;
-        place_sugar(f, in, t5, t6);
-        const bool listed = closure_entries_on(s, f, in.c1_next, in.glyc, offset, w.entries);
-        const int count = listed ? static_cast<int>(w.entries.size()) : s.lib.NLIBT;
-        bool in_place = true;
-        for (int x = 0; x < count; ++x) {
-            const int e = listed ? w.entries[x] : x + 1;
-            if (!in_place) {
-                place_sugar(f, in, t5, t6);
-                in_place = true;
+        if (!lists_known) {
+            // The entries that pass the closure windows, with their scores;
+            // the build verdicts of an entry listed before carry over.
+            place_sugar(f, in, t5, t6);
+            const bool listed = closure_entries_on(s, f, in.c1_next, in.glyc, offset, w.entries);
+            const int count = listed ? static_cast<int>(w.entries.size()) : s.lib.NLIBT;
+            std::size_t old = m.start.empty() ? 0 : m.start[a7 - 1];
+            const std::size_t old_end = m.start.empty() ? 0 : m.start[a7];
+            for (int x = 0; x < count; ++x) {
+                const int e = listed ? w.entries[x] : x + 1;
+                f.FRMBL(7) = static_cast<float>(s.lib.LIBBL7(e)) / 10.0f;
+                f.FRMBA(7) = static_cast<float>(s.lib.LIBBA7(e)) / 10.0f;
+                f.FRMTOR(7) = static_cast<float>(s.lib.LIBTO7(e)) / 10.0f + offset;
+                f.COORD(7, 7);
+                const float x7[3] = {f.xyz(7, 1), f.xyz(7, 2), f.xyz(7, 3)};
+                float score = 0.0f;
+                if (!nucleotide::closure_score(x7, in.c1_next, in.glyc, in.bb_bond, in.bb_angle,
+                                               score))
+                    continue;
+                EntryMemo em;
+                em.e = e;
+                em.score = score;
+                while (old < old_end && m.entries[old].e < e) ++old;
+                if (old < old_end && m.entries[old].e == e) {
+                    em.clear_at = m.entries[old].clear_at;
+                    em.clash_at = m.entries[old].clash_at;
+                }
+                fresh.push_back(em);
             }
-            f.FRMBL(7) = static_cast<float>(s.lib.LIBBL7(e)) / 10.0f;
-            f.FRMBA(7) = static_cast<float>(s.lib.LIBBA7(e)) / 10.0f;
-            f.FRMTOR(7) = static_cast<float>(s.lib.LIBTO7(e)) / 10.0f + offset;
-            f.COORD(7, 7);
-            const float x7[3] = {f.xyz(7, 1), f.xyz(7, 2), f.xyz(7, 3)};
-            float score = 0.0f;
-            if (!nucleotide::closure_score(x7, in.c1_next, in.glyc, in.bb_bond, in.bb_angle, score))
-                continue;
-            reached |= kClosureScored;
-            if (!(score <= in.bb_limit)) continue;
-            reached |= kBuilt;
-            moved = true;
-            in_place = false;
-            if (!unit_builds_clear(f, in, anchor, a7, e)) continue;
-            w.passing.push_back({unit, a7, e, score + sugar, sugar});
+            fresh_start[a7] = static_cast<std::uint32_t>(fresh.size());
         }
+        std::vector<EntryMemo>& list = lists_known ? m.entries : fresh;
+        const std::size_t first = lists_known ? m.start[a7 - 1] : fresh_start[a7 - 1];
+        const std::size_t last = lists_known ? m.start[a7] : fresh_start[a7];
+        for (std::size_t x = first; x < last; ++x) {
+            EntryMemo& em = list[x];
+            reached |= kClosureScored;
+            if (!(em.score <= in.bb_limit)) continue;
+            reached |= kBuilt;
+            bool clear;
+            if (in.D <= em.clear_at) {
+                clear = true;
+            } else if (in.D >= em.clash_at) {
+                clear = false;
+            } else {
+                place_sugar(f, in, t5, t6);
+                clear = unit_builds_clear(f, in, anchor, a7, em.e);
+                if (clear)
+                    em.clear_at = in.D;
+                else
+                    em.clash_at = in.D;
+            }
+            if (clear) w.passing.push_back({unit, a7, em.e, em.score + sugar, sugar});
+        }
+    }
+    if (!lists_known) {
+        m.entries.swap(fresh);
+        m.start.swap(fresh_start);
     }
     return reached;
 }
@@ -315,6 +426,18 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
     // Units in chunks of consecutive numbers; a chunk's passing entries and
     // every unit's reach.
     const int units = static_cast<int>(total);
+    // The findings of the step's passes before, kept while the base and the
+    // previous-base set stay (a memo dropped for its size stays dropped).
+    if (!walk_memo_) walk_memo_ = std::make_shared<WalkMemo>();
+    WalkMemo& memo = *walk_memo_;
+    if (memo.b != p.b || memo.anchor_tor != in.anchor_tor) {
+        memo.b = p.b;
+        memo.anchor_tor = in.anchor_tor;
+        memo.dropped = static_cast<std::size_t>(units) * sizeof(UnitMemo) > WalkMemo::kBound;
+        std::vector<UnitMemo>().swap(memo.units);
+        if (!memo.dropped) memo.units.resize(static_cast<std::size_t>(units));
+    }
+
     const int per = std::max(1, units / (8 * pool.size()));
     const int chunks = (units + per - 1) / per;
     std::vector<std::uint8_t> reached(static_cast<std::size_t>(units), 0);
@@ -340,10 +463,17 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
                 for (int i = 0; i < 4; ++i)
                     for (int k = 0; k < 3; ++k) kept[i][k] = g.xyz(9 + i, k + 1);
             }
-            reached[static_cast<std::size_t>(u)] = judge_unit(w, in, u, a, kept, t12);
+            UnitMemo fresh;
+            UnitMemo& m = memo.dropped ? fresh : memo.units[static_cast<std::size_t>(u)];
+            reached[static_cast<std::size_t>(u)] = judge_unit(w, in, u, a, kept, t12, m);
         }
         found[static_cast<std::size_t>(c)] = w.passing;
     });
+
+    if (!memo.dropped && memo.bytes() > WalkMemo::kBound) {
+        memo.dropped = true;
+        std::vector<UnitMemo>().swap(memo.units);
+    }
 
     // The units to search again on the frame: of every point that some unit
     // reached, the last unit to reach it, and the last unit. Each point's
@@ -380,7 +510,24 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
             so.CNDSC2(slot) = x.sugar;
         }
     }
-    search_listed_units(p, again, n);
+    if (!memo.dropped) {
+        replay_lists_ = [&](const SearchPoint& q, int a7, std::vector<int>& entries) {
+            const UnitMemo& m = memo.units[static_cast<std::size_t>((q.anchor - 1) * pairs + q.pair - 1)];
+            entries.clear();
+            for (std::uint32_t x = m.start[a7 - 1]; x < m.start[a7]; ++x)
+                entries.push_back(m.entries[x].e);
+            const int nlib = s.lib.NLIBT;
+            if (nlib >= 1 && (entries.empty() || entries.back() != nlib)) entries.push_back(nlib);
+            return true;
+        };
+    }
+    try {
+        search_listed_units(p, again, n);
+    } catch (...) {
+        replay_lists_ = nullptr;
+        throw;
+    }
+    replay_lists_ = nullptr;
     return true;
 }
 
