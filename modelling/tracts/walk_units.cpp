@@ -63,6 +63,8 @@ struct EntryMemo {
     float score = 0.0f;
     float clear_at = -1.0f;
     float clash_at = 1.0E30f;
+    float witness = 0.0f;  // the contact of the clash at clash_at, when one made it
+    std::uint8_t witness_kind = 0;
 };
 
 // What the passes found of one unit.
@@ -138,10 +140,32 @@ void set_anchor_torsions(geometry::Frame& f, const StepInputs& in, int anchor) {
     for (int k = 0; k < 8; ++k) f.FRMTOR(5 + k) = t[k];
 }
 
+// The contact that made a build's clash, when one contact alone did (clash
+// distance above 1.499): its distance and the limit it undercut. The same
+// pair undercuts the limit at another clash distance D whenever its distance
+// lies below that limit there, which is then a clash as well.
+struct Witness {
+    enum Kind : std::uint8_t { kNone, kOrdinary, kShort, kInternal };
+    Kind kind = kNone;
+    float distance = 0.0f;
+    // The limit of the kind at clash distance D, as the clash tests set it.
+    static float limit(Kind k, float D) {
+        return k == kOrdinary ? D + 0.3f : k == kShort ? D - 0.2f : D;
+    }
+    // Room for the rounding of the distance (far above a float's).
+    static constexpr float kRoom = 1.0E-4f;
+    bool proves_clash_at(float D) const {
+        return kind != kNone && D > 1.499f && distance + kRoom < limit(kind, D);
+    }
+};
+
 // The nucleotide on code (a7, e) and the one before it rebuilt on its
-// anchor, as builds_clear tests them; true when both stand clear.
-bool unit_builds_clear(geometry::Frame& f, const StepInputs& in, int anchor, int a7, int e) {
+// anchor, as builds_clear tests them; true when both stand clear. A clash
+// with the structure or inside the unit leaves its witness.
+bool unit_builds_clear(geometry::Frame& f, const StepInputs& in, int anchor, int a7, int e,
+                       Witness& witness) {
     const float D = in.D;
+    witness.kind = Witness::kNone;
     nucleotide::template_row7(f);
     nucleotide::grid_torsions(in.codes, a7, e, f);
     f.COORD(7, 12);
@@ -153,12 +177,18 @@ bool unit_builds_clear(geometry::Frame& f, const StepInputs& in, int anchor, int
     for (int i = 24; i <= 39 && flag != 1; ++i) {
         if (i == 30 || i == 31) continue;
         const float p[3] = {f.xyz(i, 1), f.xyz(i, 2), f.xyz(i, 3)};
-        nucleotide::clash_point(*in.cells, p, i == 32 || i == 33, flag, D);
+        const bool short_limit = i == 32 || i == 33;
+        nucleotide::clash_point(*in.cells, p, short_limit, flag, D, &witness.distance);
+        if (flag == 1 && D > 1.499f)
+            witness.kind = short_limit ? Witness::kShort : Witness::kOrdinary;
     }
     if (flag == 1) return false;
     const float* x = &f.xyz(1, 1);
-    nucleotide::CLBBIN(x, flag, D);
-    if (flag == 1) return false;
+    nucleotide::CLBBIN(x, flag, D, &witness.distance);
+    if (flag == 1) {
+        if (D > 1.499f) witness.kind = Witness::kInternal;
+        return false;
+    }
     nucleotide::template_row7(f);
     set_positions(f, in.prev, 4);
     set_anchor_torsions(f, in, anchor);
@@ -280,8 +310,8 @@ std::uint8_t judge_unit(WalkProbe& w, const StepInputs& in, int unit, int anchor
                 em.score = score;
                 while (old < old_end && m.entries[old].e < e) ++old;
                 if (old < old_end && m.entries[old].e == e) {
-                    em.clear_at = m.entries[old].clear_at;
-                    em.clash_at = m.entries[old].clash_at;
+                    em = m.entries[old];
+                    em.score = score;
                 }
                 fresh.push_back(em);
             }
@@ -296,17 +326,24 @@ std::uint8_t judge_unit(WalkProbe& w, const StepInputs& in, int unit, int anchor
             if (!(em.score <= in.bb_limit)) continue;
             reached |= kBuilt;
             bool clear;
+            Witness known;
+            known.kind = static_cast<Witness::Kind>(em.witness_kind);
+            known.distance = em.witness;
             if (in.D <= em.clear_at) {
                 clear = true;
-            } else if (in.D >= em.clash_at) {
+            } else if (in.D >= em.clash_at || known.proves_clash_at(in.D)) {
                 clear = false;
             } else {
                 place_sugar(f, in, t5, t6);
-                clear = unit_builds_clear(f, in, anchor, a7, em.e);
-                if (clear)
+                Witness found;
+                clear = unit_builds_clear(f, in, anchor, a7, em.e, found);
+                if (clear) {
                     em.clear_at = in.D;
-                else
+                } else {
                     em.clash_at = in.D;
+                    em.witness_kind = found.kind;
+                    em.witness = found.distance;
+                }
             }
             if (clear) w.passing.push_back({unit, a7, em.e, em.score + sugar, sugar});
         }
