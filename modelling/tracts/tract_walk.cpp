@@ -479,6 +479,12 @@ inline bool TractPhase::entry_closes(const SearchPoint& p, int e, float offset) 
 }
 
 bool TractPhase::builds_clear(const SearchPoint& p, int slot, int a7, int e) {
+    // A build the workers judged, other than the last one: the next build
+    // sets again everything this one would leave in the frame.
+    if (replay_verdict_) {
+        const int v = replay_verdict_(p, a7, e);
+        if (v >= 0) return v == 1;
+    }
     int flag = build_on_code(s_, slot, a7, e, &cells_);
     if (flag == 1) return false;
     nucleotide::BLANG7(s_);

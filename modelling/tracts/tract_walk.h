@@ -236,6 +236,10 @@ class TractPhase {
     // closure windows and the last entry (the others leave nothing that the
     // next entry tested does not set again).
     std::function<bool(const SearchPoint&, int, std::vector<int>&)> replay_lists_;
+    // And the verdict of a build on a grid point, angle step and entry that
+    // the workers judged: 1 clear, 0 clashes, -1 to be built on the frame
+    // (the search's last build, whose atoms the frame keeps).
+    std::function<int(const SearchPoint&, int, int)> replay_verdict_;
     int joined_base_ = 0;       // base joined through solutions its step appended (0 none)
     bool at_first_ = false;     // the join of the strand's first base to a tract at its second
 };

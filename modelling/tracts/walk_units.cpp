@@ -558,13 +558,51 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
             return true;
         };
     }
+    if (!memo.dropped) {
+        // The last unit that builds: its last build is the search's last.
+        const int builder = last_of[5];
+        int last_a7 = 0, last_e = 0;
+        if (builder >= 0) {
+            const UnitMemo& m = memo.units[static_cast<std::size_t>(builder)];
+            for (int a7 = 1; a7 <= N7; ++a7) {
+                if (!m.c3[a7 - 1]) continue;
+                for (std::uint32_t x = m.start[a7 - 1]; x < m.start[a7]; ++x) {
+                    if (m.entries[x].score <= in.bb_limit) {
+                        last_a7 = a7;
+                        last_e = m.entries[x].e;
+                    }
+                }
+            }
+        }
+        replay_verdict_ = [&, builder, last_a7, last_e](const SearchPoint& q, int a7, int e) {
+            const int u = (q.anchor - 1) * pairs + q.pair - 1;
+            if (u == builder && a7 == last_a7 && e == last_e) return -1;
+            const UnitMemo& m = memo.units[static_cast<std::size_t>(u)];
+            const auto first = m.entries.begin() + m.start[a7 - 1];
+            const auto last = m.entries.begin() + m.start[a7];
+            const auto at = std::lower_bound(
+                first, last, e, [](const EntryMemo& x, int v) { return x.e < v; });
+            if (at != last && at->e == e) {
+                const EntryMemo& em = *at;
+                if (in.D <= em.clear_at) return 1;
+                if (in.D >= em.clash_at) return 0;
+                Witness w;
+                w.kind = static_cast<Witness::Kind>(em.witness_kind);
+                w.distance = em.witness;
+                return w.proves_clash_at(in.D) ? 0 : -1;
+            }
+            return -1;
+        };
+    }
     try {
         search_listed_units(p, again, n);
     } catch (...) {
         replay_lists_ = nullptr;
+        replay_verdict_ = nullptr;
         throw;
     }
     replay_lists_ = nullptr;
+    replay_verdict_ = nullptr;
     return true;
 }
 
