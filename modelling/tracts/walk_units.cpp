@@ -168,21 +168,30 @@ bool unit_builds_clear(geometry::Frame& f, const StepInputs& in, int anchor, int
     witness.kind = Witness::kNone;
     nucleotide::template_row7(f);
     nucleotide::grid_torsions(in.codes, a7, e, f);
-    f.COORD(7, 12);
     nucleotide::hydrogen_torsions(f);
-    f.COORD(13, 21);
-    for (int i = 4; i <= 21; ++i)
-        for (int c = 1; c <= 3; ++c) f.xyz(i + 18, c) = f.xyz(i, c);
+    // The structure test of the unit's copy at 22..39 (positions 6..21 but 12
+    // and 13; 14 and 15 at the short limit) meets the same points as each
+    // position is placed: the verdict counts contacts, not their order, so a
+    // clash on the backbone atoms spares placing the rest.
     int flag = 0;
-    for (int i = 24; i <= 39 && flag != 1; ++i) {
-        if (i == 30 || i == 31) continue;
+    auto test = [&](int i) {
         const float p[3] = {f.xyz(i, 1), f.xyz(i, 2), f.xyz(i, 3)};
-        const bool short_limit = i == 32 || i == 33;
+        const bool short_limit = i == 14 || i == 15;
         nucleotide::clash_point(*in.cells, p, short_limit, flag, D, &witness.distance);
         if (flag == 1 && D > 1.499f)
             witness.kind = short_limit ? Witness::kShort : Witness::kOrdinary;
+        return flag == 1;
+    };
+    if (test(6)) return false;
+    for (int i = 7; i <= 11; ++i) {
+        f.COORD(i, i);
+        if (test(i)) return false;
     }
-    if (flag == 1) return false;
+    f.COORD(12, 21);
+    for (int i = 14; i <= 21; ++i)
+        if (test(i)) return false;
+    for (int i = 4; i <= 21; ++i)
+        for (int c = 1; c <= 3; ++c) f.xyz(i + 18, c) = f.xyz(i, c);
     const float* x = &f.xyz(1, 1);
     nucleotide::CLBBIN(x, flag, D, &witness.distance);
     if (flag == 1) {
