@@ -83,17 +83,20 @@ struct UnitMemo {
 // The units' findings of the passes of one walk step (a base and its
 // previous-base set, by the entries' torsions), with a bound on their size.
 struct WalkMemo {
-    static constexpr std::size_t kBound = std::size_t{48} << 20;  // bytes
+    static constexpr std::size_t kBound = std::size_t{32} << 20;  // bytes
     int b = 0;
     std::vector<float> anchor_tor;
     std::vector<UnitMemo> units;
     bool dropped = false;  // outgrew its bound: the step's passes judge afresh
-    std::size_t bytes() const {
-        std::size_t n = units.size() * sizeof(UnitMemo);
-        for (const UnitMemo& m : units)
-            n += m.c3.capacity() + m.entries.capacity() * sizeof(EntryMemo) +
-                 m.start.capacity() * sizeof(std::uint32_t);
-        return n;
+    std::size_t bytes = 0;  // the units and what they hold
+    // A vector's block as the allocator holds it: its bytes rounded up to 16
+    // and a 16-byte header.
+    static std::size_t block(std::size_t bytes) {
+        return bytes == 0 ? 0 : (bytes + 15) / 16 * 16 + 16;
+    }
+    static std::size_t held(const UnitMemo& m) {
+        return block(m.c3.capacity()) + block(m.entries.capacity() * sizeof(EntryMemo)) +
+               block(m.start.capacity() * sizeof(std::uint32_t));
     }
 };
 
@@ -482,12 +485,14 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         memo.dropped = static_cast<std::size_t>(units) * sizeof(UnitMemo) > WalkMemo::kBound;
         std::vector<UnitMemo>().swap(memo.units);
         if (!memo.dropped) memo.units.resize(static_cast<std::size_t>(units));
+        memo.bytes = static_cast<std::size_t>(units) * sizeof(UnitMemo);
     }
 
     const int per = std::max(1, units / (8 * pool.size()));
     const int chunks = (units + per - 1) / per;
     std::vector<std::uint8_t> reached(static_cast<std::size_t>(units), 0);
     std::vector<std::vector<Passing>> found(static_cast<std::size_t>(chunks));
+    std::vector<long long> grown(static_cast<std::size_t>(chunks), 0);
     pool.run(chunks, [&](int c, int worker) {
         WalkProbe& w = *(*probes)[worker];
         geometry::Frame& g = w.frame;
@@ -511,12 +516,15 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
             }
             UnitMemo fresh;
             UnitMemo& m = memo.dropped ? fresh : memo.units[static_cast<std::size_t>(u)];
+            const long long before = static_cast<long long>(WalkMemo::held(m));
             reached[static_cast<std::size_t>(u)] = judge_unit(w, in, u, a, kept, t12, m);
+            grown[static_cast<std::size_t>(c)] += static_cast<long long>(WalkMemo::held(m)) - before;
         }
         found[static_cast<std::size_t>(c)] = w.passing;
     });
 
-    if (!memo.dropped && memo.bytes() > WalkMemo::kBound) {
+    for (const long long g : grown) memo.bytes += static_cast<std::size_t>(g);
+    if (!memo.dropped && memo.bytes > WalkMemo::kBound) {
         memo.dropped = true;
         std::vector<UnitMemo>().swap(memo.units);
     }
