@@ -9,11 +9,16 @@
 // keep rule, which is all that depends on the order.
 //
 // What a unit leaves in the frame and the acceptance records (positions,
-// torsions, row 7, the last sugar and closure scores, the link of the next
-// candidate slot) is overwritten by any later unit that gets as far. The units
-// from the first of the last ones that got to each of these points to the end
-// of the search are therefore searched on the frame once more: the frame then
-// ends as the search in full leaves it.
+// torsions, row 7, the last sugar and closure scores, the code of the next
+// candidate slot) is overwritten by any later unit that gets as far. The last
+// unit to get to each of these points, and the last unit, are therefore
+// searched on the frame once more (taking the workers' verdicts for every
+// build but the search's last): the frame then ends as the search in full
+// leaves it.
+//
+// The passes of one walk step (a base and its previous-base set, searched
+// again after every relaxation) differ only in tolerances and clash distance:
+// what each unit found is kept across them, within a bound on its size.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -220,8 +225,8 @@ void place_sugar(geometry::Frame& f, const StepInputs& in, float t5, float t6) {
 }
 
 // One unit on a worker frame, as the search's sugar_closes, angle_steps and
-// library_entries run it; its passing entries appended to `out`. Returns how
-// far it got. The frame holds the unit's nucleotide before (positions 9..12
+// library_entries run it; its passing entries appended to the probe's list.
+// Returns how far it got. The frame holds the unit's nucleotide before (positions 9..12
 // in `kept`, T12 in t12).
 //
 // What the unit found in the passes before at the same base and on the same
