@@ -34,11 +34,14 @@ float chirality_value(const geometry::Frame& f, int p1, int p2, int p3, int p4, 
 }
 
 // The measured value against the build torsion of position n.
+bool chirality_fits(const geometry::Frame& f, int multiplier, int p1, int p2, int p3, int p4,
+                    float shift, int n) {
+    return chirality_window(chirality_value(f, p1, p2, p3, p4, shift), multiplier, f.FRMTOR(n));
+}
+
 void chirality(ModellingState& s, int multiplier, int& ok, int p1, int p2, int p3, int p4,
                float shift, int n) {
-    const geometry::Frame& f = s.frame;
-    ok = chirality_window(chirality_value(f, p1, p2, p3, p4, shift), multiplier, f.FRMTOR(n)) ? 1
-                                                                                              : 0;
+    ok = chirality_fits(s.frame, multiplier, p1, p2, p3, p4, shift, n) ? 1 : 0;
 }
 
 bool inside(float value, float target, float tolerance) {
@@ -113,29 +116,45 @@ void C3CHIR(ModellingState& s, int multiplier, int& ok) {
     chirality(s, multiplier, ok, 11, 6, 5, 4, 120.0f, 7);
 }
 
+bool c1_chirality_fits(const geometry::Frame& f, int multiplier) {
+    return chirality_fits(f, multiplier, 12, 4, 3, 2, -120.0f, 5);
+}
+
+bool c4_chirality_fits(const geometry::Frame& f, int multiplier) {
+    return chirality_fits(f, multiplier, 6, 11, 10, 9, -120.0f, 12);
+}
+
+bool c3_chirality_fits(const geometry::Frame& f, int multiplier) {
+    return chirality_fits(f, multiplier, 11, 6, 5, 4, 120.0f, 7);
+}
+
 void SUGTST(ModellingState& s, int& ok) {
     ok = 0;
-    const geometry::Frame& f = s.frame;
     Table<float>& tol = s.bb.TOLSUG;
-    const float A = tol(3), B = tol(4);
+    float score;
+    if (!sugar_ring_score(s.frame, tol(3), tol(4), score)) return;
+    tol(6) = score;
+    if (tol(6) <= tol(5)) ok = 1;
+}
+
+bool sugar_ring_score(const geometry::Frame& f, float A, float B, float& score) {
     float d;
     DISTIJ(f.xyz(11, 1), f.xyz(6, 1), f.xyz(11, 2), f.xyz(6, 2), f.xyz(11, 3), f.xyz(6, 3), d);
-    if (!inside(d, 1.525f, A)) return;
+    if (!inside(d, 1.525f, A)) return false;
     const float a1 = angle(f, 12, 11, 6);
-    if (!inside(a1, 106.5f, B)) return;
+    if (!inside(a1, 106.5f, B)) return false;
     const float a2 = angle(f, 11, 6, 5);
-    if (!inside(a2, 102.4f, B)) return;
+    if (!inside(a2, 102.4f, B)) return false;
     const float a3 = angle(f, 5, 4, 12);
-    if (!inside(a3, 106.5f, B)) return;
+    if (!inside(a3, 106.5f, B)) return false;
     const float a4 = angle(f, 4, 12, 11);
-    if (!inside(a4, 110.2f, B)) return;
-    float score = 100.0f * std::fabs(1.525f - d);
+    if (!inside(a4, 110.2f, B)) return false;
+    score = 100.0f * std::fabs(1.525f - d);
     score += std::fabs(106.5f - a1);
     score += std::fabs(102.4f - a2);
     score += std::fabs(106.5f - a3);
     score += std::fabs(110.2f - a4);
-    tol(6) = score;
-    if (tol(6) <= tol(5)) ok = 1;
+    return true;
 }
 
 bool closure_score(const float x7[3], const float xj[3], const float g[3], float bond_tol,

@@ -26,9 +26,17 @@ inline bool chirality_window(float value, int multiplier, float t) {
     const int w = 30 * multiplier;
     return value - w < t && value + w > t;
 }
+// The three chirality tests on a frame of its own (a search's worker frame).
+bool c1_chirality_fits(const geometry::Frame& f, int multiplier);
+bool c4_chirality_fits(const geometry::Frame& f, int multiplier);
+bool c3_chirality_fits(const geometry::Frame& f, int multiplier);
 // Sugar ring closure on positions 4, 5, 6, 11, 12 with TOLSUG. The score is stored
 // in TOLSUG(6) whenever all five windows pass, also when it then exceeds the limit.
 void SUGTST(ModellingState& s, int& ok);
+// SUGTST's five windows and score on a frame of its own with bond and angle
+// tolerances A and B: false when a window fails, else true with the score
+// (which SUGTST keeps in TOLSUG(6) and accepts up to TOLSUG(5)).
+bool sugar_ring_score(const geometry::Frame& f, float A, float B, float& score);
 // Two of its windows that leave C3' out, for a search that tries many C3' on
 // one C2' and O1': the angle at C1' (positions 5-4-12) and the angle at O1'
 // (4-12-11). When either fails, SUGTST fails whatever stands at C3'.

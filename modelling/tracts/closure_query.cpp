@@ -25,9 +25,28 @@ bool closure_entries(nucleotide::ModellingState& s, int c1, float offset,
     entries.clear();
     const geometry::Frame& f = s.frame;
     if (!(f.FRMAT1(7) == 6 && f.FRMAT2(7) == 5 && f.FRMAT3(7) == 4)) return false;
+    if (s.lib.NLIBT < 1) return false;
+    prepare_closure_index(s);
+    const float xc[3] = {s.atoms.STRXYZ(c1, 1), s.atoms.STRXYZ(c1, 2), s.atoms.STRXYZ(c1, 3)};
+    const float g[3] = {s.builder.GLYVEC(1), s.builder.GLYVEC(2), s.builder.GLYVEC(3)};
+    return closure_entries_on(s, f, xc, g, offset, entries);
+}
+
+void prepare_closure_index(nucleotide::ModellingState& s) {
+    const int nlib = s.lib.NLIBT;
+    if (nlib < 1) return;
+    s.lib.LIBBL7.check_range(1, nlib);
+    s.lib.index.prepare(s.lib.LIBBL7.raw(), s.lib.LIBBA7.raw(), s.lib.LIBTO7.raw(), nlib,
+                        s.lib.loads);
+}
+
+bool closure_entries_on(const nucleotide::ModellingState& s, const geometry::Frame& f,
+                        const float xc[3], const float g[3], float offset,
+                        std::vector<int>& entries) {
+    entries.clear();
+    if (!(f.FRMAT1(7) == 6 && f.FRMAT2(7) == 5 && f.FRMAT3(7) == 4)) return false;
     const int nlib = s.lib.NLIBT;
     if (nlib < 1) return false;
-    s.lib.LIBBL7.check_range(1, nlib);
     const float repl = f.settings.degenerate_replacement;
     // The axes COORD places position 7 in (references 6, 5, 4).
     const float x4[3] = {f.xyz(4, 1), f.xyz(4, 2), f.xyz(4, 3)};
@@ -55,14 +74,10 @@ bool closure_entries(nucleotide::ModellingState& s, int c1, float offset,
         w[1] = dot3(d, m);
         w[2] = dot3(d, n);
     };
-    const float xc[3] = {s.atoms.STRXYZ(c1, 1), s.atoms.STRXYZ(c1, 2), s.atoms.STRXYZ(c1, 3)};
-    const float g[3] = {s.builder.GLYVEC(1), s.builder.GLYVEC(2), s.builder.GLYVEC(3)};
     float w[3], wg[3];
     local(xc, w);
     local(g, wg);
     const float tol = s.bb.TOLBB(3), atol = s.bb.TOLBB(4);
-    s.lib.index.prepare(s.lib.LIBBL7.raw(), s.lib.LIBBA7.raw(), s.lib.LIBTO7.raw(), nlib,
-                        s.lib.loads);
     s.lib.index.visit_shell(
         w, wg, offset * kDegToRad, 1.42f - tol - kMargin, 1.42f + tol + kMargin, 108.2f - atol,
         108.2f + atol, [&](int e) { entries.push_back(e); }, [](int) {});

@@ -20,4 +20,13 @@ namespace modelling {
 bool closure_entries(nucleotide::ModellingState& s, int c1, float offset,
                      std::vector<int>& entries);
 
+// The library's point index made ready for closure_entries_on.
+void prepare_closure_index(nucleotide::ModellingState& s);
+
+// closure_entries on a frame of its own (a worker's), with the C1' at xc and
+// the glycosidic point g; the index must have been made ready.
+bool closure_entries_on(const nucleotide::ModellingState& s, const geometry::Frame& f,
+                        const float xc[3], const float g[3], float offset,
+                        std::vector<int>& entries);
+
 }  // namespace modelling

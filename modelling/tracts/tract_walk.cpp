@@ -291,16 +291,25 @@ int TractPhase::search(int b, bool recalculate) {
     p.c1_cur = p.c1_prev + 1;
     p.c1_next = p.c1_prev + 2;
     p.uncapped = recalculate || first_after_;
+    if (!cells_built_) {
+        cells_.build(s_);
+        cells_built_ = true;
+    }
     // The O3' hangs on positions 1..6 only (the usual frame): a closure test
     // then changes nothing the next one builds on.
     p.o3_on_sugar = f.FRMAT1(7) <= 6 && f.FRMAT2(7) <= 6 && f.FRMAT3(7) <= 6;
-    const int N5 = s_.bb.N5, N6 = s_.bb.N6;
-    const float step5 = static_cast<float>(s_.bb.GRDSTP(1));
-    const float step6 = static_cast<float>(s_.bb.GRDSTP(2));
 
     // Every entry of the previous-base set with every sugar grid point of b.
     int n = 0;
     s_.sol.ALTSUG.check_range(1, prevset_);
+    if (!search_on_workers(p, n)) search_units(p, n);
+    return n;
+}
+
+void TractPhase::search_units(SearchPoint& p, int& n) {
+    const int N5 = s_.bb.N5, N6 = s_.bb.N6;
+    const float step5 = static_cast<float>(s_.bb.GRDSTP(1));
+    const float step6 = static_cast<float>(s_.bb.GRDSTP(2));
     for (int i = 1; i <= prevset_; ++i) {
         p.anchor = i;
         p.link = first_after_ && !given_anchors_ ? j0_ : i;
@@ -314,7 +323,29 @@ int TractPhase::search(int b, bool recalculate) {
             }
         }
     }
-    return n;
+}
+
+void TractPhase::search_listed_units(SearchPoint& p, const std::vector<int>& units, int& n) {
+    const int N6 = s_.bb.N6, pairs = s_.bb.N5 * N6;
+    const float step5 = static_cast<float>(s_.bb.GRDSTP(1));
+    const float step6 = static_cast<float>(s_.bb.GRDSTP(2));
+    int anchor = 0;
+    for (const int u : units) {
+        const int i = u / pairs + 1;
+        if (i != anchor) {
+            anchor = i;
+            p.anchor = i;
+            p.link = first_after_ && !given_anchors_ ? j0_ : i;
+            const int use = s_.sol.CNDUSE(i);
+            build_on_anchor(p);
+            s_.sol.CNDUSE(i) = use;
+        }
+        const int q = u % pairs, a5 = q / N6 + 1, a6 = q % N6 + 1;
+        p.pair = q + 1;
+        p.t5 = static_cast<float>(a5 - 1) * step5;
+        p.t6 = static_cast<float>(a6 - 1) * step6;
+        if (sugar_closes(p)) angle_steps(p, n);
+    }
 }
 
 void TractPhase::build_on_anchor(SearchPoint& p) {
@@ -415,7 +446,8 @@ bool TractPhase::library_entries(const SearchPoint& p, int a7, float t7, int& n)
     // that the last one does not set again. The query reads the sugar as the
     // first entry places it.
     sugar_in_frame(p);
-    const bool listed = closure_entries(s_, p.c1_next, offset, closing_);
+    const bool listed = replay_lists_ ? replay_lists_(p, a7, closing_)
+                                      : closure_entries(s_, p.c1_next, offset, closing_);
     const int count = listed ? static_cast<int>(closing_.size()) : s_.lib.NLIBT;
     // The sugar is placed again only after an entry has built a nucleotide
     // over it; a failed closure leaves it as it is, so the next entry needs to
@@ -447,7 +479,13 @@ inline bool TractPhase::entry_closes(const SearchPoint& p, int e, float offset) 
 }
 
 bool TractPhase::builds_clear(const SearchPoint& p, int slot, int a7, int e) {
-    int flag = build_on_code(s_, slot, a7, e);
+    // A build the workers judged, other than the last one: the next build
+    // sets again everything this one would leave in the frame.
+    if (replay_verdict_) {
+        const int v = replay_verdict_(p, a7, e);
+        if (v >= 0) return v == 1;
+    }
+    int flag = build_on_code(s_, slot, a7, e, &cells_);
     if (flag == 1) return false;
     nucleotide::BLANG7(s_);
     nucleotide::GTBSAT(s_, p.b - 1);

@@ -18,9 +18,12 @@
 // backbone solution files; the ranking finds the chains through them.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "modelling/data_in.h"
+#include "nucleotide/clashes.h"
 #include "nucleotide/state.h"
 #include "runtime/fatal.h"
 
@@ -53,6 +56,8 @@ inline bool tract_step_needs_retry(bool last_base, bool first_after, int found, 
     if (last_base) return found == 0 || (first_after && found < nkeep / 5);
     return first_after ? found < nkeep / 5 : found < nkeep;
 }
+
+struct WalkMemo;
 
 class TractPhase {
   public:
@@ -99,6 +104,20 @@ class TractPhase {
         float t5 = 0.0f, t6 = 0.0f;
         float sugar_score = 0.0f;
     };
+    // The search's units (entry of the previous-base set, sugar grid point),
+    // by entry then grid point, on the frame, with n the candidates so far.
+    void search_units(SearchPoint& p, int& n);
+    // Units numbered from 0 in that order (ascending), each after the build
+    // on its entry when the entry changes; the entries' CNDUSE stay as they
+    // were set before.
+    void search_listed_units(SearchPoint& p, const std::vector<int>& units, int& n);
+    // The units judged on the workers' frames (walk_units.cpp): every unit's
+    // passing entries in the search's order, taken up by the keep rule here;
+    // the last units that left anything in the frame are then searched on the
+    // frame again, so that the frame and the acceptance records end as the
+    // search in full leaves them. False (and nothing done) when the step is
+    // not one the workers can judge.
+    bool search_on_workers(SearchPoint& p, int& n);
     // The nucleotide before, built on its anchor, places C4' and O1' of b; the
     // frame positions 9..12 are saved for every grid point.
     void build_on_anchor(SearchPoint& p);
@@ -206,6 +225,21 @@ class TractPhase {
     float saved_cld_ = 2.0f;
     int join_window_ = 1;       // chirality window of the last direct join
     std::vector<int> closing_;  // the library entries to test on a sugar and angle step
+    // The structure's atoms in cells for the builds' clash tests; the walk
+    // moves no structure atom, so they are sorted once, at the first search.
+    nucleotide::BaseCells cells_;
+    bool cells_built_ = false;
+    // What the workers found in the passes of the current walk step.
+    std::shared_ptr<WalkMemo> walk_memo_;
+    // While units the workers judged are searched again on the frame: the
+    // entries to test on a grid point and angle step, those that passed the
+    // closure windows and the last entry (the others leave nothing that the
+    // next entry tested does not set again).
+    std::function<bool(const SearchPoint&, int, std::vector<int>&)> replay_lists_;
+    // And the verdict of a build on a grid point, angle step and entry that
+    // the workers judged: 1 clear, 0 clashes, -1 to be built on the frame
+    // (the search's last build, whose atoms the frame keeps).
+    std::function<int(const SearchPoint&, int, int)> replay_verdict_;
     int joined_base_ = 0;       // base joined through solutions its step appended (0 none)
     bool at_first_ = false;     // the join of the strand's first base to a tract at its second
 };
