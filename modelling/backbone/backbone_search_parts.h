@@ -93,8 +93,9 @@ constexpr int kBuiltFloats = 15 * 3;
 // What the search needs of a chunk of judged hits: the builds without a
 // clash (hit number, flag and positions 7..21), and the latest hit (by number)
 // that passed the screen, that was scored (with its score) and whose build
-// clashes; -1 for none.
-struct JudgedChunk {
+// clashes; -1 for none. Each chunk on cache lines of its own: the workers
+// write theirs side by side.
+struct alignas(64) JudgedChunk {
     std::vector<std::uint32_t> built_hit;
     std::vector<int> built_flag;
     std::vector<float> built_rows;
@@ -165,8 +166,9 @@ struct PairRows {
 
 // A worker's frame and its memory of the rows of every torsion pair. The
 // workers' probes serve one search after another (a search clears a pair's
-// rows when it first meets the pair).
-struct Probe {
+// rows when it first meets the pair). On cache lines of its own, as the
+// workers write theirs side by side.
+struct alignas(64) Probe {
     explicit Probe(const geometry::KernelSettings& k)
         : frame(k), pairs_block(sizeof(PairRows) * (kMaxPairs + 1)) {}
     geometry::Frame frame;
@@ -323,6 +325,7 @@ class BackboneSearch {
     std::vector<std::unique_ptr<Probe>>* probes_ = nullptr;
     // The step's hits in pair order and the chunks' findings.
     std::vector<std::uint32_t> order_, pair_start_;
+    std::vector<std::size_t> chunk_start_;  // the judging's chunks in pair order
     std::vector<std::vector<HitMemo>> memo_;  // per angle step, by place in pair order
     std::vector<char> compacted_;             // per angle step: only scored hits left
     std::vector<std::uint64_t> window_key_;   // per angle step: the last hit left out

@@ -220,15 +220,32 @@ void BackboneSearch::judge(std::vector<std::uint64_t>& hits) {
     order_.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         order_[pair_start_[hits[i] & 0xffffffffu]++] = static_cast<std::uint32_t>(i);
+    // Chunks of whole pairs where they can be (pair_start_[j] is now the end
+    // of pair j): a pair split between workers has its rows built by each.
+    // Only a pair much larger than a chunk is cut, in chunks of its own.
     const std::size_t chunk = std::max<std::size_t>(128, n / (8 * pool.size()) + 1);
-    const int chunks = static_cast<int>((n + chunk - 1) / chunk);
+    chunk_start_.assign(1, 0);
+    for (int j = 0; j < cnt_; ++j) {
+        const std::size_t end = pair_start_[j];
+        const std::size_t begin = j == 0 ? 0 : pair_start_[j - 1];
+        if (end - begin > 2 * chunk) {
+            if (chunk_start_.back() < begin) chunk_start_.push_back(begin);
+            for (std::size_t at = begin + chunk; at + chunk / 2 < end; at += chunk)
+                chunk_start_.push_back(at);
+            chunk_start_.push_back(end);
+        } else if (end - chunk_start_.back() >= chunk) {
+            chunk_start_.push_back(end);
+        }
+    }
+    if (chunk_start_.back() < n) chunk_start_.push_back(n);
+    const int chunks = static_cast<int>(chunk_start_.size()) - 1;
     if (chunks_.size() < static_cast<std::size_t>(chunks)) chunks_.resize(chunks);
     pool.run(chunks, [&](int c, int worker) {
         Probe& p = *(*probes_)[worker];
         JudgedChunk& out = chunks_[c];
         out.clear();
-        const std::size_t first = static_cast<std::size_t>(c) * chunk;
-        const std::size_t last = std::min(n, first + chunk);
+        const std::size_t first = chunk_start_[c];
+        const std::size_t last = chunk_start_[c + 1];
         for (std::size_t o = first; o < last; ++o) {
             const std::uint32_t i = order_[o];
             const Verdict v = judge_hit(p, hits[i], memo[o]);
