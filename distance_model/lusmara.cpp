@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+
+#include "runtime/fatal.h"
+#include "runtime/files.h"
 
 namespace distance_model {
 
@@ -37,6 +41,12 @@ int LUSMARA(LusmaraState& st) {
     }
     read_atom_lines(stand, st.templ);
     stand.close();
+    // No segment file may exist yet: the first one found stops the run before
+    // any is written, so a rerun is not blocked by files of this one.
+    for (int i = 1; i <= st.ranges.count; ++i) {
+        const std::string name = segment_file_name(i);
+        if (rt::file_exists(name)) rt::file_error(rt::kOverwriteExisting, channel::segment, name);
+    }
     for (int i = 1; i <= st.ranges.count; ++i) write_cut_segment(st, i);
     return 0;
 }

@@ -2,6 +2,9 @@
 #include "distance_model/lusmara.h"
 #include "runtime/fatal.h"
 
-int main() {
-    return rt::run_program(distance_model::run_lusmara);
+int main(int argc, char** argv) {
+    return rt::run_program(
+        argc, argv,
+        "lusmara (no arguments; run it in the folder that holds \"strand.in\" and \"stand.pdb\")",
+        distance_model::run_lusmara);
 }

@@ -98,13 +98,21 @@ int run_job(ModellingState& s, JobFiles& job) {
 int TEMBRIL(ModellingState& s) {
     geometry::FILNUM();
     rt::InputFile data(nucleotide::LUDATA, "data.in");
-    rt::OutputFile listing(nucleotide::LULST, "data.add");
+    // The listing is made once the run gets past its input (at the first other
+    // output file, or at the end): a job that stops on a mistake in its input
+    // leaves no "data.add" behind to block the run of the mended job.
+    rt::OutputFile listing(nucleotide::LULST, "data.add", rt::OutputFile::Mode::Held);
     JobFiles job(data, listing);
+    int status = 0;
     try {
-        return run_job(s, job);
+        status = run_job(s, job);
     } catch (const RunStop&) {
-        return 0;
+        // The listing names the base; the console names the structure.
+        say_no_model(s, s.rl.STRAND, ": insufficient solutions");
+        status = 0;
     }
+    listing.close();
+    return status;
 }
 
 }  // namespace modelling

@@ -4,6 +4,8 @@
 // labels, model end).
 #pragma once
 
+#include <string>
+
 #include "modelling/data_in.h"
 #include "nucleotide/state.h"
 
@@ -32,8 +34,14 @@ void backbone_stage(nucleotide::ModellingState& s, JobFiles& job);
 // loop. (tract_joins.cpp)
 void repeat_tract_connections(nucleotide::ModellingState& s, JobFiles& job, int strand);
 
-// Chain ranking over all strands and the connection file. (ranking.cpp)
+// Chain ranking over all strands and the connection file. When a strand keeps
+// no chain the structure gets no model, and the console says so for the
+// first such strand. (ranking.cpp)
 void chain_ranking(nucleotide::ModellingState& s, JobFiles& job);
+
+// The console line of a structure that ends without a model: " no model for
+// structure" I12 " strand" I12 and the reason after a colon. (ranking.cpp)
+void say_no_model(const nucleotide::ModellingState& s, int strand, const std::string& why);
 
 // The model stage of a structure (FLBB = 1): the blank line, the model files,
 // the model loop (assembly or the given-structure model), per model the ligand

@@ -11,6 +11,8 @@ int body() {
 }
 }  // namespace
 
-int main() {
-    return rt::run_program(body);
+int main(int argc, char** argv) {
+    return rt::run_program(
+        argc, argv, "tembril (no arguments; run it in the job folder that holds \"data.in\")",
+        body);
 }

@@ -149,6 +149,18 @@ inline void run_lists(const float* f, const PairList (&lists)[N], int& flag, flo
     }
 }
 
+// The last structure atom of the bases the clash scans read: that of the
+// structure's last residue. A sliding window builds only its own residues
+// (its strands' lengths) while NRES counts the whole input; the structure
+// atoms after the window's bases hold the C1' atoms of the backbone stage.
+int last_base_atom(const ModellingState& s) {
+    const StructureAtoms& a = s.atoms;
+    if (s.run.FLWIN < 1 || s.run.FLPDB != 0) return a.RESLST(a.NRES);
+    int n = 0;
+    for (int st = 1; st <= a.NSTRND; ++st) n += a.STRLEN(st);
+    return a.RESLST(n);
+}
+
 }  // namespace
 
 void clash_pairs(const float* f, int I1, int I2, int J1, int J2, int E1, int E2, int E3, int E4,
@@ -182,7 +194,7 @@ void CLBASE(ModellingState& s, int I1, int I2, int X1, int X2, int S1, int S2, i
     if (flag == 1) return;
     const StructureAtoms& a = s.atoms;
     const int k1 = a.RESFST(1);
-    const int k2 = a.RESLST(a.NRES);
+    const int k2 = last_base_atom(s);
     if (I1 > I2 || k1 > k2) return;
     const float* f = frame_coordinates(s, I1, I2);
     const Columns c = atom_columns(a.STRXYZ, k1, k2);
@@ -202,7 +214,7 @@ void CLBASE(ModellingState& s, int I1, int I2, int X1, int X2, int S1, int S2, i
 void BaseCells::build(const ModellingState& s) {
     const StructureAtoms& a = s.atoms;
     first_ = a.RESFST(1);
-    last_ = a.RESLST(a.NRES);
+    last_ = last_base_atom(s);
     start_.clear();
     xyz_.clear();
     for (int k = 0; k < 3; ++k) n_[k] = 0;
@@ -266,7 +278,7 @@ bool BaseCells::covers(const ModellingState& s, float D) const {
     const Limit short_limit(D - 0.2f);
     // Every contact lies within the larger limit: the cells must reach it.
     const float reach = std::max(ordinary.value, short_limit.value) + 0.01f;
-    return a.RESFST(1) == first_ && a.RESLST(a.NRES) == last_ && reach < kEdge;
+    return a.RESFST(1) == first_ && last_base_atom(s) == last_ && reach < kEdge;
 }
 
 void clash_point(const BaseCells& cells, const float p[3], bool short_limit, int& flag, float D,
@@ -287,7 +299,7 @@ void CLBASE(ModellingState& s, const BaseCells& cells, int I1, int I2, int X1, i
     if (flag == 1) return;
     const StructureAtoms& a = s.atoms;
     const int k1 = a.RESFST(1);
-    const int k2 = a.RESLST(a.NRES);
+    const int k2 = last_base_atom(s);
     if (I1 > I2 || k1 > k2) return;
     if (!cells.covers(s, D)) {
         CLBASE(s, I1, I2, X1, X2, S1, S2, flag, D);

@@ -2,6 +2,9 @@
 #include "optimisation_scripts/velmoth.h"
 #include "runtime/fatal.h"
 
-int main() {
-    return rt::run_program(optimisation_scripts::run_velmoth);
+int main(int argc, char** argv) {
+    return rt::run_program(argc, argv,
+                           "velmoth (no arguments; run it in the folder that holds \"datap.in\", "
+                           "\"strand.in\" and the segment files)",
+                           optimisation_scripts::run_velmoth);
 }

@@ -64,31 +64,29 @@ Vec3 xyz_of(const AtomLine& a) {
 }  // namespace
 
 void read_result_file(CorvinetState& st, rt::InputFile& res) {
-    rt::OutputFile mm(channel::mm_txt, "mm.txt");
     read_file_lines(res, st.result);
     res.close();
     const FileLines& r = st.result;
     st.S = last_key_line(r, kSolutionsKey);
     st.Q = last_key_line(r, kSequencesKey);
 
-    // Point lines 1..S-1, copied to "mm.txt".
+    // Point lines 1..S-1, for "mm.txt".
+    st.mm_text.clear();
     int n = 1;
     for (int k = 1; k <= st.S - 1; ++k, ++n) {
         if (k > kMaxPointLines) rt::bounds_error();
-        mm.line(mm_line(read_point_line(r(n), r.where)));
+        st.mm_text.push_back(mm_line(read_point_line(r(n), r.where)));
     }
-    mm.close();
 
     // The "SOLUTIONS" line is passed over; the rows up to the "SEQUENCES" line are
-    // copied whole, padded to at least 1000 columns.
-    rt::OutputFile mm1(channel::mm1_txt, "mm1.txt");
+    // copied whole, padded to at least 1000 columns, for "mm1.txt".
+    st.mm1_text.clear();
     ++n;
     for (int k = 1; k <= st.Q - st.S - 1; ++k, ++n) {
         std::string row = r(n);
         if (static_cast<int>(row.size()) < kMinRowColumns) row.resize(kMinRowColumns, ' ');
-        mm1.line(row);
+        st.mm1_text.push_back(std::move(row));
     }
-    mm1.close();
 
     // The information line is the last line of the file.
     rt::FieldCursor c(r(r.count()), r.where);
@@ -128,13 +126,13 @@ void read_limits_file(CorvinetState& st) {
 }
 
 void read_points_back(CorvinetState& st) {
-    rt::InputFile mm(channel::mm_txt, "mm.txt");
+    // A value the copy cannot hold (asterisks) is a fault of the result file.
+    const rt::FieldOrigin& mm = st.result.where;
     int C = 1;
     int n = 0;
     st.nmoving = 0;
-    std::string t;
-    while (mm.try_next_line(t)) {
-        const PointLine p = read_mm_line(t, mm.origin());
+    for (const std::string& t : st.mm_text) {
+        const PointLine p = read_mm_line(t, mm);
         ++n;
         if (p.segment > C) {
             st.END(C) = n - 1;
@@ -151,15 +149,14 @@ void read_points_back(CorvinetState& st) {
 
 void read_rows_back(CorvinetState& st) {
     if (st.NMOVE > st.nmoving) rt::bounds_error();
-    rt::InputFile mm1(channel::mm1_txt, "mm1.txt");
+    const rt::FieldOrigin& mm1 = st.result.where;
     const int nvalues = 3 * st.NMOVE;
-    std::string t;
     int s = 0;
-    while (mm1.try_next_line(t)) {
+    for (const std::string& t : st.mm1_text) {
         ++s;
         if (s > kMaxSolutions) rt::bounds_error();
         // Value k: F8.2 in columns 17k-16 to 17k-9, then nine columns skipped.
-        rt::FieldCursor c(t, mm1.origin());
+        rt::FieldCursor c(t, mm1);
         for (int v = 1; v <= nvalues; ++v) {
             const float value = c.F(8, 2);
             c.X(9);
@@ -305,8 +302,29 @@ void build_model(CorvinetState& st, int s, rt::OutputFile& rms) {
     rms.line(score_line(s, st.clashes, st.violated));
 }
 
+void check_outputs_absent(const CorvinetState& st) {
+    auto absent = [](int unit, const std::string& name) {
+        if (rt::file_exists(name)) rt::file_error(rt::kOverwriteExisting, unit, name);
+    };
+    absent(channel::rms_out, "rms.out");
+    absent(channel::mm_txt, "mm.txt");
+    absent(channel::mm1_txt, "mm1.txt");
+    // The name of a solution past the last frame number is the bounds error.
+    for (int s = 1; s <= st.nsolution; ++s)
+        absent(channel::frame, distance_model::frame_file_name(s));
+}
+
+void write_copies(const CorvinetState& st) {
+    rt::OutputFile mm(channel::mm_txt, "mm.txt");
+    for (const std::string& line : st.mm_text) mm.line(line);
+    mm.close();
+    rt::OutputFile mm1(channel::mm1_txt, "mm1.txt");
+    for (const std::string& line : st.mm1_text) mm1.line(line);
+}
+
 int CORVINET(CorvinetState& st) {
-    rt::OutputFile rms(channel::rms_out, "rms.out");
+    // Every input is read and checked first, and no output may exist yet: a run
+    // that stops on a mistake writes nothing that would block the next run.
     {
         rt::InputFile res(channel::matlab_res, distance_model::kResultFile);
         read_result_file(st, res);
@@ -316,6 +334,10 @@ int CORVINET(CorvinetState& st) {
     read_rows_back(st);
     read_segments(st);
     prepare_placement(st);
+    check_outputs_absent(st);
+
+    rt::OutputFile rms(channel::rms_out, "rms.out");
+    write_copies(st);
     for (int s = 1; s <= st.nsolution; ++s) build_model(st, s, rms);
     rms.close();
     return 0;

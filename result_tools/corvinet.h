@@ -45,6 +45,10 @@ struct CorvinetState {
     int NSEG = 0, NMOVE = 0;
     int limit_flag = 0;
 
+    // The lines of "mm.txt" and "mm1.txt", made and read back in memory before
+    // any output file is written.
+    std::vector<std::string> mm_text, mm1_text;
+
     // Point lines as read back from "mm.txt".
     rt::Table<int> moving;  // point indices of the moving points, 1..nmoving
     int nmoving = 0;
@@ -74,21 +78,27 @@ struct CorvinetState {
 };
 
 // ---- phases of the run, in order ----------------------------------------------------
-// Reads the result file whole ("rms.out" already open): copies its point lines to
-// "mm.txt" and its solution rows to "mm1.txt" and reads the information line.
+// Reads the result file whole: makes the lines of "mm.txt" from its point lines
+// and those of "mm1.txt" from its solution rows, and reads the information line.
 void read_result_file(CorvinetState& st, rt::InputFile& res);
 // Reads the distance limits of "datap.in" (all lines after the last "LIMITS" line).
 void read_limits(CorvinetState& st, rt::RecordSource& datap);
 void read_limits_file(CorvinetState& st);
-// Reads "mm.txt" back: moving point list, segment of each point, segment ends.
+// Reads the lines of "mm.txt" back: moving point list, segment of each point,
+// segment ends (an error names the result file, whose values they copy).
 void read_points_back(CorvinetState& st);
-// Reads "mm1.txt" back into the solved positions.
+// Reads the lines of "mm1.txt" back into the solved positions.
 void read_rows_back(CorvinetState& st);
 // Reads the segment files 1..NSEG.
 void read_segments(CorvinetState& st);
 // Finds the guide points of every moving segment and measures its atoms against them;
 // a segment without three solved guide points in its own file is the bounds error.
 void prepare_placement(CorvinetState& st);
+// Ends the run with the open error when an output file exists already: "rms.out",
+// "mm.txt", "mm1.txt" or the frame file of a solution.
+void check_outputs_absent(const CorvinetState& st);
+// Writes "mm.txt" and "mm1.txt".
+void write_copies(const CorvinetState& st);
 // Builds, writes and scores the model of solution s.
 void build_model(CorvinetState& st, int s, rt::OutputFile& rms);
 

@@ -2,6 +2,9 @@
 #include "result_tools/corvinet.h"
 #include "runtime/fatal.h"
 
-int main() {
-    return rt::run_program(result_tools::run_corvinet);
+int main(int argc, char** argv) {
+    return rt::run_program(argc, argv,
+                           "corvinet (no arguments; run it in the folder that holds \"matlab.res\" "
+                           "and the segment files)",
+                           result_tools::run_corvinet);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "runtime/fatal.h"
+#include "runtime/files.h"
 
 namespace result_tools {
 
@@ -61,21 +62,20 @@ int global_residue(const PentrowState& st, int i, int k) {
     return st.resmap(k, i);
 }
 
-void rebuild_segment(PentrowState& st, int i) {
+std::vector<std::string> rebuild_segment(PentrowState& st, int i) {
     distance_model::read_atom_file(channel::arm, distance_model::arm_file_name(i), st.arm);
-    // A residue number outside the map ends the run before the segment file exists.
-    for (int n = 1; n <= st.arm.count; ++n) global_residue(st, i, st.arm(n).resnum);
-    rt::OutputFile out(channel::segment, distance_model::segment_file_name(i));
+    std::vector<std::string> out;
     for (int n = 1; n <= st.npoint; ++n) {
         const PointLine& p = st.point(n);
-        if (p.segment == i) out.line(distance_model::label_point_line(p.index, p.x, p.y, p.z));
+        if (p.segment == i) out.push_back(distance_model::label_point_line(p.index, p.x, p.y, p.z));
     }
     for (int n = 1; n <= st.arm.count; ++n) {
         distance_model::AtomLine a = st.arm(n);
         if (a.resnum == 0) continue;
         a.resnum = global_residue(st, i, a.resnum);  // outside 0..10000: the bounds error
-        out.line(distance_model::write_atom_line(a));
+        out.push_back(distance_model::write_atom_line(a));
     }
+    return out;
 }
 
 int PENTROW(PentrowState& st) {
@@ -84,7 +84,19 @@ int PENTROW(PentrowState& st) {
         read_result_for_rebuild(st, res);
     }
     build_residue_map(st);
-    for (int i = 1; i <= st.ranges.count; ++i) rebuild_segment(st, i);
+    // Every arm file is read and every segment built before the first segment
+    // file is made, and none may exist: a run that stops on a mistake leaves no
+    // segment file behind.
+    std::vector<std::vector<std::string>> segments;
+    for (int i = 1; i <= st.ranges.count; ++i) segments.push_back(rebuild_segment(st, i));
+    for (int i = 1; i <= st.ranges.count; ++i) {
+        const std::string name = distance_model::segment_file_name(i);
+        if (rt::file_exists(name)) rt::file_error(rt::kOverwriteExisting, channel::segment, name);
+    }
+    for (int i = 1; i <= st.ranges.count; ++i) {
+        rt::OutputFile out(channel::segment, distance_model::segment_file_name(i));
+        for (const std::string& line : segments[static_cast<size_t>(i - 1)]) out.line(line);
+    }
     return 0;
 }
 

@@ -1,6 +1,9 @@
 // pentrow: rebuilds the segment files for a further pass from the point lines and
 // the RANGES section of "matlab.res" and one arm file per segment.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "distance_model/records.h"
 #include "result_tools/result_file.h"
 #include "runtime/table.h"
@@ -27,8 +30,8 @@ void read_result_for_rebuild(PentrowState& st, rt::InputFile& res);
 void build_residue_map(PentrowState& st);
 // Global residue number of local residue k of segment i (k from 0 to 10000).
 int global_residue(const PentrowState& st, int i, int k);
-// Writes segment file i from the point lines and arm file i.
-void rebuild_segment(PentrowState& st, int i);
+// The lines of segment file i, from the point lines and arm file i.
+std::vector<std::string> rebuild_segment(PentrowState& st, int i);
 
 int PENTROW(PentrowState& st);
 int run_pentrow();

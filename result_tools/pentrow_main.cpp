@@ -2,6 +2,9 @@
 #include "result_tools/pentrow.h"
 #include "runtime/fatal.h"
 
-int main() {
-    return rt::run_program(result_tools::run_pentrow);
+int main(int argc, char** argv) {
+    return rt::run_program(
+        argc, argv,
+        "pentrow (no arguments; run it in the folder that holds \"matlab.res\" and the arm files)",
+        result_tools::run_pentrow);
 }

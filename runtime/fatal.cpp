@@ -14,6 +14,8 @@ const char* message_format(int number) {
             return "end-of-file during read";
         case kFileNotFound:
             return "file not found";
+        case kCannotCreate:
+            return "cannot create file";
         case kInputConversion:
             return "input conversion error";
         default:
@@ -53,6 +55,11 @@ void file_error(int number, int unit, const std::string& path) {
                                  std::to_string(unit) + ", file " + full_path(path));
 }
 
+void file_error(int number, int unit, const std::string& path, const std::string& cause) {
+    throw FatalError(number, std::string(message_format(number)) + ", " + cause + ", unit " +
+                                 std::to_string(unit) + ", file " + full_path(path));
+}
+
 void bounds_error() {
     throw FatalError(kBoundsExceeded, "Program Exception - array bounds exceeded");
 }
@@ -75,6 +82,16 @@ int run_program(int (*body)()) {
     }
     std::fflush(nullptr);
     return status;
+}
+
+int run_program(int argc, char** argv, const char* usage, int (*body)()) {
+    (void)argv;
+    if (argc > 1) {
+        std::fprintf(stderr, "usage: %s\n", usage);
+        std::fflush(stderr);
+        return kUsageStatus;
+    }
+    return run_program(body);
 }
 
 }  // namespace rt

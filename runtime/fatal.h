@@ -13,6 +13,7 @@ enum MessageNumber : int {
     kOverwriteExisting = 10,  // an output that must not exist does
     kEndOfFile = 24,          // a record expected past the end of a file
     kFileNotFound = 29,       // an input that must exist does not
+    kCannotCreate = 30,       // an output that cannot be made (no such folder, no permission)
     kInputConversion = 64,    // a character that cannot belong to a number
     kBoundsExceeded = 161,    // an index outside a table's capacity
     kMathDomain = 162,        // square root or arc cosine outside its domain
@@ -34,6 +35,9 @@ class FatalError : public std::runtime_error {
 
 // A file in the wrong state or a read failure: the message names channel and full path.
 [[noreturn]] void file_error(int number, int unit, const std::string& path);
+// The same with the cause after the message: "cannot create file, no such folder, unit ...".
+[[noreturn]] void file_error(int number, int unit, const std::string& path,
+                             const std::string& cause);
 // An index outside its table's capacity.
 [[noreturn]] void bounds_error();
 // A square root or arc cosine argument outside its domain.
@@ -47,5 +51,11 @@ std::string full_path(const std::string& name);
 // Runs a program body; a FatalError prints its one line on the error output and
 // its number becomes the exit status. Normal end returns the body's status.
 int run_program(int (*body)());
+// The same for a program that takes no arguments: given any, it prints
+// "usage: " and the usage text on the error output and returns 2 without
+// running the body (so no file is read or written).
+int run_program(int argc, char** argv, const char* usage, int (*body)());
+// Exit status of a program started with arguments it does not take.
+constexpr int kUsageStatus = 2;
 
 }  // namespace rt

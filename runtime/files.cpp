@@ -4,12 +4,59 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <vector>
 
 #include "runtime/fatal.h"
 
 namespace rt {
+
+namespace {
+
+// The held output files still waiting to be created.
+std::mutex held_mutex;
+std::vector<OutputFile*>& held_files() {
+    static std::vector<OutputFile*> files;
+    return files;
+}
+
+// A new file that could not be made: error 10 when it exists, else error 30
+// with the cause.
+[[noreturn]] void create_error(int error, int unit, const std::string& name) {
+    switch (error) {
+        case EEXIST:
+            file_error(kOverwriteExisting, unit, name);
+        case ENOENT:
+        case ENOTDIR:
+            file_error(kCannotCreate, unit, name, "no such folder");
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            file_error(kCannotCreate, unit, name, "permission denied");
+        case EISDIR:
+            file_error(kCannotCreate, unit, name, "a folder of that name exists");
+        default:
+            file_error(kCannotCreate, unit, name);
+    }
+}
+
+std::FILE* create_new(int unit, const std::string& name) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) create_error(errno, unit, name);
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        const int error = errno;
+        ::close(fd);
+        create_error(error, unit, name);
+    }
+    return f;
+}
+
+}  // namespace
 
 bool file_exists(const std::string& name) {
     struct stat st;
@@ -73,17 +120,22 @@ void OutputFile::open(int unit, const std::string& name, Mode mode) {
     close();
     unit_ = unit;
     name_ = name;
+    if (mode == Mode::Held) {
+        if (file_exists(name)) file_error(kOverwriteExisting, unit, name);
+        held_ = true;
+        exceptions_at_open_ = std::uncaught_exceptions();
+        pending_.clear();
+        std::lock_guard<std::mutex> lock(held_mutex);
+        held_files().push_back(this);
+        return;
+    }
+    // A file held back until now comes first, so files appear in the order opened.
+    release_held();
     if (mode == Mode::CreateNew) {
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0) file_error(kOverwriteExisting, unit, name);
-        f_ = ::fdopen(fd, "wb");
-        if (!f_) {
-            ::close(fd);
-            file_error(kOverwriteExisting, unit, name);
-        }
+        f_ = create_new(unit, name);
     } else if (mode == Mode::Replace) {
         f_ = std::fopen(name.c_str(), "wb");
-        if (!f_) file_error(kFileNotFound, unit, name);
+        if (!f_) create_error(errno, unit, name);
     } else {
         if (!file_exists(name)) file_error(kFileNotFound, unit, name);
         f_ = std::fopen(name.c_str(), "ab");
@@ -91,7 +143,45 @@ void OutputFile::open(int unit, const std::string& name, Mode mode) {
     }
 }
 
+OutputFile::~OutputFile() {
+    try {
+        close();
+    } catch (const FatalError&) {
+    }
+}
+
+void OutputFile::release_held() {
+    std::vector<OutputFile*> waiting;
+    {
+        std::lock_guard<std::mutex> lock(held_mutex);
+        waiting.swap(held_files());
+    }
+    for (OutputFile* f : waiting) f->create_held();
+}
+
+void OutputFile::create_held() {
+    held_ = false;
+    f_ = create_new(unit_, name_);
+    std::fwrite(pending_.data(), 1, pending_.size(), f_);
+    pending_.clear();
+    pending_.shrink_to_fit();
+}
+
 void OutputFile::close() {
+    if (held_) {
+        {
+            std::lock_guard<std::mutex> lock(held_mutex);
+            auto& files = held_files();
+            files.erase(std::remove(files.begin(), files.end(), this), files.end());
+        }
+        // An error on its way out of the run: the file is not made.
+        if (std::uncaught_exceptions() > exceptions_at_open_) {
+            held_ = false;
+            pending_.clear();
+        } else {
+            create_held();
+        }
+    }
     if (f_) std::fclose(f_);
     f_ = nullptr;
 }
@@ -101,13 +191,18 @@ void OutputFile::flush() {
 }
 
 void OutputFile::line(const std::string& text) {
-    if (!f_) return;
+    if (!f_ && !held_) return;
     size_t start = 0;
     for (;;) {
         size_t nl = text.find('\n', start);
-        std::fwrite(text.data() + start, 1, (nl == std::string::npos ? text.size() : nl) - start,
-                    f_);
-        std::fputs("\r\n", f_);
+        const size_t end = nl == std::string::npos ? text.size() : nl;
+        if (held_) {
+            pending_.append(text, start, end - start);
+            pending_ += "\r\n";
+        } else {
+            std::fwrite(text.data() + start, 1, end - start, f_);
+            std::fputs("\r\n", f_);
+        }
         if (nl == std::string::npos) break;
         start = nl + 1;
     }

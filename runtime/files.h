@@ -46,20 +46,30 @@ class InputFile : public RecordSource {
 
 class OutputFile {
   public:
-    enum class Mode { CreateNew, Replace, Append };
+    // Held: like CreateNew, but only the file's absence is checked at opening;
+    // its lines are held in memory, and the file is created with them as soon as
+    // any other output file is opened or this one is closed. A run that ends with
+    // an error before that leaves no file behind to block the next run.
+    enum class Mode { CreateNew, Replace, Append, Held };
     OutputFile() = default;
     OutputFile(int unit, const std::string& name, Mode mode = Mode::CreateNew) {
         open(unit, name, mode);
     }
-    ~OutputFile() { close(); }
+    // Closes the file (see close); an error in making a held file here is
+    // dropped, so a program closes a held file itself where that matters.
+    ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     // CreateNew: the file must not exist (error 10). Replace: created or emptied.
     // Append: the file must exist (error 29); lines go after its last line.
+    // A file that cannot be made for another cause (no such folder, no
+    // permission) is error 30 with the cause.
     void open(int unit, const std::string& name, Mode mode = Mode::CreateNew);
+    // Closes the file; a held file is created with its lines first, unless an
+    // error is ending the run.
     void close();
-    bool is_open() const { return f_ != nullptr; }
+    bool is_open() const { return f_ != nullptr || held_; }
     void flush();
     // Writes one line followed by CR LF. Embedded '\n' separate several lines.
     void line(const std::string& text);
@@ -72,10 +82,17 @@ class OutputFile {
     int unit() const { return unit_; }
     const std::string& name() const { return name_; }
 
+    // Creates every held file that is still waiting, with its lines.
+    static void release_held();
+
   private:
+    void create_held();
     std::FILE* f_ = nullptr;
     int unit_ = 0;
     std::string name_;
+    bool held_ = false;
+    int exceptions_at_open_ = 0;  // uncaught exceptions when a held file was opened
+    std::string pending_;         // the held lines with their line ends
 };
 
 bool file_exists(const std::string& name);

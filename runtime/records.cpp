@@ -68,9 +68,12 @@ std::string strip_blanks(std::string_view field) {
     std::string s;
     s.reserve(field.size());
     for (char c : field)
-        if (c != ' ' && c != '\t' && c != '\0') s += c;
+        if (c != ' ' && c != '\0') s += c;
     return s;
 }
+
+// A tab is not a blank: it stands for several columns in an editor but is one
+// column of a fixed-column record, so a field that holds one is unreadable.
 
 // Integer text: [sign] digits. Returns false when not of that form.
 bool integer_text(const std::string& s, long long& out) {
@@ -158,7 +161,7 @@ int parse_I(std::string_view field, const FieldOrigin& where) {
     bool begun = false;
     long long v = 0;
     for (const char c : field) {
-        if (c == ' ' || c == '\t' || c == '\0') continue;
+        if (c == ' ' || c == '\0') continue;
         if (c >= '0' && c <= '9') {
             v = v * 10 + (c - '0');
             if (v > 10000000000LL) v = 10000000000LL;  // saturate; the range is checked below

@@ -3,8 +3,9 @@
 //
 // Reading: an all-blank numeric field reads 0; blanks inside a number are ignored;
 // a real without a decimal point takes its last d digits as decimals; a short line
-// reads as if padded with blanks; a character that cannot belong to a number is the
-// input conversion error (64) naming the channel and the file.
+// reads as if padded with blanks; a character that cannot belong to a number (a
+// tab included: it is one column, not the blanks it shows as) is the input
+// conversion error (64) naming the channel and the file.
 // Writing: numbers right-justified and rounded to d decimals; too wide gives w
 // asterisks. A value that rounds to zero is written without a minus sign, and the
 // zero before the decimal point of |x| < 1 is kept when the field has room for it.

@@ -86,18 +86,6 @@ void placement_axes(const float xa[3], const float xb[3], const float xc[3], flo
     geometry::VECPRD(m, n, u2);
 }
 
-// The 5'-terminal rows of the strand's first residue at 22..29, placed on the
-// sugar at positions 4..6 and on the candidate's torsions.
-void build_5end(ModellingState& s, int last_row) {
-    geometry::Frame& f = s.frame;
-    nucleotide::BB5END(s);
-    nucleotide::T22T23(s);
-    f.COORD(22, 23);
-    const float tau = frame_torsion(f, 6, 23, 22, 4);
-    nucleotide::T24T26(s, tau);
-    f.COORD(last_row == 28 ? 22 : 24, last_row);
-}
-
 // Sets the torsions of solution i of residue q (standard torsions for a standard
 // residue) and builds its nucleotide in positions 5..21.
 void build_previous(ModellingState& s, int q, int i) {
@@ -476,7 +464,7 @@ bool BackboneSearch::link_test(int k, int& flag) {
             // The strand's first residue also carries its 5'-terminal atoms;
             // the candidate moves out of their way and back for the next entry.
             nucleotide::COOMOV(s_, 39, 22, -1, 8, 1);
-            build_5end(s_, 29);
+            place_five_prime_rows(s_, 29);
             nucleotide::CLBBBB(s_, 30, 47, 22, 28, 0, 0, 0, 0, flag, bb_.CLD);
             if (flmol_) nucleotide::CLMOLS(s_, 30, 47, flag, bb_.CLD);
             nucleotide::COOMOV(s_, 30, 47, 1, -8, 1);
@@ -529,7 +517,7 @@ void BackboneSearch::build_previous_kept(int i) {
 
 // 5. The strand's first residue: its 5'-terminal atoms against the candidate.
 bool BackboneSearch::five_end_test(int& flag) {
-    build_5end(s_, 28);
+    place_five_prime_rows(s_, 28);
     nucleotide::CLSHES(s_, 3, bb_.FLCLSH, flag, bb_.CLD);
     if (flmol_) nucleotide::CLMOLS(s_, 4, 21, flag, bb_.CLD);
     return flag != 1;

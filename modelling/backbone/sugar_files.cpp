@@ -1,5 +1,6 @@
 #include "modelling/backbone/sugar_files.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "geometry/kernel.h"
@@ -90,8 +91,13 @@ void given_repeats(ModellingState& s, int P) {
         if (P > FIRST + 2 && t0 > rl.NTRACT) {
             for (int t = rl.NTRACT + 1; t <= t0; ++t) {
                 if (trk.TRKLST(t) != q) continue;
+                // A given residue (kind 3) holds its connection solutions and
+                // those its tracts' 5' extensions gave it after its counted ones.
                 const int K = rl.TRKSOL(P - 3, t);
-                if (K < 1 || K > sol.SOLCNT(P - 3)) continue;
+                const int held = s.seq.BASKND(P - 3) == 3
+                                     ? std::max(sol.SOLCNT(P - 3), rl.TOTSOL(P - 3))
+                                     : sol.SOLCNT(P - 3);
+                if (K < 1 || K > held) continue;
                 if (same_conformer(s, P - 3, K, q, j, last)) found = t;
             }
         }

@@ -16,9 +16,22 @@ void lay_out_residue(ModellingState& s, int i) {
     for (int k = first; k <= last; ++k) a.ATMRES.raw()[k - 1] = i;
 }
 
+namespace {
+
+// A mistake in the sequence block or the pairing table: the input conversion
+// error on "data.in".
+[[noreturn]] void sequence_error(JobFiles& job) {
+    job.data().conversion_error();
+}
+
+}  // namespace
+
 void read_sequence_block(ModellingState& s, JobFiles& job) {
     auto& a = s.atoms;
     auto& q = s.seq;
+    // Searched backbones need the atoms of every base: a letter that no base
+    // builder knows would leave its residue without atoms.
+    const bool every_letter_built = s.run.FLPDB == 0 && s.run.FLBB == 1;
     int p = 0;  // sequence position counter
     for (int st = 1; st <= a.NSTRND; ++st) {
         a.STRLEN(st) = 0;
@@ -38,16 +51,15 @@ void read_sequence_block(ModellingState& s, JobFiles& job) {
                     ended = true;
                     break;
                 }
+                const int before = a.NATOMSEQ;
                 lay_out_residue(s, i);
+                if (every_letter_built && a.NATOMSEQ == before) sequence_error(job);
             }
             if (continued) continue;
-            if (!ended) {
-                // A line of 76 letters has no terminator: its letters are counted
-                // and the strand ends with them, so that the next strand does not
-                // overwrite residues already laid out.
-                a.STRLEN(st) += 76;
-                p += 76;
-            }
+            // A line holds at most 75 letters, then a blank or the "*" that
+            // continues the strand on the next line: letters in all 76 columns
+            // would run on past what is read of the line.
+            if (!ended) sequence_error(job);
             break;
         }
     }
@@ -55,6 +67,21 @@ void read_sequence_block(ModellingState& s, JobFiles& job) {
     if (s.run.FLWIN >= 1)
         for (int r = 1; r <= a.NRES; ++r) q.SAVSEQ(r) = q.SEQLET(r);
 }
+
+namespace {
+
+// Every base of every pair must be a residue of the sequence: a count line that
+// asks for more pairs than the strands hold (a strand too short, a letter
+// missing) names positions past the last residue.
+void check_pairs_name_residues(const ModellingState& s, JobFiles& job) {
+    const auto& pp = s.pp;
+    const int rows = s.run.FLPAIR == 1 ? 4 : 2;
+    for (int j = 1; j <= pp.NBP; ++j)
+        for (int r = 1; r <= rows; ++r)
+            if (pp.PAIRTB(j, r) > s.atoms.NRES) sequence_error(job);
+}
+
+}  // namespace
 
 void read_pairing(ModellingState& s, JobFiles& job) {
     auto& pp = s.pp;
@@ -73,6 +100,7 @@ void read_pairing(ModellingState& s, JobFiles& job) {
             pp.PAIRTB(j, 1) = j;
             pp.PAIRTB(j, 2) = 2 * pp.NBP - j + 1;
         }
+        check_pairs_name_residues(s, job);
         return;
     }
     s.bld.ROWS = s.run.FLPAIR == 1 ? 4 : 2;
@@ -81,6 +109,7 @@ void read_pairing(ModellingState& s, JobFiles& job) {
             std::vector<rt::Value> v = job.read("25I3");
             for (int i = 1; i <= 25; ++i) pp.PAIRTB(25 * g - 25 + i, r) = std::get<int>(v[i - 1]);
         }
+    check_pairs_name_residues(s, job);
 }
 
 }  // namespace modelling

@@ -5,6 +5,7 @@
 #include "geometry/kernel.h"
 #include "modelling/stages.h"
 #include "nucleotide/solution_files.h"
+#include "runtime/console.h"
 #include "runtime/files.h"
 #include "runtime/records.h"
 
@@ -191,6 +192,21 @@ void chain_ranking(ModellingState& s, JobFiles& job) {
     }
     out.close();
     job.list(" ");
+    for (int st = 1; st <= s.atoms.NSTRND; ++st)
+        if (s.trk.NSAVED(st) == 0) {
+            say_no_model(s, st, ": no complete chain");
+            break;
+        }
+}
+
+void say_no_model(const ModellingState& s, int strand, const std::string& why) {
+    rt::ConsoleLine()
+        .text("no model for structure")
+        .integer(s.run.ISTRUC)
+        .text(" strand")
+        .integer(strand)
+        .text(why)
+        .print();
 }
 
 }  // namespace modelling

@@ -2,6 +2,7 @@
 // backward side to its own tract), and the phase entry.
 #include <algorithm>
 
+#include "modelling/code_build.h"
 #include "modelling/stages.h"
 #include "modelling/tracts/tract_walk.h"
 #include "nucleotide/acceptance.h"
@@ -73,7 +74,7 @@ TractPhase::JoinResult TractPhase::join(int b) {
             } else {
                 trk.TRKCON(t_, t2) = 0;
                 // Another target that starts at the same base may still join.
-                if (t2 + 1 <= tn && trk.TRKFST(t2 + 1) == b + 1) continue;
+                if (!at_first_ && t2 + 1 <= tn && trk.TRKFST(t2 + 1) == b + 1) continue;
                 const JoinResult r = failed_join(b, t2);
                 if (r != JoinResult::Next) return r;
             }
@@ -127,6 +128,11 @@ TractPhase::JoinWay TractPhase::requested_or_known(int b, int t2, int jt) {
 }
 
 TractPhase::JoinResult TractPhase::failed_join(int b, int t2) {
+    // The strand's first base has nothing before it to solve it again from.
+    if (at_first_) {
+        list_no_connection();
+        return JoinResult::GiveUp;
+    }
     if (end_side_ && b == bl_) {
         job_.list("\"RTs\",I2,\"-\",I2,\":\",2X,\"No Direct Connection\"", {t_, t2});
         // The walk steps back one base inside the tract and solves the old end
@@ -156,6 +162,8 @@ int TractPhase::direct_join(int b, int jt) {
     g.b = b;
     g.jt = jt;
     g.at_once = end_side_ && b == bl_;
+    g.at_first = at_first_;
+    g.jt_score = s_.sol.SOLSCR(b + 1, jt);
     g.count = g.at_once ? 1 : prevcount_;
     g.kind_next = s_.seq.BASKND(b + 1);
     g.std_next = s_.seq.STDBB(b + 1) == 1;
@@ -174,9 +182,21 @@ int TractPhase::direct_join(int b, int jt) {
         for (;;) {
             n = join_attempt(g, window);
             if (n > 0) break;
+            const float tried[4] = {bb.TOLSUG(3), bb.TOLSUG(4), bb.TOLSUG(5), bb.CLD};
             int ok = 0;
             nucleotide::ADJESG(s_, ok, relax, bb.CLD, bb.FLADJ);
             if (ok != 1) break;
+            // The first base's solutions and the target's sugar are both
+            // fixed: a wider ring tolerance would only let an open ring of the
+            // target through. The score limit and the clash distance relax;
+            // the pass ends at the tolerances it tried last.
+            if (g.at_first && bb.TOLSUG(3) > bb.TOLSUG(1)) {
+                bb.TOLSUG(3) = tried[0];
+                bb.TOLSUG(4) = tried[1];
+                bb.TOLSUG(5) = tried[2];
+                bb.CLD = tried[3];
+                break;
+            }
         }
     }
     join_window_ = window;
@@ -209,6 +229,9 @@ inline void TractPhase::target_torsions(const JoinPoint& g) {
 inline void TractPhase::join_candidate_torsions(const JoinPoint& g, int i) {
     if (g.at_once) {
         end_solution_torsions();
+    } else if (g.at_first) {
+        // The first base's own solution i, standard torsions for a standard base.
+        nucleotide::residue_torsions(s_, g.b, 0, i);
     } else {
         nucleotide::GT56TA(s_, 0, i);
         nucleotide::GT712T(s_, 0, i);
@@ -227,7 +250,7 @@ inline void TractPhase::place_target_start(JoinPoint& g) {
     g.t7 = f.FRMTOR(7);
 }
 
-inline bool TractPhase::ring_closes(const JoinPoint& g, int i, int window) {
+inline bool TractPhase::ring_closes(JoinPoint& g, int i, int window) {
     geometry::Frame& f = s_.frame;
     nucleotide::GTBSAT(s_, g.b);
     nucleotide::MKC1A4(s_, g.c1_cur);
@@ -240,7 +263,18 @@ inline bool TractPhase::ring_closes(const JoinPoint& g, int i, int window) {
     nucleotide::C1CHIR(s_, window, ok);
     if (ok == 1) nucleotide::C4CHIR(s_, window, ok);
     if (ok == 1) nucleotide::SUGTST(s_, ok);
+    g.ring_score = s_.bb.TOLSUG(6);
     if (ok == 1) nucleotide::C3CHIR(s_, window, ok);
+    if (ok == 1 && g.at_first) {
+        // The first base's solution closed onto the C1' of b + 1 at the
+        // tolerances its own search had reached: the ring bond O1'-C1' of
+        // b + 1 is held to the sugar bond tolerance as well.
+        float d = 0.0f;
+        geometry::DISTIJ(f.xyz(12, 1), f.xyz(4, 1), f.xyz(12, 2), f.xyz(4, 2), f.xyz(12, 3),
+                         f.xyz(4, 3), d);
+        const float tol = s_.bb.TOLSUG(3);
+        if (!(d > 1.42f - tol && d < 1.42f + tol)) ok = 0;
+    }
     return ok == 1;
 }
 
@@ -264,6 +298,8 @@ inline bool TractPhase::join_builds_clear(const JoinPoint& g, int i) {
     int flag = 0;
     nucleotide::CLSHES(s_, 2, bb.FLCLSH, flag, bb.CLD);
     if (bb.FLMOL == 1) nucleotide::CLMOLS(s_, 22, 39, flag, bb.CLD);
+    // The strand's first base carries its 5'-terminal atoms too.
+    if (g.at_first && flag != 1) five_prime_atoms_against_next(s_, flag);
     return flag != 1;
 }
 
@@ -272,7 +308,10 @@ inline void TractPhase::record_join(const JoinPoint& g, int i, int& n, float& be
     const int b = g.b, jt = g.jt;
     // The tract's end solution joins as itself; a candidate with its backbone
     // and sugar scores.
-    const float score = g.at_once ? so.SOLSCR(bl_, j0_) : so.CNDSCR(i) + so.CNDSC2(i);
+    // The first base's solution with the sugar score of the target on it.
+    const float score = g.at_once    ? so.SOLSCR(bl_, j0_)
+                        : g.at_first ? so.CNDSCR(i) + g.ring_score
+                                     : so.CNDSCR(i) + so.CNDSC2(i);
     if (n > 0 && !(score < best)) return;
     if (n == 0) {
         n = so.SOLCNT(b) + 1;
@@ -292,7 +331,9 @@ inline void TractPhase::record_join(const JoinPoint& g, int i, int& n, float& be
         so.SOLLIB(b, n) = so.CURBB(i);
         so.SOLLNK(b, n) = so.CNDLNK(i);
         so.SOLSCR(b, n) = so.CNDSCR(i);
-        so.SOLSCR(b + 1, jt) = so.CNDSC2(i);
+        // The target's score had no sugar part (its 5' extension stopped at
+        // it): the join's sugar score of it is added.
+        so.SOLSCR(b + 1, jt) = g.at_first ? g.jt_score + g.ring_score : so.CNDSC2(i);
     }
     so.SOLLNK(b + 1, jt) = n;
 }

@@ -75,11 +75,7 @@ bool TractPhase::walk_backward(int t) {
         job_.list("11X,\"Connected to Previous Solution\",I4", {so.SOLLNK(b0, jb)});
         return true;
     }
-    // The base before the tract is solved from the solutions of the base before
-    // it; a tract that starts at the strand's second base has no such base.
     const int b = b0 - 1;
-    if (b <= first_) return true;
-
     t_ = t;
     end_side_ = false;
     bl_ = -1;
@@ -90,8 +86,11 @@ bool TractPhase::walk_backward(int t) {
     joined_base_ = 0;
     s_.trw.NKNCUR = 0;
     s_.trw.NKNPRV = 0;
-
     rt::ConsoleLine().text("        ").integer(b).print();
+    if (b == first_) return join_at_first(t);
+
+    // The base before the tract is solved from the solutions of the base before
+    // it.
     count_before_ = so.SOLCNT(b - 1);
     const int n = so.SOLCNT(b - 1);
     for (int k = 1; k <= n; ++k) take_as_candidate(so, b - 1, k, k);
@@ -111,6 +110,23 @@ bool TractPhase::walk_backward(int t) {
         break;
     }
     return true;
+}
+
+// A tract that starts at the strand's second base without a link: the
+// strand's first base has no base before it to be solved from, but its own
+// solutions (5'-terminal sugars with their backbones) are the candidates of
+// the join onto the tract's first solution. The end side is walked only when
+// the tract is joined.
+bool TractPhase::join_at_first(int t) {
+    auto& so = s_.sol;
+    const int n = so.SOLCNT(first_);
+    for (int k = 1; k <= n; ++k) take_as_candidate(so, first_, k, k);
+    prevcount_ = n;
+    count_before_ = 0;
+    at_first_ = true;
+    const JoinResult r = join(first_);
+    at_first_ = false;
+    return r != JoinResult::GiveUp && s_.trk.TRKCON(t, t) == 1;
 }
 
 void TractPhase::walk_end(int t) {
@@ -504,6 +520,33 @@ void TractPhase::list_no_connection() {
                bb.CLD, 1});
 }
 
+// Whether the candidates of the last base may replace its solutions: one of
+// them ends a complete chain of the strand, or none of its solutions does. A
+// solution of base r lies on a chain from the strand's first base when its
+// link names a solution of r - 1 that does (every solution of the first base
+// does), as the ranking follows them.
+bool TractPhase::replacing_keeps_a_chain() const {
+    const auto& so = s_.sol;
+    std::vector<char> reach(static_cast<size_t>(so.SOLCNT(first_)) + 1, 1);
+    for (int r = first_ + 1; r < last_; ++r) {
+        const int n = so.SOLCNT(r);
+        std::vector<char> next(static_cast<size_t>(n) + 1, 0);
+        for (int j = 1; j <= n; ++j) {
+            const int l = so.SOLLNK(r, j);
+            next[j] = l >= 1 && l < static_cast<int>(reach.size()) && reach[l];
+        }
+        reach.swap(next);
+    }
+    auto ends_chain = [&](int link) {
+        return link >= 1 && link < static_cast<int>(reach.size()) && reach[link];
+    };
+    for (int n = 1; n <= ncand_; ++n)
+        if (ends_chain(so.CNDLNK(n))) return true;
+    for (int k = 1, n = so.SOLCNT(last_); k <= n; ++k)
+        if (ends_chain(so.SOLLNK(last_, k))) return false;
+    return true;
+}
+
 void TractPhase::accept(int b) {
     ModellingState& s = s_;
     auto& so = s.sol;
@@ -545,7 +588,23 @@ void TractPhase::accept(int b) {
         }
         job_.list("10X,I5,\" connected to next sugar\"", {appended});
     }
-    if (b == last_) {
+    if (b == last_ && !replacing_keeps_a_chain()) {
+        // None of the candidates ends a complete chain, while the last base's
+        // solutions do: the candidates join them, one per link and torsion
+        // pair, so that the walk takes no chain away.
+        int count = so.SOLCNT(b);
+        for (int n = 1; n <= ncand_; ++n) {
+            bool known = false;
+            for (int k = 1; k <= count && !known; ++k)
+                known = so.SOLLNK(b, k) == so.CNDLNK(n) && so.SOLSUG(b, k) == so.CURSUG(n);
+            if (known) continue;
+            if (++count > nucleotide::kMaxSolutions) rt::bounds_error();
+            so.SOLSCR(b, count) = so.CNDSCR(n);
+            so.SOLLNK(b, count) = so.CNDLNK(n);
+            so.SOLSUG(b, count) = so.CURSUG(n);
+        }
+        so.SOLCNT(b) = count;
+    } else if (b == last_) {
         // The candidates replace the last base's solutions.
         if (ncand_ > nucleotide::kMaxSolutions) rt::bounds_error();
         so.SOLCNT(b) = ncand_;

@@ -68,10 +68,12 @@ class TractPhase {
         ResolveFromKnown,  // the known solutions do not connect: solve the base again
         Recalculate,       // the direct join failed: solve the base again, relaxed
         StepBack,          // the join from the tract's end failed: walk again from one base back
+        GiveUp,            // the join at the strand's first base failed: the tract is not walked
     };
 
     // The two sides of a tract; false when the backward side gave up.
     bool walk_backward(int t);
+    bool join_at_first(int t);
     void walk_end(int t);
 
     // A walk step that solves base b: the previous-base set, the search with its
@@ -123,6 +125,7 @@ class TractPhase {
     void anchor_torsions(int i);
     void end_solution_torsions();
     void accept(int b);
+    bool replacing_keeps_a_chain() const;
     void list_no_connection();
 
     // The known solutions of base b (end side); true when there are any.
@@ -152,6 +155,9 @@ class TractPhase {
     struct JoinPoint {
         int b = 0, jt = 0;
         bool at_once = false;  // the join from the tract's last base: its end solution
+        bool at_first = false;  // the join of the strand's first base: its own solutions
+        float jt_score = 0.0f;  // the target's score before the join
+        float ring_score = 0.0f;  // sugar score of b + 1 on the candidate being tested
         int count = 0;         // candidates of b
         int kind_next = 0;     // base kind of b + 1
         bool std_next = false;
@@ -167,7 +173,7 @@ class TractPhase {
     void target_torsions(const JoinPoint& g);
     void join_candidate_torsions(const JoinPoint& g, int i);
     // The ring of b + 1 closes onto the backbone of candidate i.
-    bool ring_closes(const JoinPoint& g, int i, int window);
+    bool ring_closes(JoinPoint& g, int i, int window);
     // Both nucleotides built in full, clear of the structure and each other.
     bool join_builds_clear(const JoinPoint& g, int i);
     // Candidate i joins when it is the first or scores lower than the best so
@@ -201,6 +207,7 @@ class TractPhase {
     int join_window_ = 1;       // chirality window of the last direct join
     std::vector<int> closing_;  // the library entries to test on a sugar and angle step
     int joined_base_ = 0;       // base joined through solutions its step appended (0 none)
+    bool at_first_ = false;     // the join of the strand's first base to a tract at its second
 };
 
 }  // namespace modelling

@@ -131,23 +131,28 @@ inline void expect_model_torsions(const Model& m, const std::map<int, std::vecto
 }
 
 // The solutions of a base in the connection file: the line "base" I4 I6
-// (the count), then the solution numbers, the scores and, for a base after
-// the strand's first, the links (I7 or F7.2 fields, ten a line at most here).
+// (the count), then per group of ten solutions the row of their numbers, the
+// row of their scores and, for a base after the strand's first, the row of
+// their links (10I7, 10F7.2, 10I7).
 struct Connections {
     int count = 0;
     std::vector<int> links;
 };
 
-inline Connections connections(const std::vector<std::string>& file, int base) {
+inline Connections connections(const std::vector<std::string>& file, int base,
+                               bool with_links = true) {
     Connections c;
     const std::string head = "base" + I(base, 4);
     for (size_t i = 0; i < file.size(); ++i) {
         if (file[i].rfind(head, 0) != 0) continue;
         c.count = std::stoi(file[i].substr(8, 6));
-        if (i + 3 < file.size() && file[i + 3].rfind("base", 0) != 0 &&
-            file[i + 3].find_first_not_of(' ') != std::string::npos)
-            for (size_t p = 0; p + 7 <= file[i + 3].size(); p += 7)
-                c.links.push_back(std::stoi(file[i + 3].substr(p, 7)));
+        if (!with_links) return c;
+        for (int g = 0; 10 * g < c.count; ++g) {
+            const size_t row = i + 3 + 3 * static_cast<size_t>(g);
+            if (row >= file.size()) break;
+            for (size_t p = 0; p + 7 <= file[row].size(); p += 7)
+                c.links.push_back(std::stoi(file[row].substr(p, 7)));
+        }
         return c;
     }
     ADD_FAILURE() << "no " << head << " in the connection file";
@@ -157,7 +162,7 @@ inline Connections connections(const std::vector<std::string>& file, int base) {
 // Every link of bases first+1..last names a solution of the base before.
 inline void expect_links_valid(const std::vector<std::string>& file, int first, int last) {
     for (int b = first + 1; b <= last; ++b) {
-        const Connections before = connections(file, b - 1), here = connections(file, b);
+        const Connections before = connections(file, b - 1, false), here = connections(file, b);
         EXPECT_EQ(static_cast<int>(here.links.size()), here.count) << "base " << b;
         for (int l : here.links) {
             EXPECT_GE(l, 1) << "base " << b;

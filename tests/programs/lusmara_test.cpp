@@ -151,7 +151,9 @@ TEST(Lusmara, LongSecondStrandPartStillSkipsLinesWithoutResidue) {
     EXPECT_EQ(nums, run_of(103, 150));
 }
 
-TEST(Lusmara, ExistingSegmentFileStopsTheCutKeepingEarlierFiles) {
+// An existing segment file stops the cut before any segment file is written, so
+// the rerun after its removal is not blocked by files of this run.
+TEST(Lusmara, ExistingSegmentFileStopsTheCutBeforeAnyIsWritten) {
     ScratchDir dir;
     const auto t = template_entries();
     dir.write("stand.pdb", stand_pdb(t));
@@ -163,7 +165,7 @@ TEST(Lusmara, ExistingSegmentFileStopsTheCutKeepingEarlierFiles) {
     EXPECT_EQ(run.status, 10);
     EXPECT_EQ(run.err, "severe (10): cannot overwrite existing file, unit 12, file " +
                            dir.file("points002-in.pdb") + "\n");
-    EXPECT_EQ(dir.read("points001-in.pdb"), crlf(expected_segment(t, 1, 12, 37, 48)));
+    EXPECT_FALSE(dir.exists("points001-in.pdb"));
     EXPECT_EQ(dir.read("points002-in.pdb"), "keep me\n");
     EXPECT_FALSE(dir.exists("points003-in.pdb"));
 }

@@ -207,7 +207,7 @@ TEST(TembrilCrystalInput, APhosphateAtomOrASecondLocationShiftsNothing) {
 
 TEST(TembrilCrystalInput, ABaseAtomMissingOrExtraIsAnInputError) {
     SKIP_WITHOUT_CRYSTAL_FILES();
-    // Error 64 on the PDB file before the pass lists or writes anything.
+    // Error 64 on the PDB file before the pass writes anything.
     const struct {
         const char* label;
         std::vector<std::string> (*make)();
@@ -221,8 +221,8 @@ TEST(TembrilCrystalInput, ABaseAtomMissingOrExtraIsAnInputError) {
             EXPECT_EQ(r.status, 64);
             EXPECT_EQ(r.err, "severe (64): input conversion error, unit 3, file " +
                                  full(dir, "in.pdb") + "\n");
-            EXPECT_EQ(dir.read("data.add"),
-                      crlf({A(title("crystal input"), 80), control(2, flpdb, 0, 0, 0, 0, 0)}));
+            // Nothing is written that would block the run of the mended job.
+            EXPECT_FALSE(dir.exists("data.add"));
             EXPECT_FALSE(dir.exists("data.pdb"));
         }
     }

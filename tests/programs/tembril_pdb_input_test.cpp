@@ -419,7 +419,8 @@ TEST(TembrilPdbInput, AMissingFileIsAFileErrorOnChannelThree) {
     RunResult r = run_job(dir, data_in(1, {"absent.pdb"}, 1));
     EXPECT_EQ(r.status, 29);
     EXPECT_EQ(r.err, "severe (29): file not found, unit 3, file " + full(dir, "absent.pdb") + "\n");
-    EXPECT_EQ(dir.read("data.add"), crlf(listing_head(1)));
+    // Nothing is written before the first input is found: no listing blocks the rerun.
+    EXPECT_FALSE(dir.exists("data.add"));
     EXPECT_FALSE(dir.exists("data.pdb"));
 }
 

@@ -100,10 +100,8 @@ TEST(TembrilStart, LetterInControlLineIsConversionErrorNamingDataIn) {
     EXPECT_EQ(r.status, 64);
     EXPECT_EQ(r.err,
               "severe (64): input conversion error, unit 1, file " + full(dir, "data.in") + "\n");
-    // The title line was echoed before the stop and stays in the listing.
-    std::vector<std::string> listing = lines_of(dir.read("data.add"));
-    ASSERT_EQ(listing.size(), 1u);
-    EXPECT_EQ(listing[0], A("bad", 80));
+    // A stop on a mistake in "data.in" leaves no listing to block the rerun.
+    EXPECT_FALSE(dir.exists("data.add"));
 }
 
 TEST(TembrilStart, EndOfDataInWhereARecordIsExpected) {
@@ -128,9 +126,7 @@ TEST(TembrilStart, NegativePdbFlagEndsWithTheBoundsError) {
     RunResult r = tembriltest::run_job(dir, l);
     EXPECT_EQ(r.status, 161);
     EXPECT_EQ(r.err, "severe (161): Program Exception - array bounds exceeded\n");
-    std::vector<std::string> listing = testsupport::lines_of(dir.read("data.add"));
-    ASSERT_EQ(listing.size(), 2u);
-    EXPECT_EQ(listing[1], " 2-1 0 0 0 0 0");
+    EXPECT_FALSE(dir.exists("data.add"));
 }
 
 }  // namespace

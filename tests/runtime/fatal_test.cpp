@@ -120,4 +120,28 @@ TEST(RunProgram, AnErrorStopPrintsOneLineAndReturnsItsNumber) {
     }
 }
 
+// A program that takes no arguments, given one: the usage line and status 2,
+// and the body never runs.
+TEST(RunProgram, AnArgumentGivesTheUsageLineAndStatus2) {
+    static bool ran = false;
+    char name[] = "lusmara";
+    char help[] = "--help";
+    char* argv[] = {name, help, nullptr};
+    testing::internal::CaptureStderr();
+    const int status = rt::run_program(2, argv, "lusmara (no arguments)", [] {
+        ran = true;
+        return 0;
+    });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "usage: lusmara (no arguments)\n");
+    EXPECT_EQ(status, 2);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(rt::run_program(1, argv, "lusmara (no arguments)",
+                              [] {
+                                  ran = true;
+                                  return 0;
+                              }),
+              0);
+    EXPECT_TRUE(ran);
+}
+
 }  // namespace

@@ -179,6 +179,78 @@ TEST(OutputFile, WrittenLinesStayWhenAnErrorStopsTheProgram) {
     EXPECT_EQ(d.read("data.add"), "written before the stop\r\n");
 }
 
+// A file that cannot be made for another cause than its existence names the
+// cause; nothing is created.
+TEST(OutputFile, CannotCreateIsError30WithTheCause) {
+    ScratchDir d;
+    InDir in(d);
+    std::filesystem::create_directory("taken");
+    const std::string here = canonical_dir(d);
+    struct Case {
+        const char* name;
+        rt::OutputFile::Mode mode;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"missing/f20lib", rt::OutputFile::Mode::CreateNew,
+         "severe (30): cannot create file, no such folder, unit 9, file " + here +
+             "/missing/f20lib"},
+        {"missing/data001.pdb", rt::OutputFile::Mode::Replace,
+         "severe (30): cannot create file, no such folder, unit 9, file " + here +
+             "/missing/data001.pdb"},
+        {"taken", rt::OutputFile::Mode::Replace,
+         "severe (30): cannot create file, a folder of that name exists, unit 9, file " + here +
+             "/taken"},
+        {"taken", rt::OutputFile::Mode::CreateNew,
+         "severe (10): cannot overwrite existing file, unit 9, file " + here + "/taken"},
+    };
+    for (const Case& c : cases) {
+        const auto e = error_of([&] { rt::OutputFile o(9, c.name, c.mode); });
+        EXPECT_EQ(e.line(), c.line) << c.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists("missing"));
+}
+
+// A held file: its absence is checked at once, its lines arrive when another
+// output is opened or it is closed, and an error stop before that leaves none.
+TEST(OutputFile, HeldFileIsMadeOnlyOnceTheRunGoesOn) {
+    using Mode = rt::OutputFile::Mode;
+    ScratchDir d;
+    InDir in(d);
+    {
+        rt::OutputFile o(4, "data.add", Mode::Held);
+        o.line("title");
+        EXPECT_TRUE(o.is_open());
+        EXPECT_FALSE(d.exists("data.add"));
+        o.line("a\nb");
+        rt::OutputFile other(2, "data.pdb");  // the held file comes first
+        EXPECT_TRUE(d.exists("data.add"));
+        o.flush();
+        EXPECT_EQ(d.read("data.add"), "title\r\na\r\nb\r\n");
+        o.line("after");
+    }
+    EXPECT_EQ(d.read("data.add"), "title\r\na\r\nb\r\nafter\r\n");
+
+    {
+        rt::OutputFile o(4, "short.add", Mode::Held);
+        o.line("closed before any other output");
+        o.close();
+    }
+    EXPECT_EQ(d.read("short.add"), "closed before any other output\r\n");
+
+    const auto e = error_of([] {
+        rt::OutputFile o(4, "stopped.add", Mode::Held);
+        o.line("never arrives");
+        rt::InputFile missing(1, "data.in");
+    });
+    EXPECT_EQ(e.number(), 29);
+    EXPECT_FALSE(d.exists("stopped.add"));
+
+    // An existing file is the open error at once, and stays as it was.
+    EXPECT_EQ(error_of([] { rt::OutputFile o(4, "data.add", Mode::Held); }).number(), 10);
+    EXPECT_EQ(d.read("data.add"), "title\r\na\r\nb\r\nafter\r\n");
+}
+
 TEST(Files, Exists) {
     ScratchDir d;
     d.write("here", "");

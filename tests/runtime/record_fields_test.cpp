@@ -134,7 +134,6 @@ TEST(ReadField, Integer) {
         {"-  7", -7, "sign, blanks, digit"},
         {"  +7", 7, "explicit plus"},
         {"  -0", 0, "minus zero"},
-        {"\t 12", 12, "a tab counts as a blank"},
         {"1\0002"sv, 12, "so does a NUL"},
         {"   -", 0, "a lone sign reads 0"},
         {"2147483647", 2147483647, "largest integer"},
@@ -159,7 +158,7 @@ int conversion_error_number(const std::string& field, bool real, int d = 2) {
 
 TEST(ReadField, IntegerThatCannotBeReadIsError64) {
     for (const char* field : {"  4a", "abcd", "1.0", "1e3", "1-2", "+-1", "--1", "12,3",
-                              "99999999999", "2147483648", "#"})
+                              "99999999999", "2147483648", "#", "\t 12", "  1\t2"})
         EXPECT_EQ(conversion_error_number(field, false), rt::kInputConversion) << field;
 }
 
@@ -206,7 +205,9 @@ TEST(ReadField, Real) {
 
 TEST(ReadField, RealThatCannotBeReadIsError64) {
     for (const char* field : {"  1.5a", "  x", "1.2.3", "1.5E2.0", "1.5EE2", "1.5E2X", "1,5", "NaN",
-                              "inf", "1E99", "-1E45", "1.0E39", "1.5Q2", "+-1.5"})
+                              "inf", "1E99", "-1E45", "1.0E39", "1.5Q2", "+-1.5",
+                              // a tab typed for the blanks before 36.00
+                              "\t36.00", " 36.00\t"})
         EXPECT_EQ(conversion_error_number(field, true), rt::kInputConversion) << field;
 }
 
@@ -272,7 +273,7 @@ TEST(FieldView, ReadsIntegersAsTheCursorDoes) {
     // 11-13, 14, 15-25, 26-27).
     const std::string lines[] = {
         "201084228023105323",           // digits only, the line shorter than the fields
-        " 1 2 -7  +3  - 4\t 5",         // blanks, signs, a tab
+        " 1 2 -7  +3  - 4\t 5",         // blanks, signs, a tab: the error
         std::string("12\0004  99"sv),   // a NUL inside a field
         "  12  AB  34",                 // a letter: the error
         " 1-2",                         // a sign after a digit: the error

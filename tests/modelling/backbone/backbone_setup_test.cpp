@@ -230,7 +230,7 @@ TEST(BackboneLibrary, EntryFieldsReadByTheIntegerFieldRules) {
         "12 34 5678\n" +                         // entry 1, then the line ends: 2-8 read 0
         "\n" +                                   // entry 9 on an empty line
         "block 2 1234567890\n" + " 1 2 3 4 5" +  // 10: blanks inside the numbers
-        " 6-  7 +8\t" +                          // 11: signs, blanks after a sign, a tab
+        " 6-  7 +8 " +                           // 11: signs, blanks after a sign
         "9 -99 0   " +                           // 12: left-justified
         "5   1   2 " +                           // 13
         "    12  34" +                           // 14: a blank bond
@@ -280,6 +280,7 @@ TEST(BackboneLibrary, MalformedEntryFieldIsTheConversionErrorOfTheFile) {
         {"letter in the first bond", 2, 1, "x"},         {"letter in an angle", 2, 13, "O"},
         {"sign after a digit in a torsion", 2, 79, "-"}, {"two signs", 3, 0, "+-"},
         {"point in an angle of block 2", 5, 24, "."},    {"letter in the last torsion", 6, 9, "l"},
+        {"a tab in place of a blank", 2, 10, "\t"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -904,11 +904,15 @@ TEST(StandardConnection, LinksToTheBestOfTheConnectingSolutions) {
         std::vector<int> used;   // expected CNDUSE
         int candidate;           // expected SOLLNK(2, 1): the best connecting candidate
         int link;                // and after the compaction of residue 1: its kept number
+        int held = 0;            // the candidate an open repeat tract holds (0: no tract)
     };
     const Case cases[] = {
         {"a failing one first", {1, 296, 296}, {0, 1, 1}, 2, 1},
         {"the closing one alone", {296}, {1}, 1, 1},
         {"none connects", {1, 2}, {0, 0}, 0, 0},
+        // The tract's solution is kept though it connects nothing: the
+        // connecting one is the second kept.
+        {"an open tract holds a failing one first", {1, 296}, {0, 1}, 2, 2, 1},
     };
     for (const Case& c : cases) {
         auto s = fresh();
@@ -921,6 +925,13 @@ TEST(StandardConnection, LinksToTheBestOfTheConnectingSolutions) {
             s->sol.CURSUG(i) = c.pairs[i - 1];
             s->sol.CURV2(i) = 5;
             s->sol.CURBB(i) = 1;
+        }
+        if (c.held > 0) {
+            s->trk.STRTRK(1) = 1;
+            s->rl.TRKOPN(1) = 1;
+            s->trk.TRKFST(1) = 1;
+            s->trk.TRKLST(1) = 1;
+            s->rl.TRKSOL(1, 1) = c.held;
         }
         s->sol.SOLSCR(2, 1) = 77.0f;  // from an earlier structure
         s->rl.RLXSG = 1;

@@ -78,18 +78,53 @@ TEST(DriverSequence, StrandsLaidOutOneAfterTheOther) {
     EXPECT_EQ(l[2], std::string(76, ' '));
 }
 
-TEST(DriverSequence, SeventySixLettersAreCountedAndEndTheStrand) {
-    const std::string full(76, 'A');
-    Fixture fx(full + "\nC\n");
+TEST(DriverSequence, SeventyFiveLettersAndTheContinuation) {
+    // 75 letters and "*" in column 76: the strand goes on on the next line.
+    Fixture fx(std::string(75, 'A') + "*\nGC\nC\n");
     ModellingState& s = *fx.s;
     s.atoms.NSTRND = 2;
     s.atoms.RESFST(1) = 1;
     modelling::read_sequence_block(s, fx.job);
-    EXPECT_EQ(s.atoms.STRLEN(1), 76);
+    EXPECT_EQ(s.atoms.STRLEN(1), 77);
     EXPECT_EQ(s.atoms.STRLEN(2), 1);
-    EXPECT_EQ(s.atoms.NRES, 77);
-    EXPECT_EQ(s.seq.SEQLET(77)[0], 'C');
-    EXPECT_EQ(s.atoms.RESFST(77), 76 * 14 + 1);
+    EXPECT_EQ(s.atoms.NRES, 78);
+    EXPECT_EQ(s.seq.SEQLET(76)[0], 'G');
+    EXPECT_EQ(s.seq.SEQLET(78)[0], 'C');
+}
+
+// Mistakes of the sequence block end the run with the input conversion error
+// on "data.in", before the residues they would leave without atoms are used.
+TEST(DriverSequence, MistakesAreError64OnDataIn) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int flbb;
+        int status;
+    };
+    const Case cases[] = {
+        {"76 letters: no blank or * in column 76", std::string(76, 'A') + "\nC\n", 0, 64},
+        {"80 letters", std::string(80, 'G') + "\nC\n", 1, 64},
+        {"X builds no base, backbones searched", "GXT\nATC\n", 1, 64},
+        {"lower-case c builds no base", "GcT\nATC\n", 1, 64},
+        {"X in a bases-only job: no atoms, no error", "GXT\nATC\n", 0, 0},
+        {"every letter a builder knows", "AGTCUMIapgHBZOoS\nA\n", 1, 0},
+    };
+    for (const Case& c : cases) {
+        Fixture fx(c.text);
+        ModellingState& s = *fx.s;
+        s.atoms.NSTRND = 2;
+        s.atoms.RESFST(1) = 1;
+        s.run.FLBB = c.flbb;
+        try {
+            modelling::read_sequence_block(s, fx.job);
+            EXPECT_EQ(c.status, 0) << c.what;
+        } catch (const rt::FatalError& e) {
+            EXPECT_EQ(e.number(), c.status) << c.what;
+            EXPECT_EQ(e.line(), "severe (64): input conversion error, unit 1, file " +
+                                    rt::full_path("data.in"))
+                << c.what;
+        }
+    }
 }
 
 TEST(DriverSequence, WindowCopyOfTheLetters) {
@@ -106,6 +141,7 @@ TEST(DriverPairing, GeneratedAndReadTables) {
     {
         Fixture fx(I(10, 4) + I(1, 4) + I(0, 4) + "\n");
         fx.s->run.FLPAIR = 2;
+        fx.s->atoms.NRES = 20;
         modelling::read_pairing(*fx.s, fx.job);
         EXPECT_EQ(fx.s->pp.PAIRTB(1, 1), 1);
         EXPECT_EQ(fx.s->pp.PAIRTB(1, 2), 20);
@@ -126,6 +162,7 @@ TEST(DriverPairing, GeneratedAndReadTables) {
             }
         Fixture fx(text);
         fx.s->run.FLPAIR = flpair;
+        fx.s->atoms.NRES = 250;
         modelling::read_pairing(*fx.s, fx.job);
         EXPECT_EQ(fx.s->bld.NGRP, 2);
         EXPECT_EQ(fx.s->pp.PAIRTB(26, 1), 126);
@@ -137,10 +174,38 @@ TEST(DriverPairing, GeneratedAndReadTables) {
     for (int row = 1; row <= 4; ++row) text += I(row, 3) + I(10 + row, 3) + "\n";
     Fixture fx(text);
     fx.s->run.FLPAIR = 1;
+    fx.s->atoms.NRES = 14;
     modelling::read_pairing(*fx.s, fx.job);
     EXPECT_EQ(fx.s->bld.ROWS, 4);
     EXPECT_EQ(fx.s->pp.PAIRTB(1, 3), 3);
     EXPECT_EQ(fx.s->pp.PAIRTB(2, 4), 14);
+}
+
+// A pair that names a position past the last residue (a strand shorter than
+// the count line's pairs) is the input conversion error on "data.in"; entries
+// of a read group past the count line's pairs are not looked at.
+TEST(DriverPairing, PairsPastTheLastResidueAreError64) {
+    struct Case {
+        const char* what;
+        int flpair, nbp, nres;
+        std::string rows;
+        int status;
+    };
+    const Case cases[] = {
+        {"generated, strands of 3 and 2 for 3 pairs", 2, 3, 5, "", 64},
+        {"generated, strands of 3 and 3", 2, 3, 6, "", 0},
+        {"read, partner 7 of 6 residues", 0, 3, 6,
+         I(1, 3) + I(2, 3) + I(3, 3) + "\n" + I(6, 3) + I(5, 3) + I(7, 3) + "\n", 64},
+        {"read, a fourth pair past NBP is not a pair", 0, 3, 6,
+         I(1, 3) + I(2, 3) + I(3, 3) + I(99, 3) + "\n" + I(6, 3) + I(5, 3) + I(4, 3) + "\n", 0},
+    };
+    for (const Case& c : cases) {
+        Fixture fx(I(c.nbp, 4) + I(1, 4) + I(0, 4) + "\n" + c.rows);
+        fx.s->run.FLPAIR = c.flpair;
+        fx.s->atoms.NRES = c.nres;
+        EXPECT_EQ(bounds_error_of([&] { modelling::read_pairing(*fx.s, fx.job); }), c.status)
+            << c.what;
+    }
 }
 
 // One entry of an axis-change table line: structure number I4, mode letter A1.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,14 +38,14 @@ struct Code {
 // Runs the phase for strand 1 in `dir`: the listing lines, the console text
 // into `console`.
 std::vector<std::string> run_connections(ModellingState& s, const ScratchDir& dir,
-                                         std::string& console) {
+                                         std::string& console, int strand = 1) {
     testsupport::InDir in(dir);
     {
         rt::StringSource data("");
         rt::OutputFile listing(nucleotide::LULST, "data.add");
         modelling::JobFiles job(data, listing);
         testing::internal::CaptureStdout();
-        modelling::repeat_tract_connections(s, job, 1);
+        modelling::repeat_tract_connections(s, job, strand);
         console = testing::internal::GetCapturedStdout();
     }
     return testsupport::lines_of(dir.read("data.add"));
@@ -547,7 +548,7 @@ TEST_F(TractWalk, ABackwardSideThatCannotBeSolvedGivesUp) {
 // Runs the phase for strand 1 of a closing strand in a scratch folder.
 struct GeoRun {
     explicit GeoRun(ModellingState& s) : s(s) {}
-    std::vector<std::string> run() { return run_connections(s, dir, console); }
+    std::vector<std::string> run(int strand = 1) { return run_connections(s, dir, console, strand); }
     void solution_file(int b) { write_solution_file(s, dir, b); }
     ModellingState& s;
     ScratchDir dir;
@@ -571,6 +572,13 @@ void closing_tract(ModellingState& s, int t, int first, int last) {
     s.trk.TRKLEN(t) = last - first + 1;
     for (int b = first; b <= last; ++b) s.rl.TRKSOL(b, t) = 1;
     s.trk.STRTRK(1) = std::max(s.trk.STRTRK(1), t);
+}
+
+// "solbb" + the three digits of base b + ".dat".
+std::string solbb_name(int b) {
+    char name[16];
+    std::snprintf(name, sizeof name, "solbb%03d.dat", b);
+    return name;
 }
 
 bool starts_with(const std::string& line, const std::string& head) {
@@ -635,6 +643,194 @@ TEST(TractWalkGeometry, TheBasesAfterATractAreSolvedFromItsEnd) {
     EXPECT_EQ(l[2], rt::fmt_X(10) + rt::fmt_I(n4, 5) + " connected to next sugar");
     EXPECT_EQ(l[3].substr(0, 26), "Base   5:  Solutions:" + rt::fmt_I(n5, 5));
     EXPECT_EQ(g.console, repeat_line(1) + step_line(3) + step_line(4) + step_line(5));
+}
+
+// The walk's candidates of the strand's last base replace its solutions while
+// one of them ends a complete chain (above). When none does (the walked tract
+// starts at base 2 without a link, a table the phase may meet for a tract it
+// walks on its end side only) and the last base's own solutions end one, the
+// candidates are added behind them: the chain the residue loop found stays.
+TEST(TractWalkGeometry, ALastBaseKeepsItsChainsWhenTheWalksCandidatesEndNone) {
+    auto st = closing::closing_strand(5);
+    ModellingState& s = *st;
+    s.bb.NKEEP = 5;
+    s.bb.MINTRL = 2;
+    auto& so = s.sol;
+    // The residue loop's chain: solution 2 of bases 2-4, solution 1 of base 5.
+    closing_solution(s, 1, 1, 0, 0.5f);
+    for (int b = 2; b <= 3; ++b) closing_solution(s, b, 1, b == 2 ? 0 : 1, 0.5f);
+    for (int b = 2; b <= 4; ++b) {
+        so.SOLCNT(b) = 2;
+        so.SOLSUG(b, 2) = kOther.sug;
+        so.SOLV2(b, 2) = kOther.v2;
+        so.SOLLIB(b, 2) = kOther.lib;
+        so.SOLLNK(b, 2) = b == 2 ? 1 : 2;
+        so.SOLSCR(b, 2) = 1.0f;
+    }
+    so.SOLLNK(4, 1) = 0;  // base 4's first solution is not used
+    so.SOLCNT(5) = 1;
+    so.SOLSUG(5, 1) = kOther.sug;
+    so.SOLLNK(5, 1) = 2;
+    so.SOLSCR(5, 1) = 1.0f;
+    closing_tract(s, 1, 2, 3);
+    s.rl.TRKMIN = 0;  // only the end side is walked
+    GeoRun g(s);
+    g.solution_file(4);
+    std::vector<std::string> l = g.run();
+
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(l[0], tract_line(3, "End of Repeat Tract  ", 1,
+                               {closing::kPair, closing::kStep, closing::kCode}));
+    const int n5 = so.SOLCNT(5);
+    ASSERT_GE(n5, 2);
+    // The residue loop's solution stays first; the walk's follow it, each
+    // linked to a solution of base 4 that base 4 appended for it.
+    EXPECT_EQ(so.SOLSUG(5, 1), kOther.sug);
+    EXPECT_EQ(so.SOLLNK(5, 1), 2);
+    EXPECT_FLOAT_EQ(so.SOLSCR(5, 1), 1.0f);
+    for (int j = 2; j <= n5; ++j) {
+        EXPECT_GE(so.SOLLNK(5, j), 3) << j;
+        EXPECT_LE(so.SOLLNK(5, j), so.SOLCNT(4)) << j;
+        for (int k = 1; k < j; ++k)
+            EXPECT_FALSE(so.SOLSUG(5, k) == so.SOLSUG(5, j) && so.SOLLNK(5, k) == so.SOLLNK(5, j))
+                << k << " " << j;
+    }
+    EXPECT_TRUE(starts_with(l.back(), "Base   5:  Solutions:" + rt::fmt_I(n5 - 1, 5))) << l.back();
+}
+
+// A tract that starts at the strand's second base without a link (its 5'
+// extension stopped there) has no base before the first to solve from: the
+// first base's own solutions are the candidates of the join onto the tract's
+// first solution, with the 5'-terminal atoms of the first base in the clash
+// test. Joined: the first base gets the joining solution (a copy of the one
+// that joins, recorded "(repcon)" with the target's number), the target links
+// to it and the end side is walked. Nothing joins: "No Connection Between
+// Tracts" with the tolerances tried, the end side is not walked and the last
+// base keeps its solutions. The same on the second strand of two.
+TEST(TractWalkGeometry, ATractAtTheSecondBaseJoinsTheFirstBasesSolutions) {
+    const Code closing_code{closing::kPair, closing::kStep, closing::kCode};
+    struct Case {
+        const char* name;
+        int strand;
+        bool joins;
+    };
+    const Case cases[] = {{"joined", 1, true},
+                          {"nothing joins", 1, false},
+                          {"joined, strand 2", 2, true},
+                          {"nothing joins, strand 2", 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto st = closing::closing_strand(c.strand == 1 ? 5 : 10);
+        ModellingState& s = *st;
+        const int first = c.strand == 1 ? 1 : 6;
+        const int last = first + 4;
+        if (c.strand == 2) {
+            s.atoms.NSTRND = 2;
+            s.atoms.STRLEN(1) = 5;
+            s.atoms.STRLEN(2) = 5;
+            s.run.FIRST = first;
+            s.run.LAST = last;
+        }
+        s.bb.NKEEP = 5;
+        s.bb.MINTRL = 3;
+        auto& so = s.sol;
+        // The first base: the closing conformer, or one that does not reach
+        // the ring of the second base.
+        if (c.joins) {
+            closing_solution(s, first, 1, 0, 0.5f);
+        } else {
+            so.SOLCNT(first) = 1;
+            so.SOLSUG(first, 1) = kOther.sug;
+            so.SOLV2(first, 1) = kOther.v2;
+            so.SOLLIB(first, 1) = kOther.lib;
+            so.SOLLNK(first, 1) = 0;
+            so.SOLSCR(first, 1) = 1.0f;
+        }
+        // Tract 1 over bases first+1..first+3, unlinked at its start; base
+        // first+3 has a second solution, to which the last base's solution links.
+        for (int b = first + 1; b <= first + 3; ++b)
+            closing_solution(s, b, 1, b == first + 1 ? 0 : 1, 0.5f);
+        so.SOLCNT(first + 3) = 2;
+        so.SOLSUG(first + 3, 2) = kOther.sug;
+        so.SOLV2(first + 3, 2) = kOther.v2;
+        so.SOLLIB(first + 3, 2) = kOther.lib;
+        so.SOLLNK(first + 3, 2) = 1;
+        so.SOLSCR(first + 3, 2) = 1.0f;
+        so.SOLCNT(last) = 1;
+        so.SOLSUG(last, 1) = kOther.sug;
+        so.SOLLNK(last, 1) = 2;
+        so.SOLSCR(last, 1) = 2.5f;
+        s.trk.TRKFST(1) = first + 1;
+        s.trk.TRKLST(1) = first + 3;
+        s.trk.TRKLEN(1) = 3;
+        for (int b = first + 1; b <= first + 3; ++b) s.rl.TRKSOL(b, 1) = 1;
+        s.trk.STRTRK(c.strand) = 1;
+        s.rl.NTRACT = 0;
+        s.rl.TRKMIN = 1;
+        GeoRun g(s);
+        g.solution_file(first);
+        g.solution_file(first + 1);
+        const std::string file1 = g.dir.read(solbb_name(first));
+        std::vector<std::string> l = g.run(c.strand);
+
+        ASSERT_GE(l.size(), 3u);
+        EXPECT_EQ(l[0], tract_line(first + 1, "Initial Repeat Tract", 1, closing_code));
+        EXPECT_EQ(l[1], tract_line(first + 1, "Start of Repeat Tract", 1, closing_code));
+        if (c.joins) {
+            // "RTs" I2 "-" I2 ":" 2X "Connected" 3X F7.2 1X 2(I5,"(",I3,")") ...
+            EXPECT_TRUE(starts_with(l[2], rts(1, 1, "Connected") + rt::fmt_X(3))) << l[2];
+            EXPECT_EQ(l[2].substr(31, 20), rt::fmt_I(2, 5) + "(" + rt::fmt_I(first, 3) + ")" +
+                                               rt::fmt_I(1, 5) + "(" + rt::fmt_I(first + 1, 3) +
+                                               ")")
+                << l[2];
+            EXPECT_EQ(s.trk.TRKCON(1, 1), 1);
+            // The joining solution: solution 2 of the first base, a copy of
+            // solution 1; the target links to it with its sugar score added.
+            ASSERT_EQ(so.SOLCNT(first), 2);
+            EXPECT_EQ(so.SOLSUG(first, 2), closing::kPair);
+            EXPECT_EQ(so.SOLV2(first, 2), closing::kStep);
+            EXPECT_EQ(so.SOLLIB(first, 2), closing::kCode);
+            EXPECT_EQ(so.SOLLNK(first, 2), 0);
+            EXPECT_FLOAT_EQ(so.SOLSCR(first, 2), 0.5f);
+            EXPECT_EQ(so.SOLLNK(first + 1, 1), 2);
+            EXPECT_GE(so.SOLSCR(first + 1, 1), 0.5f);
+            std::vector<std::string> f1 = testsupport::lines_of(
+                g.dir.read(solbb_name(first)));
+            ASSERT_EQ(f1.size(), 3u);
+            EXPECT_EQ(f1[2].substr(48), "(repcon)" + rt::fmt_I(1, 5));
+            // The end side is walked: the last base is solved from the tract's
+            // end solution, and its new solutions end complete chains.
+            ASSERT_GE(l.size(), 5u);
+            EXPECT_EQ(l[3], tract_line(first + 3, "End of Repeat Tract  ", 1, closing_code));
+            EXPECT_TRUE(starts_with(l[4], "Base" + rt::fmt_I(last, 4) + ":  Solutions:")) << l[4];
+            ASSERT_GE(so.SOLCNT(last), 1);
+            for (int j = 1; j <= so.SOLCNT(last); ++j) EXPECT_EQ(so.SOLLNK(last, j), 1) << j;
+            EXPECT_EQ(g.console, repeat_line(1) + step_line(first) + step_line(first + 3) +
+                                     step_line(last));
+        } else {
+            // The relaxation of the score limit and the clash distance at the
+            // start tolerances, both chirality windows; the ring tolerances
+            // are not widened.
+            auto o = base_tolerances();
+            const std::vector<std::string> want = {
+                "No Connection Between Tracts" + fmt_F(0.1f, 7, 2) + fmt_F(10.0f, 7, 1) +
+                    fmt_F(2.0f * o->bb.TOLSUG(5), 7, 1) + fmt_F(s.bb.TOLBB(1), 7, 2) +
+                    fmt_F(s.bb.TOLBB(2), 7, 1) +
+                    fmt_F((100.0f * s.bb.TOLBB(1) + s.bb.TOLBB(2)) / 2.0f, 7, 1) +
+                    fmt_F(1.5f, 6, 1) + fmt_I(1, 4),
+                ""};
+            EXPECT_EQ(std::vector<std::string>(l.begin() + 2, l.end()), want);
+            EXPECT_EQ(s.trk.TRKCON(1, 1), 0);
+            EXPECT_EQ(so.SOLCNT(first), 1);
+            EXPECT_EQ(so.SOLLNK(first + 1, 1), 0);
+            EXPECT_EQ(g.dir.read(solbb_name(first)), file1);
+            // No end walk: the last base is as it was.
+            ASSERT_EQ(so.SOLCNT(last), 1);
+            EXPECT_EQ(so.SOLLNK(last, 1), 2);
+            EXPECT_FLOAT_EQ(so.SOLSCR(last, 1), 2.5f);
+            EXPECT_EQ(g.console, repeat_line(1) + step_line(first));
+        }
+    }
 }
 
 // The strand's last base keeps of its candidates only the torsion pair, the
