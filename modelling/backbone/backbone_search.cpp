@@ -213,16 +213,15 @@ static_assert(sizeof(ClosureBases) < 200000, "kept on the stack");
 
 namespace {
 
-// The searches' large lists (a step's hits and memos, the builds' rows) go
-// straight back to the system when freed: freed within a heap they would stay
-// with the process, and the heaps of several workers add up. Blocks below
-// 4 MB stay in the heaps, whose pages a fresh block would fault in again.
-// Set once, before the first search.
+// The searches' large lists (a step's hits, memos, the workers' lists) go
+// straight back to the system when freed, in every thread's heap: freed
+// within a heap they would stay with the process, and the heaps of several
+// workers add up. Set once, before the first search.
 void return_large_blocks() {
 #if defined(__GLIBC__)
     static const bool set = [] {
-        mallopt(M_MMAP_THRESHOLD, 4 << 20);
-        mallopt(M_TRIM_THRESHOLD, 8 << 20);
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 20);
         return true;
     }();
     (void)set;
