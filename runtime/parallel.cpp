@@ -1,5 +1,6 @@
 #include "runtime/parallel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -55,9 +56,23 @@ void WorkerPool::take_chunks(std::unique_lock<std::mutex>& lock, int worker) {
     }
 }
 
+// A spin-wait hint to the processor; a plain yield where there is none.
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#else
+    std::this_thread::yield();
+#endif
+}
+
 // A worker that has finished its chunks watches for the next run a little
 // while before it sleeps: runs often follow one another closely, and a woken
-// thread would start late on chunks the caller has taken meanwhile.
+// thread would start late on chunks the caller has taken meanwhile. Only a
+// few watch at a time, on the processor's pause, and for less time when the
+// last runs came further apart than the watch: watching costs the machine
+// what it saves in waking.
 void WorkerPool::work(int worker) {
     unsigned long seen = 0;
     {
@@ -65,12 +80,20 @@ void WorkerPool::work(int worker) {
         seen = generation_;
     }
     for (;;) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-        while (posted_.load(std::memory_order_acquire) == seen &&
-               std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
+        if (watching_.fetch_add(1, std::memory_order_acq_rel) < kWatchers &&
+            watch_us_.load(std::memory_order_relaxed) > 0) {
+            const auto until = std::chrono::steady_clock::now() +
+                               std::chrono::microseconds(watch_us_.load(std::memory_order_relaxed));
+            for (unsigned spins = 0; posted_.load(std::memory_order_acquire) == seen; ++spins) {
+                relax();
+                if (spins % 64 == 63 && std::chrono::steady_clock::now() >= until) break;
+            }
+        }
+        watching_.fetch_sub(1, std::memory_order_acq_rel);
         std::unique_lock<std::mutex> lock(mutex_);
+        ++sleeping_;
         wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+        --sleeping_;
         if (stop_) return;
         seen = generation_;
         take_chunks(lock, worker);
@@ -84,6 +107,13 @@ void WorkerPool::run(int chunks, const std::function<void(int, int)>& task) {
         for (int c = 0; c < chunks; ++c) task(c, 0);
         return;
     }
+    // The watch follows the gaps between runs: a run that comes within the
+    // watch keeps it, one that comes later shortens it.
+    const auto now = std::chrono::steady_clock::now();
+    const long gap = std::chrono::duration_cast<std::chrono::microseconds>(now - last_end_).count();
+    watch_us_.store(gap <= kWatchMicroseconds ? kWatchMicroseconds
+                                              : std::max(0, watch_us_.load() / 2 - 1),
+                    std::memory_order_relaxed);
     std::unique_lock<std::mutex> lock(mutex_);
     task_ = &task;
     chunks_ = chunks;
@@ -92,11 +122,17 @@ void WorkerPool::run(int chunks, const std::function<void(int, int)>& task) {
     errors_.assign(static_cast<std::size_t>(chunks), nullptr);
     ++generation_;
     posted_.store(generation_, std::memory_order_release);
-    wake_.notify_all();
+    // Sleepers woken for the chunks the caller and the watchers leave.
+    const int wanted = std::min(sleeping_, chunks - 1);
+    if (wanted >= sleeping_)
+        wake_.notify_all();
+    else
+        for (int w = 0; w < wanted; ++w) wake_.notify_one();
     take_chunks(lock, 0);
     done_.wait(lock, [&] { return next_ >= chunks_ && busy_ == 0; });
     task_ = nullptr;
     chunks_ = 0;
+    last_end_ = std::chrono::steady_clock::now();
     for (const std::exception_ptr& e : errors_)
         if (e) {
             std::exception_ptr first = e;

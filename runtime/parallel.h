@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -44,6 +45,14 @@ class WorkerPool {
     unsigned long generation_ = 0;
     std::atomic<unsigned long> posted_{0};  // generation_, read without the mutex
     bool stop_ = false;
+    // Workers watching for the next run (at most kWatchers), those
+    // asleep, the length of the watch and the end of the last run.
+    static constexpr int kWatchers = 1;
+    static constexpr int kWatchMicroseconds = 50;
+    std::atomic<int> watching_{0};
+    int sleeping_ = 0;
+    std::atomic<int> watch_us_{kWatchMicroseconds};
+    std::chrono::steady_clock::time_point last_end_{};
     std::vector<std::exception_ptr> errors_;
 };
 

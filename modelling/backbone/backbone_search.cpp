@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "modelling/backbone/backbone_search_parts.h"
 #include "modelling/code_build.h"
 #include "modelling/points.h"
@@ -207,6 +211,25 @@ namespace backbone_search_parts {
 
 static_assert(sizeof(ClosureBases) < 200000, "kept on the stack");
 
+namespace {
+
+// The searches' large lists (a step's hits, memos, the workers' lists) go
+// straight back to the system when freed, in every thread's heap: freed
+// within a heap they would stay with the process, and the heaps of several
+// workers add up. Set once, before the first search.
+void return_large_blocks() {
+#if defined(__GLIBC__)
+    static const bool set = [] {
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 20);
+        return true;
+    }();
+    (void)set;
+#endif
+}
+
+}  // namespace
+
 BackboneSearch::BackboneSearch(ModellingState& s, JobFiles& job, int P)
     : s_(s),
       job_(job),
@@ -224,7 +247,10 @@ BackboneSearch::BackboneSearch(ModellingState& s, JobFiles& job, int P)
       linked_(P > s.run.FIRST + 1),
       second_(P == s.run.FIRST + 2),
       flmol_(s.bb.FLMOL == 1),
-      c1p_(s.atoms.NATOMSEQ + P) {
+      c1p_(s.atoms.NATOMSEQ + P),
+      paths_(backbone_search_paths()),
+      aside_kept_(std::max<std::size_t>(1, paths_.aside_kept)) {
+    return_large_blocks();
     check_tables();
     place_closure_bases();
     s_.lib.index.prepare(libbl_ + 1, libba_ + 1, libto_ + 1, nlib_, s_.lib.loads);
@@ -234,6 +260,7 @@ BackboneSearch::BackboneSearch(ModellingState& s, JobFiles& job, int P)
     compacted_.assign(N7_ + 1, 0);
     window_key_.assign(N7_ + 1, 0);
     aside_dropped_.assign(N7_ + 1, 0);
+    step_kept_.assign(N7_ + 1, 0);
     base_cells_.build(s_);
     prepare_probes();
     links_ahead_ = probes_ready_ && previous_kept_ && linked_ && !second_;
@@ -242,12 +269,20 @@ BackboneSearch::BackboneSearch(ModellingState& s, JobFiles& job, int P)
 // The workers' lists of the index visit and their rows of the pairs go with
 // the search (the rows' pages back to zero: pairs of no search).
 BackboneSearch::~BackboneSearch() {
-    if (!probes_) return;
-    for (auto& p : *probes_) {
-        std::vector<std::uint64_t>().swap(p->hits);
-        std::vector<std::uint64_t>().swap(p->aside);
-        p->pairs_block.clear();
+    if (probes_) {
+        for (auto& p : *probes_) {
+            std::vector<std::uint64_t>().swap(p->hits);
+            std::vector<std::uint64_t>().swap(p->aside);
+            p->pairs_block.clear();
+        }
     }
+    // The search's lists, freed with it, back to the system, so that the
+    // next search starts from the memory the job holds.
+    std::vector<std::vector<std::uint64_t>>().swap(step_hits_);
+    std::vector<std::vector<HitMemo>>().swap(memo_);
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 // Library tables and pair lists: ranges checked once, the library then read
@@ -298,9 +333,12 @@ void BackboneSearch::place_closure_bases() {
     // The closure angle's third point; nothing in the search moves it.
     for (int c = 0; c < 3; ++c) glyc_[c] = s_.builder.GLYVEC(c + 1);
     for (int k = 0; k < kMaxPairs; ++k)
-        if (cb_.ready[k])
+        if (cb_.ready[k]) {
             cb_.indexed[k] = local_target(cb_.x6[k], cb_.u2[k], cb_.m[k], cb_.n[k], xc1_, glyc_,
-                                          cb_.w[k], cb_.g[k]);
+                                          cb_.w[k], cb_.g[k]) &&
+                             paths_.index_pairs;
+            if (!cb_.indexed[k]) ++paths_.counts.whole_library_pairs;
+        }
 }
 
 void BackboneSearch::run() {
@@ -570,16 +608,29 @@ void BackboneSearch::scan_library() {
 // would.
 void BackboneSearch::scan_index(bool lists_kept) {
     std::vector<std::uint64_t>& hits = step_hits_[a_];
-    if (!lists_kept) {
+    std::uint64_t last_screened = 0;
+    bool sliced = false;
+    if (!lists_kept || !step_kept_[a_]) {
         hits.clear();
         step_aside_[a_].clear();
         memo_[a_].clear();
         compacted_[a_] = 0;
         window_key_[a_] = 0;
-        aside_dropped_[a_] = visit_step(true, step_aside_[a_], false);
+        bool dropped = false;
+        // The search in full takes the hits in entry order over all pairs;
+        // judged ahead they may come in slices of pairs.
+        const int next = visit_step(true, step_aside_[a_], false, 0, 0,
+                                    probing_ ? paths_.slice_hits : kNoBound, dropped);
+        sliced = next < cnt_;
+        if (sliced) {
+            ++paths_.counts.sliced_steps;
+            scan_sliced(next, dropped, last_screened);
+        }
+        aside_dropped_[a_] = dropped;
+        step_kept_[a_] = !sliced;
     }
-    std::uint64_t last_screened = 0;
-    if (probing_) {
+    if (sliced) {
+    } else if (probing_) {
         scan_judged(hits, last_screened);
     } else {
         int current = 0;
@@ -602,10 +653,79 @@ void BackboneSearch::scan_index(bool lists_kept) {
         }
     }
     if (!place_last_aside(step_aside_[a_], last_screened)) {
+        ++paths_.counts.full_aside_visits;
         std::vector<std::uint64_t> every;
-        visit_step(false, every, true, last_screened);
+        bool dropped = false;
+        visit_step(false, every, true, last_screened, 0, kNoBound, dropped);
         place_last_aside(std::move(every), last_screened);
     }
+    if (step_kept_[a_]) keep_within_budget();
+    // The builds' records go with the step when they grew large.
+    constexpr std::size_t kLarge = std::size_t{4096} * kBuiltFloats;
+    for (JudgedChunk& c : chunks_)
+        if (c.built_rows.capacity() > kLarge) c = JudgedChunk{};
+    if (slices_.built_rows.capacity() > kLarge) slices_ = JudgedChunk{};
+    if (step_.built_at.capacity() > kLarge / kBuiltFloats) step_ = JudgedChunk{};
+}
+
+// The lists of the search's steps within their bound: the step just searched
+// gives up its lists when they do not fit beside those kept.
+void BackboneSearch::keep_within_budget() {
+    std::size_t bytes = 0;
+    for (int a = 1; a <= N7_; ++a)
+        bytes += step_hits_[a].capacity() * sizeof(std::uint64_t) +
+                 memo_[a].capacity() * sizeof(HitMemo);
+    if (bytes <= paths_.kept_bytes) return;
+    ++paths_.counts.dropped_lists;
+    std::vector<std::uint64_t>().swap(step_hits_[a_]);
+    std::vector<HitMemo>().swap(memo_[a_]);
+    step_kept_[a_] = 0;
+}
+
+// A step of many hits, judged slice by slice: the first slice's hits are in
+// the step's list, `next` is the pair the next slice starts at. The slices'
+// builds and latest hits together are what judging the step at once gives;
+// the search then takes them up as scan_judged does. Nothing is kept.
+void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_screened) {
+    std::vector<std::uint64_t>& hits = step_hits_[a_];
+    JudgedChunk& all = slices_;
+    all.clear();
+    for (;;) {
+        memo_[a_].clear();
+        judge(hits);
+        all.screened = std::max(all.screened, step_.screened);
+        all.clashes = std::max(all.clashes, step_.clashes);
+        if (step_.scored > all.scored) {
+            all.scored = step_.scored;
+            all.score = step_.score;
+        }
+        all.built_hit.insert(all.built_hit.end(), step_.built_hit.begin(), step_.built_hit.end());
+        all.built_flag.insert(all.built_flag.end(), step_.built_flag.begin(),
+                              step_.built_flag.end());
+        for (const float* x : step_.built_at)
+            all.built_rows.insert(all.built_rows.end(), x, x + kBuiltFloats);
+        hits.clear();
+        if (next >= cnt_) break;
+        next = visit_step(true, step_aside_[a_], false, 0, next, paths_.slice_hits, dropped);
+    }
+    std::vector<std::uint64_t>().swap(hits);
+    std::vector<HitMemo>().swap(memo_[a_]);
+    // The builds by hit key, as one judging of the step lists them.
+    std::vector<std::uint32_t> by_key(all.built_hit.size());
+    for (std::size_t b = 0; b < by_key.size(); ++b) by_key[b] = static_cast<std::uint32_t>(b);
+    std::sort(by_key.begin(), by_key.end(),
+              [&](std::uint32_t x, std::uint32_t y) { return all.built_hit[x] < all.built_hit[y]; });
+    step_.clear();
+    step_.screened = all.screened;
+    step_.clashes = all.clashes;
+    step_.scored = all.scored;
+    step_.score = all.score;
+    for (const std::uint32_t b : by_key) {
+        step_.built_hit.push_back(all.built_hit[b]);
+        step_.built_flag.push_back(all.built_flag[b]);
+        step_.built_at.push_back(all.built_rows.data() + std::size_t{b} * kBuiltFloats);
+    }
+    take_up(last_screened);
 }
 
 // The step's hits by their verdicts: only those that build without a clash
@@ -615,23 +735,28 @@ void BackboneSearch::scan_index(bool lists_kept) {
 // in position 7, TOLBB(6) the last closure score.
 void BackboneSearch::scan_judged(std::vector<std::uint64_t>& hits, std::uint64_t& last_screened) {
     judge(hits);
-    const bool links_judged = links_ahead_ && judge_links(hits);
+    take_up(last_screened);
+    if (!compacted_[a_]) compact(hits, memo_[a_]);
+}
+
+// The judged builds of the step (step_) taken up in the search's order.
+void BackboneSearch::take_up(std::uint64_t& last_screened) {
+    const bool links_judged = links_ahead_ && judge_links();
     last_real_ = 0;
-    long long last_built = -1;
+    std::uint64_t last_built = 0;
     for (std::size_t b = 0; b < step_.built_hit.size(); ++b) {
-        const std::uint32_t i = step_.built_hit[b];
-        const std::uint64_t h = hits[i];
+        const std::uint64_t h = step_.built_hit[b];
         const int e = static_cast<int>(h >> 32);
         const int j = static_cast<int>(h & 0xffffffffu);
         current_key_ = h;
         built_candidate(e, j, entry_row(e), step_.built_flag[b],
-                        step_.built_rows.data() + b * kBuiltFloats, b, links_judged);
+                        step_.built_at[b], b, links_judged);
         last_real_ = h;
-        last_built = i;
+        last_built = h;
     }
     // A clashing build after the last one taken up is owed.
     if (step_.clashes > last_built) {
-        const std::uint64_t h = hits[static_cast<std::size_t>(step_.clashes)];
+        const std::uint64_t h = step_.clashes;
         debt_ = Debt{true,
                      h,
                      s_.run.NBBSOL + 1,
@@ -640,7 +765,7 @@ void BackboneSearch::scan_judged(std::vector<std::uint64_t>& hits, std::uint64_t
                      false,
                      static_cast<int>(h & 0xffffffffu)};
     }
-    if (step_.screened >= 0) last_screened = hits[static_cast<std::size_t>(step_.screened)];
+    if (step_.screened != 0) last_screened = step_.screened;
     last_screened = std::max(last_screened, window_key_[a_]);
     std::uint64_t event = last_real_;
     if (debt_.owed) {
@@ -650,8 +775,7 @@ void BackboneSearch::scan_judged(std::vector<std::uint64_t>& hits, std::uint64_t
         debt_.owed = false;
     }
     if (last_screened > event) place_screened(last_screened);
-    if (step_.scored >= 0) bb_.TOLBB(6) = step_.score;
-    if (!compacted_[a_]) compact(hits, memo_[a_]);
+    if (step_.scored != 0) bb_.TOLBB(6) = step_.score;
 }
 
 // candidate() for a hit whose build a worker made: the frame takes the
@@ -767,6 +891,11 @@ bool BackboneSearch::place_last_aside(std::vector<std::uint64_t> keys,
 }
 
 }  // namespace backbone_search_parts
+
+BackboneSearchPaths& backbone_search_paths() {
+    static BackboneSearchPaths paths;
+    return paths;
+}
 
 void backbone_search(ModellingState& s, JobFiles& job, int strand, int P) {
     (void)strand;

@@ -11,6 +11,8 @@
 // solutions of P - 1 and writes its solution file.
 #pragma once
 
+#include <cstddef>
+
 #include "modelling/data_in.h"
 #include "nucleotide/clashes.h"
 #include "nucleotide/state.h"
@@ -36,5 +38,35 @@ bool compact_candidates(nucleotide::ModellingState& s, JobFiles& job, int strand
 // RLXSG := 1, or 0 when repeats were found. When the relaxation gives up, the
 // "Insufficient backbone solutions" line is written and RunStop is thrown.
 void backbone_search(nucleotide::ModellingState& s, JobFiles& job, int strand, int P);
+
+// The backbone search's memory bounds and fast paths. None changes what the
+// search decides, only how soon and in how much memory: the tests set them to
+// force each path and compare the job's files with those of the defaults, and
+// read the counts of what ran.
+struct BackboneSearchPaths {
+    // A judged angle step of more hits is taken in slices of about this many.
+    std::size_t slice_hits = std::size_t{1} << 20;
+    // The hit lists and memos kept from one pass to the next, in all (8 bytes
+    // a hit each); a step whose lists do not fit is visited and judged again.
+    std::size_t kept_bytes = std::size_t{48} << 20;
+    // The latest put-aside entries kept per angle step (at least 1); when
+    // those do not decide the last point, the step's put-aside entries are
+    // visited in full.
+    std::size_t aside_kept = 64;
+    // False: every torsion pair scans the whole library, as a pair whose local
+    // axes are not orthonormal does.
+    bool index_pairs = true;
+    // False: the link tests of the judged builds run in the search's own loop,
+    // as when a linked solution's sugar pair is off the grid.
+    bool links_on_workers = true;
+    struct Counts {
+        long sliced_steps = 0;         // steps judged in slices
+        long dropped_lists = 0;        // steps whose lists did not fit
+        long full_aside_visits = 0;    // put-aside entries visited in full
+        long whole_library_pairs = 0;  // pairs that scanned the whole library
+        long links_in_loop = 0;        // steps whose builds' links were tested in the loop
+    } counts;
+};
+BackboneSearchPaths& backbone_search_paths();
 
 }  // namespace modelling

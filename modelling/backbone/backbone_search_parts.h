@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry/kernel.h"
+#include "modelling/backbone/backbone_search.h"
 #include "modelling/data_in.h"
 #include "nucleotide/clashes.h"
 #include "nucleotide/grid_code.h"
@@ -53,8 +54,12 @@ struct ClosureBases {
 constexpr float kIndexMargin = 0.05f;
 // Largest deviation of the local axes from orthonormal that the margin covers.
 constexpr float kAxesSlack = 1.0E-4f;
-// The put-aside entries kept per angle step.
-constexpr std::size_t kAsideKept = 64;
+// Memory of a search (BackboneSearchPaths gives the bounds). The hit lists
+// and memos kept from one pass to the next (8 bytes a hit each) stay within
+// kept_bytes in all: a step whose lists would take them beyond is visited and
+// judged again in the next pass. A judged step whose hits reach slice_hits is
+// taken in slices of its pairs of about that many hits, each visited and
+// judged in turn, and nothing of it is kept.
 
 inline std::uint64_t hit_key(int e, int j) {
     return (static_cast<std::uint64_t>(e) << 32) | static_cast<std::uint32_t>(j);
@@ -91,20 +96,25 @@ struct Verdict {
 constexpr int kBuiltFloats = 15 * 3;
 
 // What the search needs of a chunk of judged hits: the builds without a
-// clash (hit number, flag and positions 7..21), and the latest hit (by number)
+// clash (hit key, flag and positions 7..21), and the latest hit (by key)
 // that passed the screen, that was scored (with its score) and whose build
-// clashes; -1 for none.
-struct JudgedChunk {
-    std::vector<std::uint32_t> built_hit;
+// clashes; 0 for none (keys start at entry 1). Each chunk on cache lines of its own: the workers
+// write theirs side by side.
+struct alignas(64) JudgedChunk {
+    std::vector<std::uint64_t> built_hit;
     std::vector<int> built_flag;
     std::vector<float> built_rows;
-    long long screened = -1, scored = -1, clashes = -1;
+    // The step's builds together: where each one's rows are (in the chunks'
+    // rows, or in rows kept apart), in place of a copy.
+    std::vector<const float*> built_at;
+    std::uint64_t screened = 0, scored = 0, clashes = 0;
     float score = 0.0f;
     void clear() {
         built_hit.clear();
         built_flag.clear();
         built_rows.clear();
-        screened = scored = clashes = -1;
+        built_at.clear();
+        screened = scored = clashes = 0;
     }
 };
 
@@ -165,8 +175,9 @@ struct PairRows {
 
 // A worker's frame and its memory of the rows of every torsion pair. The
 // workers' probes serve one search after another (a search clears a pair's
-// rows when it first meets the pair).
-struct Probe {
+// rows when it first meets the pair). On cache lines of its own, as the
+// workers write theirs side by side.
+struct alignas(64) Probe {
     explicit Probe(const geometry::KernelSettings& k)
         : frame(k), pairs_block(sizeof(PairRows) * (kMaxPairs + 1)) {}
     geometry::Frame frame;
@@ -266,7 +277,7 @@ class BackboneSearch {
     bool link_test(int k, int& flag);
     void build_previous_kept(int i);
     bool previous_complete(int i) const;
-    bool judge_links(const std::vector<std::uint64_t>& hits);
+    bool judge_links();
     bool judged_link(int k, std::size_t b);
     bool five_end_test(int& flag);
     int choose_link(int k, int e, float bbscore);
@@ -275,8 +286,9 @@ class BackboneSearch {
 
     void scan_library();
     void scan_index(bool lists_kept);
-    bool visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all,
-                    std::uint64_t above = 0);
+    static constexpr std::size_t kNoBound = ~std::size_t{0};
+    int visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all,
+                   std::uint64_t above, int from, std::size_t bound, bool& dropped);
     void visit_pair(int j, bool want_hits, std::vector<std::uint64_t>& hits,
                     std::vector<std::uint64_t>& put, bool all, std::uint64_t above,
                     bool& dropped) const;
@@ -290,6 +302,9 @@ class BackboneSearch {
     bool built_candidate(int e, int j, const EntryRow& w, int flag, const float* rows,
                          std::size_t b, bool links_judged);
     void scan_judged(std::vector<std::uint64_t>& hits, std::uint64_t& last_screened);
+    void scan_sliced(int next, bool& dropped, std::uint64_t& last_screened);
+    void take_up(std::uint64_t& last_screened);
+    void keep_within_budget();
     void restore_closure(int e, int j);
     void closed_frame(int e, int k);
     void place_screened(std::uint64_t h);
@@ -305,6 +320,8 @@ class BackboneSearch {
     const int P_, r_, natseq_, N5_, N6_, N7_, nlib_;
     const bool linked_, second_, flmol_;
     const int c1p_;  // the C1' of residue P
+    BackboneSearchPaths& paths_;
+    const std::size_t aside_kept_;
     const std::int16_t* libbl_ = nullptr;
     const std::int16_t* libba_ = nullptr;
     const std::int16_t* libto_ = nullptr;
@@ -315,6 +332,7 @@ class BackboneSearch {
     // put aside, with the tolerances they were made for.
     std::vector<std::vector<std::uint64_t>> step_hits_, step_aside_;
     std::vector<char> aside_dropped_;
+    std::vector<char> step_kept_;  // per angle step: its lists serve the next pass
     std::uint64_t current_key_ = 0;
     std::uint64_t last_real_ = 0;  // the last hit of the step the frame saw built
     Debt debt_;
@@ -323,6 +341,7 @@ class BackboneSearch {
     std::vector<std::unique_ptr<Probe>>* probes_ = nullptr;
     // The step's hits in pair order and the chunks' findings.
     std::vector<std::uint32_t> order_, pair_start_;
+    std::vector<std::size_t> chunk_start_;  // the judging's chunks in pair order
     std::vector<std::vector<HitMemo>> memo_;  // per angle step, by place in pair order
     std::vector<char> compacted_;             // per angle step: only scored hits left
     std::vector<std::uint64_t> window_key_;   // per angle step: the last hit left out
@@ -331,6 +350,7 @@ class BackboneSearch {
     std::uint8_t d_number_ = 0;
     std::vector<JudgedChunk> chunks_;
     JudgedChunk step_;  // the chunks together
+    JudgedChunk slices_;  // a step judged in slices: the slices' builds together
     bool probes_ready_ = false, probing_ = false;
     // Positions 5..21 of the nucleotide before on each of its solutions, as
     // the link test built them first (kept_previous_ tells which).

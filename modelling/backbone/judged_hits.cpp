@@ -19,10 +19,11 @@ namespace modelling::backbone_search_parts {
 
 namespace {
 
-// Keeps h among the latest kAsideKept put-aside entries (a min-heap); dropped
+// Keeps h among the latest `kept` put-aside entries (a min-heap); dropped
 // tells that one was left out.
-void keep_latest(std::vector<std::uint64_t>& put, std::uint64_t h, bool& dropped) {
-    if (put.size() < kAsideKept) {
+void keep_latest(std::vector<std::uint64_t>& put, std::uint64_t h, bool& dropped,
+                 std::size_t kept) {
+    if (put.size() < kept) {
         put.push_back(h);
         std::push_heap(put.begin(), put.end(), std::greater<>());
     } else if (h > put.front()) {
@@ -45,32 +46,56 @@ std::vector<std::unique_ptr<Probe>>& worker_probes(const geometry::KernelSetting
     return probes;
 }
 
-// The index's entries of the step on every pair: the hits (when wanted) and the
-// put-aside entries. Of the put-aside entries only the latest kAsideKept are
-// kept (a min-heap), or with `all` every one after `above` (the only ones that
-// can still leave their point); returns whether any was dropped. The pairs are
-// visited on the workers; the hits and the put-aside entries come out the same
-// for any number of them (the hits are sorted after, and the latest kAsideKept
-// of all are those of the workers' latest kAsideKept together).
-bool BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all,
-                                std::uint64_t above) {
+// The index's entries of the step on the pairs from `from` on: the hits
+// (when wanted) and the put-aside entries. Of the put-aside entries only the
+// latest aside_kept_ are kept (a min-heap, which goes on from the entries
+// already in `put`), or with `all` every one after `above` (the only ones
+// that can still leave their point); `dropped` is set when any was left out.
+// The visit stops after the pair that brings the hits to `bound` or more and
+// returns the pair it stopped before (cnt_ when it visited every pair). The
+// pairs are visited on the workers, in groups sized to the bound; the hits
+// and the put-aside entries come out the same for any number of workers (the
+// hits are sorted after, and the latest aside_kept_ of all are those of the
+// workers' latest aside_kept_ together).
+int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all,
+                               std::uint64_t above, int from, std::size_t bound,
+                               bool& dropped) {
     std::vector<std::uint64_t>& hits = step_hits_[a_];
     rt::WorkerPool& pool = rt::WorkerPool::shared();
-    if (!probes_ready_ || pool.size() == 1 || cnt_ < 2) {
-        bool dropped = false;
-        for (int j = 0; j < cnt_; ++j) visit_pair(j, want_hits, hits, put, all, above, dropped);
+    int j = from;
+    if (!probes_ready_ || pool.size() == 1 || cnt_ - from < 2) {
+        while (j < cnt_) {
+            visit_pair(j++, want_hits, hits, put, all, above, dropped);
+            if (hits.size() >= bound) break;
+        }
         std::sort(hits.begin(), hits.end());
-        return dropped;
+        return j;
     }
     for (auto& p : *probes_) {
         p->hits.clear();
         p->aside.clear();
         p->dropped = false;
     }
-    pool.run(cnt_, [&](int j, int worker) {
-        Probe& p = *(*probes_)[worker];
-        visit_pair(j, want_hits, p.hits, p.aside, all, above, p.dropped);
-    });
+    const bool bounded = bound != kNoBound;
+    int group = bounded ? std::max(2 * pool.size(), (cnt_ - from) / 8) : cnt_ - from;
+    while (j < cnt_) {
+        const int first = j;
+        j = std::min(cnt_, j + group);
+        pool.run(j - first, [&](int c, int worker) {
+            Probe& p = *(*probes_)[worker];
+            visit_pair(first + c, want_hits, p.hits, p.aside, all, above, p.dropped);
+        });
+        if (!bounded) continue;
+        std::size_t got = 0;
+        for (auto& p : *probes_) got += p->hits.size();
+        if (got >= bound) break;
+        // The next group as many pairs as the hits so far say the bound leaves.
+        const double per_pair = static_cast<double>(got) / (j - from);
+        const double room = static_cast<double>(bound - got);
+        group = per_pair > 0.0 ? static_cast<int>(std::clamp(room / per_pair, 1.0 * pool.size(),
+                                                             1.0 * cnt_))
+                               : cnt_;
+    }
     // Each worker's hits sorted on the workers, then merged in pairs on the
     // workers, round by round; a merge's inputs go as its output is made.
     std::vector<std::vector<std::uint64_t>> runs;
@@ -99,18 +124,17 @@ bool BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put,
         else
             hits.insert(hits.end(), runs[0].begin(), runs[0].end());
     }
-    bool dropped = false;
     for (auto& p : *probes_) {
         dropped = dropped || p->dropped;
         for (const std::uint64_t h : p->aside) {
             if (all)
                 put.push_back(h);
             else
-                keep_latest(put, h, dropped);
+                keep_latest(put, h, dropped, aside_kept_);
         }
         std::vector<std::uint64_t>().swap(p->aside);
     }
-    return dropped;
+    return j;
 }
 
 // visit_step's work on pair j.
@@ -137,7 +161,7 @@ void BackboneSearch::visit_pair(int j, bool want_hits, std::vector<std::uint64_t
             if (all) {
                 if (h > above) put.push_back(h);
             } else {
-                keep_latest(put, h, dropped);
+                keep_latest(put, h, dropped, aside_kept_);
             }
         });
 }
@@ -220,20 +244,36 @@ void BackboneSearch::judge(std::vector<std::uint64_t>& hits) {
     order_.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         order_[pair_start_[hits[i] & 0xffffffffu]++] = static_cast<std::uint32_t>(i);
+    // Chunks of whole pairs where they can be (pair_start_[j] is now the end
+    // of pair j): a pair split between workers has its rows built by each.
+    // Only a pair much larger than a chunk is cut, in chunks of its own.
     const std::size_t chunk = std::max<std::size_t>(128, n / (8 * pool.size()) + 1);
-    const int chunks = static_cast<int>((n + chunk - 1) / chunk);
+    chunk_start_.assign(1, 0);
+    for (int j = 0; j < cnt_; ++j) {
+        const std::size_t end = pair_start_[j];
+        const std::size_t begin = j == 0 ? 0 : pair_start_[j - 1];
+        if (end - begin > 2 * chunk) {
+            if (chunk_start_.back() < begin) chunk_start_.push_back(begin);
+            for (std::size_t at = begin + chunk; at + chunk / 2 < end; at += chunk)
+                chunk_start_.push_back(at);
+            chunk_start_.push_back(end);
+        } else if (end - chunk_start_.back() >= chunk) {
+            chunk_start_.push_back(end);
+        }
+    }
+    if (chunk_start_.back() < n) chunk_start_.push_back(n);
+    const int chunks = static_cast<int>(chunk_start_.size()) - 1;
     if (chunks_.size() < static_cast<std::size_t>(chunks)) chunks_.resize(chunks);
     pool.run(chunks, [&](int c, int worker) {
         Probe& p = *(*probes_)[worker];
         JudgedChunk& out = chunks_[c];
         out.clear();
-        const std::size_t first = static_cast<std::size_t>(c) * chunk;
-        const std::size_t last = std::min(n, first + chunk);
+        const std::size_t first = chunk_start_[c];
+        const std::size_t last = chunk_start_[c + 1];
         for (std::size_t o = first; o < last; ++o) {
-            const std::uint32_t i = order_[o];
-            const Verdict v = judge_hit(p, hits[i], memo[o]);
+            const std::uint64_t at = hits[order_[o]];
+            const Verdict v = judge_hit(p, at, memo[o]);
             if (v.kind == Verdict::kUnscreened) continue;
-            const long long at = i;
             if (at > out.screened) out.screened = at;
             if (v.kind == Verdict::kWindow) continue;
             if (at > out.scored) {
@@ -243,16 +283,16 @@ void BackboneSearch::judge(std::vector<std::uint64_t>& hits) {
             if (v.kind == Verdict::kClashes) {
                 if (at > out.clashes) out.clashes = at;
             } else if (v.kind == Verdict::kBuilds) {
-                out.built_hit.push_back(i);
+                out.built_hit.push_back(at);
                 out.built_flag.push_back(v.flag);
                 const float* x = &p.frame.xyz(7, 1);
                 out.built_rows.insert(out.built_rows.end(), x, x + kBuiltFloats);
             }
         }
     });
-    // The chunks together, builds by hit number.
+    // The chunks together, builds by hit key.
     step_.clear();
-    std::vector<std::pair<std::uint32_t, std::pair<int, std::size_t>>> builds;
+    std::vector<std::pair<std::uint64_t, std::pair<int, std::size_t>>> builds;
     for (int c = 0; c < chunks; ++c) {
         const JudgedChunk& q = chunks_[c];
         step_.screened = std::max(step_.screened, q.screened);
@@ -270,8 +310,7 @@ void BackboneSearch::judge(std::vector<std::uint64_t>& hits) {
         const std::size_t at = b.second.second;
         step_.built_hit.push_back(b.first);
         step_.built_flag.push_back(q.built_flag[at]);
-        const float* x = q.built_rows.data() + at * kBuiltFloats;
-        step_.built_rows.insert(step_.built_rows.end(), x, x + kBuiltFloats);
+        step_.built_at.push_back(q.built_rows.data() + at * kBuiltFloats);
     }
 }
 
@@ -426,6 +465,7 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
 // (the sugar pair inside the grid, or the standard torsions), so that its
 // kept positions serve whatever torsions the frame held before.
 bool BackboneSearch::previous_complete(int i) const {
+    if (!backbone_search_paths().links_on_workers) return false;
     const int q = P_ - 2;
     const int kind = s_.seq.BASKND(q);
     if (kind == 1 || kind == 4) return true;
@@ -437,15 +477,18 @@ bool BackboneSearch::previous_complete(int i) const {
 // on every solution its sugar entries link to (kept positions, made first
 // here where missing) against each build's unit, as link_test tests them.
 // False when a solution's positions could depend on the frame before.
-bool BackboneSearch::judge_links(const std::vector<std::uint64_t>& hits) {
+bool BackboneSearch::judge_links() {
     const std::size_t nb = step_.built_hit.size();
     if (nb == 0) return false;
     link_at_.assign(nb + 1, 0);
     for (std::size_t b = 0; b < nb; ++b) {
-        const int k = pairs_[hits[step_.built_hit[b]] & 0xffffffffu];
+        const int k = pairs_[step_.built_hit[b] & 0xffffffffu];
         const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
         for (int m = m1; m <= m2; ++m)
-            if (!previous_complete(rl_.SGLNK(m))) return false;
+            if (!previous_complete(rl_.SGLNK(m))) {
+                ++backbone_search_paths().counts.links_in_loop;
+                return false;
+            }
         link_at_[b + 1] = link_at_[b] + static_cast<std::size_t>(m2 >= m1 ? m2 - m1 + 1 : 0);
     }
     // Kept positions for every solution met; the frame is set again by the
@@ -457,7 +500,7 @@ bool BackboneSearch::judge_links(const std::vector<std::uint64_t>& hits) {
     for (int c = 0; c < 3; ++c) previous_c1_[c] = f_.xyz(4, c + 1);
     constexpr int kKept = 17 * 3 + 17 + 2;
     for (std::size_t b = 0; b < nb; ++b) {
-        const int k = pairs_[hits[step_.built_hit[b]] & 0xffffffffu];
+        const int k = pairs_[step_.built_hit[b] & 0xffffffffu];
         for (int m = so_.SGMAP1(k, a_); m <= so_.SGMAP2(k, a_); ++m) {
             const int i = rl_.SGLNK(m);
             if (i < 1 || i > nucleotide::kMaxSolutions) return false;
@@ -474,14 +517,14 @@ bool BackboneSearch::judge_links(const std::vector<std::uint64_t>& hits) {
         geometry::Frame& f = (*probes_)[worker]->frame;
         float* x = &f.xyz(1, 1);
         for (std::size_t b = c * per; b < std::min(nb, (c + 1) * per); ++b) {
-            const int k = pairs_[hits[step_.built_hit[b]] & 0xffffffffu];
+            const int k = pairs_[step_.built_hit[b] & 0xffffffffu];
             // The build's unit at 22..39: C1' (position 4 of the worker
             // frame), C2', C3' of the pair and its rows 7..21.
             float* unit = x + 3 * 21;
             std::memcpy(unit, own_c1_, sizeof(float) * 3);
             std::memcpy(unit + 3, cb_.x5[k - 1], sizeof(float) * 3);
             std::memcpy(unit + 6, cb_.x6[k - 1], sizeof(float) * 3);
-            std::memcpy(unit + 9, step_.built_rows.data() + b * kBuiltFloats,
+            std::memcpy(unit + 9, step_.built_at[b],
                         sizeof(float) * kBuiltFloats);
             // Below it the nucleotide before: its C1' at 4 and 5..21 kept.
             float* before = x + 3 * 3;

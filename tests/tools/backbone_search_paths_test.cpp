@@ -1,0 +1,166 @@
+// The backbone search's fast paths and memory bounds change how soon and in
+// how much memory it decides, never what: a job run with each of them forced
+// writes every file with the same bytes as the job run with the defaults, and
+// the forced path is seen to have run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "modelling/backbone/backbone_search.h"
+#include "modelling/run.h"
+#include "nucleotide/state.h"
+#include "runtime/fatal.h"
+#include "support/test_support.h"
+
+namespace {
+
+using modelling::BackboneSearchPaths;
+using testsupport::ScratchDir;
+
+std::string source_text(const std::string& relative) {
+    std::ifstream f(std::string(NM_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+struct Library {
+    std::string name, text;
+};
+
+// The files a job writes (the library left out), by name.
+using Files = std::map<std::string, std::string>;
+
+// Runs tembril in process in a fresh folder holding "data.in" and the
+// library, its console kept off the test's output.
+Files run_job(const std::string& data_in, const Library& lib, int& status) {
+    ScratchDir dir;
+    dir.write("data.in", data_in);
+    dir.write(lib.name, lib.text);
+    {
+        testsupport::InDir in(dir);
+        std::fflush(stdout);
+        const int saved = dup(1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        auto state = std::make_unique<nucleotide::ModellingState>();
+        try {
+            status = modelling::TEMBRIL(*state);
+        } catch (const rt::FatalError&) {
+            status = -1;
+        }
+        std::fflush(stdout);
+        dup2(saved, 1);
+        close(null);
+        close(saved);
+    }
+    Files files;
+    for (const std::string& f : dir.files())
+        if (f != lib.name) files[f] = dir.read(f);
+    return files;
+}
+
+// The settings of the defaults back after each case.
+struct DefaultPaths {
+    DefaultPaths() { modelling::backbone_search_paths() = BackboneSearchPaths{}; }
+    ~DefaultPaths() { modelling::backbone_search_paths() = BackboneSearchPaths{}; }
+};
+
+struct ForcedPath {
+    const char* name;
+    std::function<void(BackboneSearchPaths&)> force;
+    std::function<long(const BackboneSearchPaths::Counts&)> ran;
+};
+
+const std::vector<ForcedPath>& forced_paths() {
+    static const std::vector<ForcedPath> paths = {
+        {"steps judged in slices of a pair or so",
+         [](BackboneSearchPaths& p) { p.slice_hits = 1; },
+         [](const BackboneSearchPaths::Counts& c) { return c.sliced_steps; }},
+        {"no hit lists kept between passes",
+         [](BackboneSearchPaths& p) { p.kept_bytes = 0; },
+         [](const BackboneSearchPaths::Counts& c) { return c.dropped_lists; }},
+        {"put-aside entries visited in full",
+         [](BackboneSearchPaths& p) { p.aside_kept = 1; },
+         [](const BackboneSearchPaths::Counts& c) { return c.full_aside_visits; }},
+        {"every pair scanning the whole library",
+         [](BackboneSearchPaths& p) { p.index_pairs = false; },
+         [](const BackboneSearchPaths::Counts& c) { return c.whole_library_pairs; }},
+        {"link tests in the search's loop",
+         [](BackboneSearchPaths& p) { p.links_on_workers = false; },
+         [](const BackboneSearchPaths::Counts& c) { return c.links_in_loop; }},
+    };
+    return paths;
+}
+
+// The job with the defaults, then with each forced path that the job meets
+// (`wanted` names them by number): the same files, byte for byte.
+void expect_forced_paths_agree(const std::string& data_in, const Library& lib,
+                               const std::vector<int>& wanted) {
+    DefaultPaths defaults;
+    int status = 0;
+    const Files plain = run_job(data_in, lib, status);
+    ASSERT_EQ(status, 0);
+    int solution_files = 0;
+    for (const auto& [name, text] : plain) solution_files += name.rfind("solbb", 0) == 0;
+    ASSERT_GE(solution_files, 1) << "the job wrote no backbone solutions to compare";
+    for (const int w : wanted) {
+        const ForcedPath& path = forced_paths()[static_cast<std::size_t>(w)];
+        SCOPED_TRACE(path.name);
+        modelling::backbone_search_paths() = BackboneSearchPaths{};
+        path.force(modelling::backbone_search_paths());
+        int forced_status = 0;
+        const Files forced = run_job(data_in, lib, forced_status);
+        EXPECT_GT(path.ran(modelling::backbone_search_paths().counts), 0)
+            << "the forced path did not run";
+        EXPECT_EQ(forced_status, status);
+        ASSERT_EQ(forced.size(), plain.size());
+        for (const auto& [name, text] : plain) {
+            const auto it = forced.find(name);
+            ASSERT_NE(it, forced.end()) << name;
+            EXPECT_TRUE(it->second == text) << name << " differs";
+        }
+    }
+}
+
+// examples/backbone: three residues a strand on a library of 243 entries,
+// small enough for every pair to scan it whole.
+TEST(BackboneSearchPaths, SmallLibraryJobWritesTheSameFilesOnEveryForcedPath) {
+    const Library lib{"bdnlib", source_text("examples/backbone/bdnlib")};
+    ASSERT_FALSE(lib.text.empty());
+    expect_forced_paths_agree(source_text("examples/backbone/data.in"), lib, {1, 2, 3});
+}
+
+// The duplex d(TCTCTG) at fibre steps with the dodecamer's records on the
+// B-family 20-degree library: residues linked to the one before past the
+// strand's second, whose link tests otherwise run on the workers, relaxation
+// passes that take up the kept lists, and kept steps whose builds lie on
+// several pairs (so that slices must be put back in the step's order).
+TEST(BackboneSearchPaths, FamilyLibraryJobWritesTheSameFilesOnEveryForcedPath) {
+    ScratchDir tool;
+    const testsupport::RunResult made = testsupport::run_command(
+        tool, "'" + testsupport::program_path("make_backbone_library") +
+                  "' b20lib --step 20 --offsets B --family B");
+    ASSERT_EQ(made.status, 0) << made.err;
+    const Library lib{"b20lib", tool.read("b20lib")};
+    // The dodecamer's job with this sequence and its first six pairs.
+    std::istringstream in(source_text("examples/dodecamer/data.in"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l + "\n");
+    ASSERT_GT(lines.size(), 30u);
+    std::string job = lines[0] + lines[1] + "TCTCTG\r\nCAGAGA\r\n" + "   6   1   0\r\n";
+    for (std::size_t i = 5; i < 5 + 6 * 4; ++i) job += lines[i];
+    job += lines[lines.size() - 2] + lines[lines.size() - 1];
+    expect_forced_paths_agree(job, lib, {0, 1, 2, 4});
+}
+
+}  // namespace
