@@ -116,6 +116,19 @@ void Frame::set_xyz(int p, float x, float y, float z) {
     FRMXYZ(3, p) = z;
 }
 
+FrameRow Frame::row(int p) const {
+    return {{FRMAT1(p), FRMAT2(p), FRMAT3(p)}, FRMBL(p), FRMBA(p), FRMTOR(p)};
+}
+
+void Frame::set_row(int p, const FrameRow& r) {
+    FRMAT1(p) = r.at[0];
+    FRMAT2(p) = r.at[1];
+    FRMAT3(p) = r.at[2];
+    FRMBL(p) = r.bl;
+    FRMBA(p) = r.ba;
+    FRMTOR(p) = r.tor;
+}
+
 void Frame::RELVEC(float v[3], int i, int j) const {
     const float* xi = &FRMXYZ(1, i);
     const float* xj = &FRMXYZ(1, j);

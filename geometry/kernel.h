@@ -33,6 +33,13 @@ void CONFOR(float x1, float y1, float z1, float x2, float y2, float z2, float x3
 
 // The internal-coordinate work table (positions 1..capacity). Positions 1-3 hold
 // reference points; templates start their atoms at position 4.
+// The internal coordinates of one frame position: its bond, angle and torsion
+// partners, bond length, bond angle and torsion.
+struct FrameRow {
+    int at[3];
+    float bl, ba, tor;
+};
+
 struct Frame {
     explicit Frame(const KernelSettings& settings);
 
@@ -52,6 +59,9 @@ struct Frame {
     float& xyz(int p, int k) { return FRMXYZ(k, p); }
     float xyz(int p, int k) const { return FRMXYZ(k, p); }
     void set_xyz(int p, float x, float y, float z);
+    // The internal coordinates of position p, read or set as one row.
+    FrameRow row(int p) const;
+    void set_row(int p, const FrameRow& r);
     // v = coordinates of position i minus those of position j.
     void RELVEC(float v[3], int i, int j) const;
     // Places positions n1..n2 in ascending order from their rows.

@@ -175,14 +175,8 @@ void BackboneSearch::prepare_probes() {
     if (!standard_refs_) return;
     constexpr int kRows = 60;  // every row BBIDNA may load, and the unit at 22..39
     if (f_.capacity() < kRows) return;
-    struct Saved {
-        int at[3];
-        float bl, ba, tor;
-    };
-    std::vector<Saved> saved(kRows + 1);
-    for (int i = 1; i <= kRows; ++i)
-        saved[i] = {
-            {f_.FRMAT1(i), f_.FRMAT2(i), f_.FRMAT3(i)}, f_.FRMBL(i), f_.FRMBA(i), f_.FRMTOR(i)};
+    std::vector<geometry::FrameRow> saved(kRows + 1);
+    for (int i = 1; i <= kRows; ++i) saved[i] = f_.row(i);
     nucleotide::BBIDNA(s_);
     bool usable = true;
     for (int i = 5; i <= 21; ++i) {
@@ -204,28 +198,14 @@ void BackboneSearch::prepare_probes() {
         for (auto& p : *probes_) {
             p->search = searches;
             geometry::Frame& g = p->frame;
-            for (int i = 1; i <= kRows; ++i) {
-                g.FRMAT1(i) = f_.FRMAT1(i);
-                g.FRMAT2(i) = f_.FRMAT2(i);
-                g.FRMAT3(i) = f_.FRMAT3(i);
-                g.FRMBL(i) = f_.FRMBL(i);
-                g.FRMBA(i) = f_.FRMBA(i);
-                g.FRMTOR(i) = f_.FRMTOR(i);
-            }
+            for (int i = 1; i <= kRows; ++i) g.set_row(i, f_.row(i));
             for (int i = 1; i <= 4; ++i)
                 for (int c = 1; c <= 3; ++c) g.xyz(i, c) = f_.xyz(i, c);
             for (int c = 0; c < 3; ++c) own_c1_[c] = f_.xyz(4, c + 1);
         }
         probes_ready_ = true;
     }
-    for (int i = 1; i <= kRows; ++i) {
-        f_.FRMAT1(i) = saved[i].at[0];
-        f_.FRMAT2(i) = saved[i].at[1];
-        f_.FRMAT3(i) = saved[i].at[2];
-        f_.FRMBL(i) = saved[i].bl;
-        f_.FRMBA(i) = saved[i].ba;
-        f_.FRMTOR(i) = saved[i].tor;
-    }
+    for (int i = 1; i <= kRows; ++i) f_.set_row(i, saved[i]);
 }
 
 // The step's hits judged on the workers in chunks, into step_ (builds in hit

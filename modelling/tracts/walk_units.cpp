@@ -389,13 +389,8 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
 
     // The rows as the builds place them: the nucleotide's template rows at
     // 13..21 after BBIDNA, every row of 5..21 hanging on earlier ones only.
-    struct Row {
-        int at[3];
-        float bl, ba, tor;
-    };
-    std::vector<Row> saved(kRows + 1);
-    for (int i = 1; i <= kRows; ++i)
-        saved[i] = {{f.FRMAT1(i), f.FRMAT2(i), f.FRMAT3(i)}, f.FRMBL(i), f.FRMBA(i), f.FRMTOR(i)};
+    std::vector<geometry::FrameRow> saved(kRows + 1);
+    for (int i = 1; i <= kRows; ++i) saved[i] = f.row(i);
     float saved_xyz[4][3];
     for (int i = 0; i < 4; ++i)
         for (int c = 0; c < 3; ++c) saved_xyz[i][c] = f.xyz(i + 1, c + 1);
@@ -414,12 +409,7 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
             geometry::Frame& g = w->frame;
             (void)g.xyz(kRows, 3);
             for (int i = 1; i <= kRows; ++i) {
-                g.FRMAT1(i) = f.FRMAT1(i);
-                g.FRMAT2(i) = f.FRMAT2(i);
-                g.FRMAT3(i) = f.FRMAT3(i);
-                g.FRMBL(i) = f.FRMBL(i);
-                g.FRMBA(i) = f.FRMBA(i);
-                g.FRMTOR(i) = f.FRMTOR(i);
+                g.set_row(i, f.row(i));
                 for (int c = 1; c <= 3; ++c) g.xyz(i, c) = f.xyz(i, c);
             }
         }
@@ -446,14 +436,7 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
                 in.anchor_tor[8 * static_cast<std::size_t>(i - 1) + k] = f.FRMTOR(5 + k);
         }
     }
-    for (int i = 1; i <= kRows; ++i) {
-        f.FRMAT1(i) = saved[i].at[0];
-        f.FRMAT2(i) = saved[i].at[1];
-        f.FRMAT3(i) = saved[i].at[2];
-        f.FRMBL(i) = saved[i].bl;
-        f.FRMBA(i) = saved[i].ba;
-        f.FRMTOR(i) = saved[i].tor;
-    }
+    for (int i = 1; i <= kRows; ++i) f.set_row(i, saved[i]);
     for (int i = 0; i < 4; ++i) f.set_xyz(i + 1, saved_xyz[i][0], saved_xyz[i][1], saved_xyz[i][2]);
     if (!usable) return false;
 

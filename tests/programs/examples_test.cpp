@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "job_files.h"
 #include "support/test_support.h"
 #include "tembril_e2e_helpers.h"
 #include "velmoth_fixtures.h"
@@ -34,12 +35,9 @@ using testsupport::run_command;
 using testsupport::run_in;
 using testsupport::ScratchDir;
 
+// A file of the bundled examples, e.g. "label/data.in".
 std::string example_file(const std::string& relative) {
-    std::ifstream in(std::string(NM_SOURCE_DIR) + "/examples/" + relative, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    EXPECT_FALSE(s.str().empty()) << relative;
-    return s.str();
+    return jobfiles::source_file("examples/" + relative);
 }
 
 double distance(V a, V b) {

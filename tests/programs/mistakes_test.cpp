@@ -20,16 +20,10 @@ namespace {
 using testsupport::run_command;
 using testsupport::ScratchDir;
 using jobfiles::Files;
+using jobfiles::source_file;
 using jobfiles::with;
 using jobfiles::without;
 
-std::string source_file(const std::string& relative) {
-    std::ifstream in(std::string(NM_SOURCE_DIR) + "/" + relative, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    EXPECT_FALSE(s.str().empty()) << relative;
-    return s.str();
-}
 
 // The bundled jobs: a 3-base-pair duplex with searched backbones on its own
 // small library, and the dodecamer built as bases only.
