@@ -37,12 +37,18 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
     if (count <= 0) return;
     int bond_lo = bond[0], bond_hi = bond[0];
     int lo = angle[0], hi = angle[0];
+    angle_low_ = angle_high_ = angle[0];
+    torsion_low_ = torsion_high_ = torsion[0];
     for (int e = 0; e < count; ++e) {
         bond_lo = std::min(bond_lo, int(bond[e]));
         bond_hi = std::max(bond_hi, int(bond[e]));
-        lo = std::min(lo, std::min(int(angle[e]), int(torsion[e])));
-        hi = std::max(hi, std::max(int(angle[e]), int(torsion[e])));
+        angle_low_ = std::min(angle_low_, int(angle[e]));
+        angle_high_ = std::max(angle_high_, int(angle[e]));
+        torsion_low_ = std::min(torsion_low_, int(torsion[e]));
+        torsion_high_ = std::max(torsion_high_, int(torsion[e]));
     }
+    lo = std::min(angle_low_, torsion_low_);
+    hi = std::max(angle_high_, torsion_high_);
     const int longest = std::max(std::abs(bond_lo), std::abs(bond_hi));
     // The cube holds every point with a cell to spare on each side.
     cell_ = std::max(kCell, 2.0 * (longest / 10.0 + kCell) / (kMaxCells - 1));

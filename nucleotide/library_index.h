@@ -52,6 +52,12 @@ class LibraryIndex {
     void visit_shell(const float w[3], const float g[3], float offset, float inner, float outer,
                      float low_deg, float high_deg, Near&& near, Beside&& beside) const;
 
+    // The lowest and highest bond angle and torsion of the entries (tenths).
+    int angle_low() const { return angle_low_; }
+    int angle_high() const { return angle_high_; }
+    int torsion_low() const { return torsion_low_; }
+    int torsion_high() const { return torsion_high_; }
+
     // Entry numbers in cell order; ascending within a cell.
     const std::int32_t* entries() const { return entries_.data(); }
 
@@ -73,6 +79,7 @@ class LibraryIndex {
     double cell_ = kCell;                // the cell edge
     bool points_kept_ = false;           // points_ holds the points (they fit 16 bits)
     float origin_ = 0.0f;                // the low corner of the cube on every axis
+    int angle_low_ = 0, angle_high_ = 0, torsion_low_ = 0, torsion_high_ = 0;
     std::vector<std::int32_t> start_;    // first slot of every cell, and one past the last
     std::vector<std::int32_t> entries_;  // entry numbers in cell order
     std::vector<std::int16_t> points_;   // their unturned points in kUnit, three per slot

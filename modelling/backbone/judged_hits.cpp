@@ -36,6 +36,59 @@ void keep_latest(std::vector<std::uint64_t>& put, std::uint64_t h, bool& dropped
     }
 }
 
+// Sorts hit keys (entry << 32 | pair) ascending: for long lists by their
+// digits of 11 bits, pair first, then the entry's, each pass stable; a pass
+// whose digit the keys already come in order of (the visit's pair order) or
+// share is left out.
+void sort_hits(std::vector<std::uint64_t>& hits) {
+    const std::size_t n = hits.size();
+    if (n < 4096) {
+        std::sort(hits.begin(), hits.end());
+        return;
+    }
+    std::uint64_t high = 0;
+    std::uint32_t pairs = 0;
+    for (const std::uint64_t h : hits) {
+        high |= h >> 32;
+        pairs |= static_cast<std::uint32_t>(h);
+    }
+    constexpr int kBits = 11;
+    constexpr std::uint64_t kMask = (1u << kBits) - 1;
+    // The pairs fit one digit (a step has at most 1296); else the plain sort.
+    if (pairs > kMask) {
+        std::sort(hits.begin(), hits.end());
+        return;
+    }
+    // The digits' shifts: the pair's, then the entry's.
+    int shifts[4];
+    int count = 0;
+    shifts[count++] = 0;
+    for (int sh = 32; sh < 64 && (high >> (sh - 32)) != 0; sh += kBits) shifts[count++] = sh;
+    std::vector<std::uint64_t> other(n);
+    std::vector<std::uint32_t> start(std::size_t{1} << kBits);
+    for (int d = 0; d < count; ++d) {
+        const int sh = shifts[d];
+        const auto digit = [&](std::uint64_t h) {
+            return static_cast<std::uint32_t>((h >> sh) & kMask);
+        };
+        // A stable pass over keys already in the digit's order moves none.
+        bool ordered = true;
+        for (std::size_t i = 1; i < n && ordered; ++i)
+            ordered = digit(hits[i - 1]) <= digit(hits[i]);
+        if (ordered) continue;
+        std::fill(start.begin(), start.end(), 0u);
+        for (const std::uint64_t h : hits) ++start[digit(h)];
+        std::uint32_t at = 0;
+        for (auto& c : start) {
+            const std::uint32_t k = c;
+            c = at;
+            at += k;
+        }
+        for (const std::uint64_t h : hits) other[start[digit(h)]++] = h;
+        hits.swap(other);
+    }
+}
+
 }  // namespace
 
 // The probes of the process's workers, made on first use.
@@ -68,7 +121,7 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
             visit_pair(j++, want_hits, hits, put, all, above, dropped);
             if (hits.size() >= bound) break;
         }
-        std::sort(hits.begin(), hits.end());
+        sort_hits(hits);
         return j;
     }
     for (auto& p : *probes_) {
@@ -102,7 +155,7 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
     for (auto& p : *probes_)
         if (!p->hits.empty()) runs.push_back(std::exchange(p->hits, {}));
     pool.run(static_cast<int>(runs.size()),
-             [&](int r, int) { std::sort(runs[r].begin(), runs[r].end()); });
+             [&](int r, int) { sort_hits(runs[r]); });
     while (runs.size() > 1) {
         const std::size_t pairs = runs.size() / 2;
         std::vector<std::vector<std::uint64_t>> next(pairs + runs.size() % 2);
@@ -265,6 +318,7 @@ void BackboneSearch::judge(std::vector<std::uint64_t>& hits) {
             } else if (v.kind == Verdict::kBuilds) {
                 out.built_hit.push_back(at);
                 out.built_flag.push_back(v.flag);
+                out.built_score.push_back(v.score);
                 const float* x = &p.frame.xyz(7, 1);
                 out.built_rows.insert(out.built_rows.end(), x, x + kBuiltFloats);
             }
@@ -290,6 +344,7 @@ void BackboneSearch::judge(std::vector<std::uint64_t>& hits) {
         const std::size_t at = b.second.second;
         step_.built_hit.push_back(b.first);
         step_.built_flag.push_back(q.built_flag[at]);
+        step_.built_score.push_back(q.built_score[at]);
         step_.built_at.push_back(q.built_rows.data() + at * kBuiltFloats);
     }
 }
