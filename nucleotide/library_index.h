@@ -12,6 +12,7 @@
 // instead of every entry of the library.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -197,6 +198,21 @@ void LibraryIndex::visit_shell(const float w[3], const float g[3], float offset,
             near_sq[k][i] = n * n;
             far_sq[k][i] = f * f;
         }
+    // The points' test in single precision and in units of the stored points:
+    // its rounding (below 1e-6 units) is far inside the room of the bounds
+    // (half a unit on the distance, kAngleRoom on the angle), so it sorts every
+    // point as the bounds require. The angle's cosine is compared without the
+    // division: cos > c exactly when dot > c |d| |u|.
+    const float outer2u = static_cast<float>(outer2 / (kUnit * kUnit));
+    const float inner2u = inner2 < 0.0 ? -1.0f : static_cast<float>(inner2 / (kUnit * kUnit));
+    const float tf[3] = {static_cast<float>(tu[0]), static_cast<float>(tu[1]),
+                         static_cast<float>(tu[2])};
+    const float uf[3] = {static_cast<float>(u[0]), static_cast<float>(u[1]),
+                         static_cast<float>(u[2])};
+    const float ulf = static_cast<float>(ul);
+    const float cmax = static_cast<float>(cos_max), cmin = static_cast<float>(cos_min);
+    const std::int16_t* const points = points_.data();
+    const std::int32_t* const entries = entries_.data();
     for (int x = lo[0]; x <= hi[0]; ++x)
         for (int y = lo[1]; y <= hi[1]; ++y) {
             const double near_xy = near_sq[0][x] + near_sq[1][y];
@@ -208,20 +224,21 @@ void LibraryIndex::visit_shell(const float w[3], const float g[3], float offset,
                 const int first = start_[row + z];
                 const int last = start_[row + z + 1];
                 for (int slot = first; slot < last; ++slot) {
-                    const std::int16_t* q = &points_[3 * static_cast<std::size_t>(slot)];
-                    const double dx = (q[0] - tu[0]) * kUnit, dy = (q[1] - tu[1]) * kUnit,
-                                 dz = (q[2] - tu[2]) * kUnit;
-                    const double d2 = dx * dx + dy * dy + dz * dz;
-                    if (d2 > outer2 || d2 < inner2) continue;
+                    const std::int16_t* q = points + 3 * static_cast<std::size_t>(slot);
+                    const float dx = static_cast<float>(q[0]) - tf[0],
+                                dy = static_cast<float>(q[1]) - tf[1],
+                                dz = static_cast<float>(q[2]) - tf[2];
+                    const float d2 = dx * dx + dy * dy + dz * dz;
+                    if (d2 > outer2u || d2 < inner2u) continue;
                     if (cone) {
-                        const double cosine =
-                            (dx * u[0] + dy * u[1] + dz * u[2]) / (__builtin_sqrt(d2) * ul);
-                        if (cosine > cos_max || cosine < cos_min) {
-                            beside(entries_[slot]);
+                        const float dot = dx * uf[0] + dy * uf[1] + dz * uf[2];
+                        const float r = std::sqrt(d2) * ulf;
+                        if (dot > cmax * r || dot < cmin * r) {
+                            beside(entries[slot]);
                             continue;
                         }
                     }
-                    near(entries_[slot]);
+                    near(entries[slot]);
                 }
             }
         }
