@@ -201,6 +201,15 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
                 for (int k = 0; k < 3; ++k) points_[3 * slot + k] = in_units(p[k]);
         }
     start_[plane * cells] = count;
+    // The points by coordinate (x of every slot, then y, then z), each run
+    // padded by kPad zeros so that the shell visit tests whole blocks.
+    if (points_kept_) {
+        const std::size_t n = static_cast<std::size_t>(count), run = n + kPad;
+        std::vector<std::int16_t> by_axis(3 * run, 0);
+        for (std::size_t slot = 0; slot < n; ++slot)
+            for (int k = 0; k < 3; ++k) by_axis[k * run + slot] = points_[3 * slot + k];
+        points_.swap(by_axis);
+    }
 }
 
 }  // namespace nucleotide

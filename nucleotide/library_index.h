@@ -83,7 +83,13 @@ class LibraryIndex {
     int angle_low_ = 0, angle_high_ = 0, torsion_low_ = 0, torsion_high_ = 0;
     std::vector<std::int32_t> start_;    // first slot of every cell, and one past the last
     std::vector<std::int32_t> entries_;  // entry numbers in cell order
-    std::vector<std::int16_t> points_;   // their unturned points in kUnit, three per slot
+    // Their unturned points in kUnit: the x of every slot, then the y, then
+    // the z, each run followed by kPad zeros.
+    std::vector<std::int16_t> points_;
+    static constexpr int kPad = 64;
+    const std::int16_t* axis(int k) const {
+        return points_.data() + static_cast<std::size_t>(k) * (count_ + kPad);
+    }
 
     // The target turned back by the offset and the cell box around it; false
     // when the box misses the cube.
@@ -119,6 +125,9 @@ void LibraryIndex::visit_near(const float w[3], float offset, float radius, Near
     const double reach = radius + kUnit;
     const double reach2 = reach * reach;
     const double tu[3] = {t[0] / kUnit, t[1] / kUnit, t[2] / kUnit};
+    const std::int16_t *px = points_kept_ ? axis(0) : nullptr,
+                       *py = points_kept_ ? axis(1) : nullptr,
+                       *pz = points_kept_ ? axis(2) : nullptr;
     for (int x = lo[0]; x <= hi[0]; ++x)
         for (int y = lo[1]; y <= hi[1]; ++y) {
             const std::size_t row = (static_cast<std::size_t>(x) * cells_ + y) * cells_;
@@ -129,9 +138,8 @@ void LibraryIndex::visit_near(const float w[3], float offset, float radius, Near
                     near(entries_[slot]);
                     continue;
                 }
-                const std::int16_t* q = &points_[3 * static_cast<std::size_t>(slot)];
-                const double dx = (q[0] - tu[0]) * kUnit, dy = (q[1] - tu[1]) * kUnit,
-                             dz = (q[2] - tu[2]) * kUnit;
+                const double dx = (px[slot] - tu[0]) * kUnit, dy = (py[slot] - tu[1]) * kUnit,
+                             dz = (pz[slot] - tu[2]) * kUnit;
                 if (dx * dx + dy * dy + dz * dz <= reach2) near(entries_[slot]);
             }
         }
@@ -211,7 +219,7 @@ void LibraryIndex::visit_shell(const float w[3], const float g[3], float offset,
                          static_cast<float>(u[2])};
     const float ulf = static_cast<float>(ul);
     const float cmax = static_cast<float>(cos_max), cmin = static_cast<float>(cos_min);
-    const std::int16_t* const points = points_.data();
+    const std::int16_t *const px = axis(0), *const py = axis(1), *const pz = axis(2);
     const std::int32_t* const entries = entries_.data();
     for (int x = lo[0]; x <= hi[0]; ++x)
         for (int y = lo[1]; y <= hi[1]; ++y) {
@@ -223,22 +231,43 @@ void LibraryIndex::visit_shell(const float w[3], const float g[3], float offset,
                 if (near_xy + near_sq[2][z] > outer2 || far_xy + far_sq[2][z] < inner2) continue;
                 const int first = start_[row + z];
                 const int last = start_[row + z + 1];
-                for (int slot = first; slot < last; ++slot) {
-                    const std::int16_t* q = points + 3 * static_cast<std::size_t>(slot);
-                    const float dx = static_cast<float>(q[0]) - tf[0],
-                                dy = static_cast<float>(q[1]) - tf[1],
-                                dz = static_cast<float>(q[2]) - tf[2];
-                    const float d2 = dx * dx + dy * dy + dz * dz;
-                    if (d2 > outer2u || d2 < inner2u) continue;
-                    if (cone) {
-                        const float dot = dx * uf[0] + dy * uf[1] + dz * uf[2];
-                        const float r = std::sqrt(d2) * ulf;
-                        if (dot > cmax * r || dot < cmin * r) {
-                            beside(entries[slot]);
-                            continue;
-                        }
+                // The distance test a block of slots at a time (past the last
+                // slot the padding), then the slots that passed it.
+                for (int block = first; block < last; block += kPad) {
+                    alignas(16) std::uint8_t in[kPad];
+                    for (int i = 0; i < kPad; ++i) {
+                        const float dx = static_cast<float>(px[block + i]) - tf[0],
+                                    dy = static_cast<float>(py[block + i]) - tf[1],
+                                    dz = static_cast<float>(pz[block + i]) - tf[2];
+                        const float d2 = dx * dx + dy * dy + dz * dz;
+                        in[i] = static_cast<std::uint8_t>((d2 <= outer2u) & (d2 >= inner2u));
                     }
-                    near(entries[slot]);
+                    const int n = last - block < kPad ? last - block : kPad;
+                    for (int i = 0; i < n; ++i) {
+                        if (i % 8 == 0) {
+                            std::uint64_t eight;
+                            __builtin_memcpy(&eight, in + i, 8);
+                            if (eight == 0) {
+                                i += 7;
+                                continue;
+                            }
+                        }
+                        if (!in[i]) continue;
+                        const int slot = block + i;
+                        const float dx = static_cast<float>(px[slot]) - tf[0],
+                                    dy = static_cast<float>(py[slot]) - tf[1],
+                                    dz = static_cast<float>(pz[slot]) - tf[2];
+                        const float d2 = dx * dx + dy * dy + dz * dz;
+                        if (cone) {
+                            const float dot = dx * uf[0] + dy * uf[1] + dz * uf[2];
+                            const float r = std::sqrt(d2) * ulf;
+                            if (dot > cmax * r || dot < cmin * r) {
+                                beside(entries[slot]);
+                                continue;
+                            }
+                        }
+                        near(entries[slot]);
+                    }
                 }
             }
         }
