@@ -19,21 +19,30 @@ namespace modelling::backbone_search_parts {
 
 namespace {
 
-// Keeps h among the latest `kept` put-aside entries (a min-heap); dropped
-// tells that one was left out.
-void keep_latest(std::vector<std::uint64_t>& put, std::uint64_t h, bool& dropped,
-                 std::size_t kept) {
+// keep_latest's change of the heap.
+[[gnu::noinline]] void put_in_heap(std::vector<std::uint64_t>& put, std::uint64_t h,
+                                   bool& dropped, std::size_t kept) {
     if (put.size() < kept) {
         put.push_back(h);
         std::push_heap(put.begin(), put.end(), std::greater<>());
-    } else if (h > put.front()) {
+    } else {
         std::pop_heap(put.begin(), put.end(), std::greater<>());
         put.back() = h;
         std::push_heap(put.begin(), put.end(), std::greater<>());
         dropped = true;
-    } else {
-        dropped = true;
     }
+}
+
+// Keeps h among the latest `kept` put-aside entries (a min-heap); dropped
+// tells that one was left out. Most entries come after the heap is full and
+// below its least: they are left out at once.
+inline void keep_latest(std::vector<std::uint64_t>& put, std::uint64_t h, bool& dropped,
+                        std::size_t kept) {
+    if (put.size() >= kept && !(h > put.front())) {
+        dropped = true;
+        return;
+    }
+    put_in_heap(put, h, dropped, kept);
 }
 
 // Sorts hit keys (entry << 32 | pair) ascending: for long lists by their
@@ -303,7 +312,17 @@ void BackboneSearch::judge(std::vector<std::uint64_t>& hits) {
         out.clear();
         const std::size_t first = chunk_start_[c];
         const std::size_t last = chunk_start_[c + 1];
+        // The hits' keys and their library rows lie far apart: asked for
+        // a few hits ahead.
+        constexpr std::size_t kKeysAhead = 16, kRowsAhead = 8;
         for (std::size_t o = first; o < last; ++o) {
+            if (o + kKeysAhead < last) __builtin_prefetch(&hits[order_[o + kKeysAhead]]);
+            if (o + kRowsAhead < last) {
+                const int ahead = static_cast<int>(hits[order_[o + kRowsAhead]] >> 32);
+                __builtin_prefetch(libbl_ + ahead);
+                __builtin_prefetch(libba_ + ahead);
+                __builtin_prefetch(libto_ + ahead);
+            }
             const std::uint64_t at = hits[order_[o]];
             const Verdict v = judge_hit(p, at, memo[o]);
             if (v.kind == Verdict::kUnscreened) continue;
