@@ -65,6 +65,9 @@ inline std::uint64_t hit_key(int e, int j) {
     return (static_cast<std::uint64_t>(e) << 32) | static_cast<std::uint32_t>(j);
 }
 
+// Sorts hit keys ascending (long lists of a step's pairs by their digits).
+void sort_hits(std::vector<std::uint64_t>& hits);
+
 // A candidate whose build stopped short: its key in the step's order and its
 // code, for completing the build when no later build replaced it.
 // A candidate judged by a worker is owed with its closure as well (`closed`

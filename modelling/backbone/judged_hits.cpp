@@ -45,6 +45,8 @@ inline void keep_latest(std::vector<std::uint64_t>& put, std::uint64_t h, bool& 
     put_in_heap(put, h, dropped, kept);
 }
 
+}  // namespace
+
 // Sorts hit keys (entry << 32 | pair) ascending: for long lists by their
 // digits of 11 bits, pair first, then the entry's, each pass stable; a pass
 // whose digit the keys already come in order of (the visit's pair order) or
@@ -98,7 +100,6 @@ void sort_hits(std::vector<std::uint64_t>& hits) {
     }
 }
 
-}  // namespace
 
 // The probes of the process's workers, made on first use.
 std::vector<std::unique_ptr<Probe>>& worker_probes(const geometry::KernelSettings& k) {
