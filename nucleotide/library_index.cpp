@@ -114,11 +114,14 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
         slab_start[x + 1] += slab_start[x];
     }
     entries_.resize(static_cast<std::size_t>(count));
+    // The values and then the points by coordinate: the x of every slot,
+    // then the y, then the z, each run padded (see axis()).
+    const std::size_t run = static_cast<std::size_t>(count) + kPad;
     std::vector<std::int16_t> spare;
     if (points_kept_)
-        points_.resize(3 * static_cast<std::size_t>(count));
+        points_.assign(3 * run, 0);
     else
-        spare.resize(3 * static_cast<std::size_t>(count));
+        spare.resize(3 * run);
     std::int16_t* values = points_kept_ ? points_.data() : spare.data();
     auto cell_in_slab = [&](int b, int a, int t, double p[3]) {
         place(b, a, t, p);
@@ -136,9 +139,9 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
             }
             const std::size_t s = static_cast<std::size_t>(fill[x]++);
             entries_[s] = e + 1;
-            values[3 * s] = bond[e];
-            values[3 * s + 1] = angle[e];
-            values[3 * s + 2] = torsion[e];
+            values[s] = bond[e];
+            values[run + s] = angle[e];
+            values[2 * run + s] = torsion[e];
         }
     }
     start_.assign(plane * cells + 1, 0);
@@ -175,7 +178,7 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
             Carried& c = copy[i];
             c.entry = entries_[s];
             c.cell = static_cast<std::uint16_t>(
-                cell_in_slab(values[3 * s], values[3 * s + 1], values[3 * s + 2], p));
+                cell_in_slab(values[s], values[run + s], values[2 * run + s], p));
             if (points_kept_)
                 for (int k = 0; k < 3; ++k) c.point[k] = in_units(p[k]);
             ++fill[c.cell];
@@ -186,7 +189,7 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
             const std::size_t slot = static_cast<std::size_t>(fill[c.cell]++);
             entries_[slot] = c.entry;
             if (points_kept_)
-                for (int k = 0; k < 3; ++k) points_[3 * slot + k] = c.point[k];
+                for (int k = 0; k < 3; ++k) points_[k * run + slot] = c.point[k];
         }
     }
     if (wide_slabs > 0)
@@ -198,18 +201,9 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
             const std::size_t slot = static_cast<std::size_t>(wide_fill[wide[x] * plane + c]++);
             entries_[slot] = e + 1;
             if (points_kept_)
-                for (int k = 0; k < 3; ++k) points_[3 * slot + k] = in_units(p[k]);
+                for (int k = 0; k < 3; ++k) points_[k * run + slot] = in_units(p[k]);
         }
     start_[plane * cells] = count;
-    // The points by coordinate (x of every slot, then y, then z), each run
-    // padded by kPad zeros so that the shell visit tests whole blocks.
-    if (points_kept_) {
-        const std::size_t n = static_cast<std::size_t>(count), run = n + kPad;
-        std::vector<std::int16_t> by_axis(3 * run, 0);
-        for (std::size_t slot = 0; slot < n; ++slot)
-            for (int k = 0; k < 3; ++k) by_axis[k * run + slot] = points_[3 * slot + k];
-        points_.swap(by_axis);
-    }
 }
 
 }  // namespace nucleotide
