@@ -509,9 +509,11 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
             if (flag == 1) return flag;
         }
     }
-    for (int i = 4; i <= 21; ++i)
-        for (int c = 1; c <= 3; ++c) f.xyz(i + 18, c) = f.xyz(i, c);
-    nucleotide::CLBBIN(&f.xyz(1, 1), flag, D, &p.witness);
+    // The unit's copy at 22..39 (the frame's positions lie side by side).
+    float* x = &f.xyz(1, 1);
+    (void)f.xyz(39, 3);
+    std::memcpy(x + 3 * 21, x + 3 * 3, sizeof(float) * 18 * 3);
+    nucleotide::CLBBIN(x, flag, D, &p.witness);
     if (flag == 1 && D > 1.499f) p.witness_limit = kInternalLimit;
     return flag;
 }
