@@ -739,8 +739,6 @@ void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_sc
         all.built_hit.insert(all.built_hit.end(), step_.built_hit.begin(), step_.built_hit.end());
         all.built_flag.insert(all.built_flag.end(), step_.built_flag.begin(),
                               step_.built_flag.end());
-        all.built_score.insert(all.built_score.end(), step_.built_score.begin(),
-                               step_.built_score.end());
         for (const float* x : step_.built_at)
             all.built_rows.insert(all.built_rows.end(), x, x + kBuiltFloats);
         hits.clear();
@@ -762,7 +760,6 @@ void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_sc
     for (const std::uint32_t b : by_key) {
         step_.built_hit.push_back(all.built_hit[b]);
         step_.built_flag.push_back(all.built_flag[b]);
-        step_.built_score.push_back(all.built_score[b]);
         step_.built_at.push_back(all.built_rows.data() + std::size_t{b} * kBuiltFloats);
     }
     take_up(last_screened);
@@ -791,7 +788,7 @@ void BackboneSearch::take_up(std::uint64_t& last_screened) {
         const int j = static_cast<int>(h & 0xffffffffu);
         current_key_ = h;
         if (links_judged && b + 1 < nb)
-            judged_candidate(e, j, step_.built_score[b], b);
+            judged_candidate(e, j, b);
         else
             built_candidate(e, j, entry_row(e), step_.built_flag[b], step_.built_at[b], b,
                             links_judged);
@@ -856,9 +853,12 @@ bool BackboneSearch::built_candidate(int e, int j, const EntryRow& w, int build_
 // sets again (the closure's row 7 and positions 1..7, the build's rows and
 // positions, the nucleotide before on the entries' solutions), so only the
 // tables are written: the free slot's code, the entries' flags and the
-// candidate. The closure score is the worker's, from the same test.
-void BackboneSearch::judged_candidate(int e, int j, float bbscore, std::size_t b) {
+// candidate. The closure score comes from the same test on the same point.
+void BackboneSearch::judged_candidate(int e, int j, std::size_t b) {
     const int k = pairs_[j];
+    float x7[3], bbscore = 0.0f;
+    screened_point(j, entry_row(e), x7);
+    nucleotide::closure_score(x7, xc1_, glyc_, bb_.TOLBB(3), bb_.TOLBB(4), bbscore);
     const int slot = s_.run.NBBSOL + 1;
     so_.CURV2(slot) = a_;
     so_.CURBB(slot) = e;

@@ -106,7 +106,6 @@ constexpr int kBuiltFloats = 15 * 3;
 struct alignas(64) JudgedChunk {
     std::vector<std::uint64_t> built_hit;
     std::vector<int> built_flag;
-    std::vector<float> built_score;  // the closure score of each
     std::vector<float> built_rows;
     // The step's builds together: where each one's rows are (in the chunks'
     // rows, or in rows kept apart), in place of a copy.
@@ -116,7 +115,6 @@ struct alignas(64) JudgedChunk {
     void clear() {
         built_hit.clear();
         built_flag.clear();
-        built_score.clear();
         built_rows.clear();
         built_at.clear();
         screened = scored = clashes = 0;
@@ -306,7 +304,7 @@ class BackboneSearch {
     int probe_build(Probe& p, int k, int e) const;
     bool built_candidate(int e, int j, const EntryRow& w, int flag, const float* rows,
                          std::size_t b, bool links_judged);
-    void judged_candidate(int e, int j, float bbscore, std::size_t b);
+    void judged_candidate(int e, int j, std::size_t b);
     void scan_judged(std::vector<std::uint64_t>& hits, std::uint64_t& last_screened);
     void scan_sliced(int next, bool& dropped, std::uint64_t& last_screened);
     void take_up(std::uint64_t& last_screened);
