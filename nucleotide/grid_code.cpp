@@ -1,5 +1,6 @@
 #include "nucleotide/grid_code.h"
 
+#include <cstdint>
 #include <string>
 
 #include "nucleotide/setters.h"
@@ -27,6 +28,21 @@ BackboneGrid backbone_grid(const ModellingState& s) {
 
 // Digit expansion of C - 1 with the place values w; d5 takes the rest.
 void decode(int C, const long long (&w)[4], int (&d)[5]) {
+    // In 32 bits when the code and the weights fit (every library): the same
+    // quotients from a faster division.
+    if (C >= 1 && w[0] >= 1 && w[0] <= 0x7fffffff && w[1] >= 1 && w[1] <= 0x7fffffff &&
+        w[2] >= 1 && w[2] <= 0x7fffffff && w[3] >= 1 && w[3] <= 0x7fffffff) {
+        std::int32_t r = C;
+        for (int k = 0; k < 4; ++k) {
+            const std::int32_t wk = static_cast<std::int32_t>(w[k]);
+            std::int32_t q = r / wk;
+            if (r == q * wk) q -= 1;
+            r -= q * wk;
+            d[k] = q;
+        }
+        d[4] = r - 1;
+        return;
+    }
     long long r = C;
     for (int k = 0; k < 4; ++k) {
         long long q = r / w[k];

@@ -37,12 +37,18 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
     if (count <= 0) return;
     int bond_lo = bond[0], bond_hi = bond[0];
     int lo = angle[0], hi = angle[0];
+    angle_low_ = angle_high_ = angle[0];
+    torsion_low_ = torsion_high_ = torsion[0];
     for (int e = 0; e < count; ++e) {
         bond_lo = std::min(bond_lo, int(bond[e]));
         bond_hi = std::max(bond_hi, int(bond[e]));
-        lo = std::min(lo, std::min(int(angle[e]), int(torsion[e])));
-        hi = std::max(hi, std::max(int(angle[e]), int(torsion[e])));
+        angle_low_ = std::min(angle_low_, int(angle[e]));
+        angle_high_ = std::max(angle_high_, int(angle[e]));
+        torsion_low_ = std::min(torsion_low_, int(torsion[e]));
+        torsion_high_ = std::max(torsion_high_, int(torsion[e]));
     }
+    lo = std::min(angle_low_, torsion_low_);
+    hi = std::max(angle_high_, torsion_high_);
     const int longest = std::max(std::abs(bond_lo), std::abs(bond_hi));
     // The cube holds every point with a cell to spare on each side.
     cell_ = std::max(kCell, 2.0 * (longest / 10.0 + kCell) / (kMaxCells - 1));
@@ -108,11 +114,14 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
         slab_start[x + 1] += slab_start[x];
     }
     entries_.resize(static_cast<std::size_t>(count));
+    // The values and then the points by coordinate: the x of every slot,
+    // then the y, then the z, each run padded (see axis()).
+    const std::size_t run = static_cast<std::size_t>(count) + kPad;
     std::vector<std::int16_t> spare;
     if (points_kept_)
-        points_.resize(3 * static_cast<std::size_t>(count));
+        points_.assign(3 * run, 0);
     else
-        spare.resize(3 * static_cast<std::size_t>(count));
+        spare.resize(3 * run);
     std::int16_t* values = points_kept_ ? points_.data() : spare.data();
     auto cell_in_slab = [&](int b, int a, int t, double p[3]) {
         place(b, a, t, p);
@@ -130,9 +139,9 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
             }
             const std::size_t s = static_cast<std::size_t>(fill[x]++);
             entries_[s] = e + 1;
-            values[3 * s] = bond[e];
-            values[3 * s + 1] = angle[e];
-            values[3 * s + 2] = torsion[e];
+            values[s] = bond[e];
+            values[run + s] = angle[e];
+            values[2 * run + s] = torsion[e];
         }
     }
     start_.assign(plane * cells + 1, 0);
@@ -169,7 +178,7 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
             Carried& c = copy[i];
             c.entry = entries_[s];
             c.cell = static_cast<std::uint16_t>(
-                cell_in_slab(values[3 * s], values[3 * s + 1], values[3 * s + 2], p));
+                cell_in_slab(values[s], values[run + s], values[2 * run + s], p));
             if (points_kept_)
                 for (int k = 0; k < 3; ++k) c.point[k] = in_units(p[k]);
             ++fill[c.cell];
@@ -180,7 +189,7 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
             const std::size_t slot = static_cast<std::size_t>(fill[c.cell]++);
             entries_[slot] = c.entry;
             if (points_kept_)
-                for (int k = 0; k < 3; ++k) points_[3 * slot + k] = c.point[k];
+                for (int k = 0; k < 3; ++k) points_[k * run + slot] = c.point[k];
         }
     }
     if (wide_slabs > 0)
@@ -192,7 +201,7 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
             const std::size_t slot = static_cast<std::size_t>(wide_fill[wide[x] * plane + c]++);
             entries_[slot] = e + 1;
             if (points_kept_)
-                for (int k = 0; k < 3; ++k) points_[3 * slot + k] = in_units(p[k]);
+                for (int k = 0; k < 3; ++k) points_[k * run + slot] = in_units(p[k]);
         }
     start_[plane * cells] = count;
 }

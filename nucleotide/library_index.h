@@ -12,6 +12,7 @@
 // instead of every entry of the library.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +53,12 @@ class LibraryIndex {
     void visit_shell(const float w[3], const float g[3], float offset, float inner, float outer,
                      float low_deg, float high_deg, Near&& near, Beside&& beside) const;
 
+    // The lowest and highest bond angle and torsion of the entries (tenths).
+    int angle_low() const { return angle_low_; }
+    int angle_high() const { return angle_high_; }
+    int torsion_low() const { return torsion_low_; }
+    int torsion_high() const { return torsion_high_; }
+
     // Entry numbers in cell order; ascending within a cell.
     const std::int32_t* entries() const { return entries_.data(); }
 
@@ -73,9 +80,16 @@ class LibraryIndex {
     double cell_ = kCell;                // the cell edge
     bool points_kept_ = false;           // points_ holds the points (they fit 16 bits)
     float origin_ = 0.0f;                // the low corner of the cube on every axis
+    int angle_low_ = 0, angle_high_ = 0, torsion_low_ = 0, torsion_high_ = 0;
     std::vector<std::int32_t> start_;    // first slot of every cell, and one past the last
     std::vector<std::int32_t> entries_;  // entry numbers in cell order
-    std::vector<std::int16_t> points_;   // their unturned points in kUnit, three per slot
+    // Their unturned points in kUnit: the x of every slot, then the y, then
+    // the z, each run followed by kPad zeros.
+    std::vector<std::int16_t> points_;
+    static constexpr int kPad = 64;
+    const std::int16_t* axis(int k) const {
+        return points_.data() + static_cast<std::size_t>(k) * (count_ + kPad);
+    }
 
     // The target turned back by the offset and the cell box around it; false
     // when the box misses the cube.
@@ -111,6 +125,9 @@ void LibraryIndex::visit_near(const float w[3], float offset, float radius, Near
     const double reach = radius + kUnit;
     const double reach2 = reach * reach;
     const double tu[3] = {t[0] / kUnit, t[1] / kUnit, t[2] / kUnit};
+    const std::int16_t *px = points_kept_ ? axis(0) : nullptr,
+                       *py = points_kept_ ? axis(1) : nullptr,
+                       *pz = points_kept_ ? axis(2) : nullptr;
     for (int x = lo[0]; x <= hi[0]; ++x)
         for (int y = lo[1]; y <= hi[1]; ++y) {
             const std::size_t row = (static_cast<std::size_t>(x) * cells_ + y) * cells_;
@@ -121,9 +138,8 @@ void LibraryIndex::visit_near(const float w[3], float offset, float radius, Near
                     near(entries_[slot]);
                     continue;
                 }
-                const std::int16_t* q = &points_[3 * static_cast<std::size_t>(slot)];
-                const double dx = (q[0] - tu[0]) * kUnit, dy = (q[1] - tu[1]) * kUnit,
-                             dz = (q[2] - tu[2]) * kUnit;
+                const double dx = (px[slot] - tu[0]) * kUnit, dy = (py[slot] - tu[1]) * kUnit,
+                             dz = (pz[slot] - tu[2]) * kUnit;
                 if (dx * dx + dy * dy + dz * dz <= reach2) near(entries_[slot]);
             }
         }
@@ -190,6 +206,21 @@ void LibraryIndex::visit_shell(const float w[3], const float g[3], float offset,
             near_sq[k][i] = n * n;
             far_sq[k][i] = f * f;
         }
+    // The points' test in single precision and in units of the stored points:
+    // its rounding (below 1e-6 units) is far inside the room of the bounds
+    // (half a unit on the distance, kAngleRoom on the angle), so it sorts every
+    // point as the bounds require. The angle's cosine is compared without the
+    // division: cos > c exactly when dot > c |d| |u|.
+    const float outer2u = static_cast<float>(outer2 / (kUnit * kUnit));
+    const float inner2u = inner2 < 0.0 ? -1.0f : static_cast<float>(inner2 / (kUnit * kUnit));
+    const float tf[3] = {static_cast<float>(tu[0]), static_cast<float>(tu[1]),
+                         static_cast<float>(tu[2])};
+    const float uf[3] = {static_cast<float>(u[0]), static_cast<float>(u[1]),
+                         static_cast<float>(u[2])};
+    const float ulf = static_cast<float>(ul);
+    const float cmax = static_cast<float>(cos_max), cmin = static_cast<float>(cos_min);
+    const std::int16_t *const px = axis(0), *const py = axis(1), *const pz = axis(2);
+    const std::int32_t* const entries = entries_.data();
     for (int x = lo[0]; x <= hi[0]; ++x)
         for (int y = lo[1]; y <= hi[1]; ++y) {
             const double near_xy = near_sq[0][x] + near_sq[1][y];
@@ -200,21 +231,43 @@ void LibraryIndex::visit_shell(const float w[3], const float g[3], float offset,
                 if (near_xy + near_sq[2][z] > outer2 || far_xy + far_sq[2][z] < inner2) continue;
                 const int first = start_[row + z];
                 const int last = start_[row + z + 1];
-                for (int slot = first; slot < last; ++slot) {
-                    const std::int16_t* q = &points_[3 * static_cast<std::size_t>(slot)];
-                    const double dx = (q[0] - tu[0]) * kUnit, dy = (q[1] - tu[1]) * kUnit,
-                                 dz = (q[2] - tu[2]) * kUnit;
-                    const double d2 = dx * dx + dy * dy + dz * dz;
-                    if (d2 > outer2 || d2 < inner2) continue;
-                    if (cone) {
-                        const double cosine =
-                            (dx * u[0] + dy * u[1] + dz * u[2]) / (__builtin_sqrt(d2) * ul);
-                        if (cosine > cos_max || cosine < cos_min) {
-                            beside(entries_[slot]);
-                            continue;
-                        }
+                // The distance test a block of slots at a time (past the last
+                // slot the padding), then the slots that passed it.
+                for (int block = first; block < last; block += kPad) {
+                    alignas(16) std::uint8_t in[kPad];
+                    for (int i = 0; i < kPad; ++i) {
+                        const float dx = static_cast<float>(px[block + i]) - tf[0],
+                                    dy = static_cast<float>(py[block + i]) - tf[1],
+                                    dz = static_cast<float>(pz[block + i]) - tf[2];
+                        const float d2 = dx * dx + dy * dy + dz * dz;
+                        in[i] = static_cast<std::uint8_t>((d2 <= outer2u) & (d2 >= inner2u));
                     }
-                    near(entries_[slot]);
+                    const int n = last - block < kPad ? last - block : kPad;
+                    for (int i = 0; i < n; ++i) {
+                        if (i % 8 == 0) {
+                            std::uint64_t eight;
+                            __builtin_memcpy(&eight, in + i, 8);
+                            if (eight == 0) {
+                                i += 7;
+                                continue;
+                            }
+                        }
+                        if (!in[i]) continue;
+                        const int slot = block + i;
+                        const float dx = static_cast<float>(px[slot]) - tf[0],
+                                    dy = static_cast<float>(py[slot]) - tf[1],
+                                    dz = static_cast<float>(pz[slot]) - tf[2];
+                        const float d2 = dx * dx + dy * dy + dz * dz;
+                        if (cone) {
+                            const float dot = dx * uf[0] + dy * uf[1] + dz * uf[2];
+                            const float r = std::sqrt(d2) * ulf;
+                            if (dot > cmax * r || dot < cmin * r) {
+                                beside(entries[slot]);
+                                continue;
+                            }
+                        }
+                        near(entries[slot]);
+                    }
                 }
             }
         }

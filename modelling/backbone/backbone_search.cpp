@@ -254,6 +254,7 @@ BackboneSearch::BackboneSearch(ModellingState& s, JobFiles& job, int P)
     check_tables();
     place_closure_bases();
     s_.lib.index.prepare(libbl_ + 1, libba_ + 1, libto_ + 1, nlib_, s_.lib.loads);
+    prepare_entry_tables();
     step_hits_.resize(N7_ + 1);
     step_aside_.resize(N7_ + 1);
     memo_.resize(N7_ + 1);
@@ -303,6 +304,29 @@ void BackboneSearch::check_tables() {
             if (k < 1 || k > kMaxPairs) rt::bounds_error();
         }
     }
+}
+
+void BackboneSearch::prepare_entry_tables() {
+    to_cs_.assign(N7_ + 1, {});
+    ba_cs_.clear();
+    to_count_ = 0;
+    if (nlib_ < 1) return;
+    // The ranges of the library's values, as the index found them.
+    const nucleotide::LibraryIndex& index = s_.lib.index;
+    ba_low_ = index.angle_low();
+    to_low_ = index.torsion_low();
+    const int ba_high = index.angle_high(), to_high = index.torsion_high();
+    // Tables only where they cost far fewer sines than the entries do.
+    const int ba_count = ba_high - ba_low_ + 1, to_count = to_high - to_low_ + 1;
+    if (static_cast<double>(ba_count) + static_cast<double>(to_count) * N7_ > 0.5 * nlib_ * N7_)
+        return;
+    ba_cs_.resize(2 * static_cast<std::size_t>(ba_count));
+    for (int v = 0; v < ba_count; ++v) {
+        const float beta = (static_cast<float>(ba_low_ + v) / 10.0f) * kDegToRad;
+        ba_cs_[2 * v] = std::cos(beta);
+        ba_cs_[2 * v + 1] = std::sin(beta);
+    }
+    to_count_ = to_count;
 }
 
 // Closure bases of every torsion pair that carries a sugar of r, and the C1' of
@@ -404,6 +428,19 @@ void BackboneSearch::begin_step(int a) {
     near2_ = lo_ > 0.0f ? lo_ * lo_ : 0.0f;
     DT_ = static_cast<float>((a - 1) * bb_.GRDSTP(3)) - 180.0f;
     far_reach_ = hi + kIndexMargin;
+    to_cs_step_ = nullptr;
+    if (to_count_ > 0) {
+        std::vector<float>& t = to_cs_[a];
+        if (t.empty()) {
+            t.resize(2 * static_cast<std::size_t>(to_count_));
+            for (int v = 0; v < to_count_; ++v) {
+                const float tor = (static_cast<float>(to_low_ + v) / 10.0f + DT_) * kDegToRad;
+                t[2 * v] = std::cos(tor);
+                t[2 * v + 1] = std::sin(tor);
+            }
+        }
+        to_cs_step_ = t.data();
+    }
 }
 
 // 1. Closure onto the C1' of P: position 7 placed on the entry and pair, and
@@ -744,13 +781,17 @@ void BackboneSearch::take_up(std::uint64_t& last_screened) {
     const bool links_judged = links_ahead_ && judge_links();
     last_real_ = 0;
     std::uint64_t last_built = 0;
-    for (std::size_t b = 0; b < step_.built_hit.size(); ++b) {
+    const std::size_t nb = step_.built_hit.size();
+    for (std::size_t b = 0; b < nb; ++b) {
         const std::uint64_t h = step_.built_hit[b];
         const int e = static_cast<int>(h >> 32);
         const int j = static_cast<int>(h & 0xffffffffu);
         current_key_ = h;
-        built_candidate(e, j, entry_row(e), step_.built_flag[b],
-                        step_.built_at[b], b, links_judged);
+        if (links_judged && b + 1 < nb)
+            judged_candidate(e, j, b);
+        else
+            built_candidate(e, j, entry_row(e), step_.built_flag[b], step_.built_at[b], b,
+                            links_judged);
         last_real_ = h;
         last_built = h;
     }
@@ -805,6 +846,28 @@ bool BackboneSearch::built_candidate(int e, int j, const EntryRow& w, int build_
     if (linked_ ? !linked : !five_end_test(flag)) return true;
     keep(k, e, choose_link(k, e, bbscore), bbscore);
     return true;
+}
+
+// built_candidate for a build with its links judged on the workers that is
+// not the step's last: everything it would leave in the frame the next build
+// sets again (the closure's row 7 and positions 1..7, the build's rows and
+// positions, the nucleotide before on the entries' solutions), so only the
+// tables are written: the free slot's code, the entries' flags and the
+// candidate. The closure score comes from the same test on the same point.
+void BackboneSearch::judged_candidate(int e, int j, std::size_t b) {
+    const int k = pairs_[j];
+    float x7[3], bbscore = 0.0f;
+    screened_point(j, entry_row(e), x7);
+    nucleotide::closure_score(x7, xc1_, glyc_, bb_.TOLBB(3), bb_.TOLBB(4), bbscore);
+    const int slot = s_.run.NBBSOL + 1;
+    so_.CURV2(slot) = a_;
+    so_.CURBB(slot) = e;
+    debt_.owed = false;
+    const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
+    for (int m = m1; m <= m2; ++m)
+        rl_.SGFLAG(m) = link_clash_[link_at_[b] + static_cast<std::size_t>(m - m1)];
+    if (link_found_[b] == 0) return;
+    keep(k, e, choose_link(k, e, bbscore), bbscore);
 }
 
 // link_test for build b of the step, judged on the workers: the sugar

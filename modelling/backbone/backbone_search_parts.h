@@ -65,6 +65,9 @@ inline std::uint64_t hit_key(int e, int j) {
     return (static_cast<std::uint64_t>(e) << 32) | static_cast<std::uint32_t>(j);
 }
 
+// Sorts hit keys ascending (long lists of a step's pairs by their digits).
+void sort_hits(std::vector<std::uint64_t>& hits);
+
 // A candidate whose build stopped short: its key in the step's order and its
 // code, for completing the build when no later build replaced it.
 // A candidate judged by a worker is owed with its closure as well (`closed`
@@ -301,6 +304,7 @@ class BackboneSearch {
     int probe_build(Probe& p, int k, int e) const;
     bool built_candidate(int e, int j, const EntryRow& w, int flag, const float* rows,
                          std::size_t b, bool links_judged);
+    void judged_candidate(int e, int j, std::size_t b);
     void scan_judged(std::vector<std::uint64_t>& hits, std::uint64_t& last_screened);
     void scan_sliced(int next, bool& dropped, std::uint64_t& last_screened);
     void take_up(std::uint64_t& last_screened);
@@ -377,11 +381,31 @@ class BackboneSearch {
     int a_ = 0, cnt_ = 0;
     const int* pairs_ = nullptr;
     float DT_ = 0.0f, lo_ = 0.0f, far2_ = 0.0f, near2_ = 0.0f, far_reach_ = 0.0f;
+
+    // The cosines and sines of row 7's bond angles and torsions, by their
+    // value in tenths: the library's entries share few values, and each is
+    // the same float expression whatever entry carries it. The torsions' per
+    // angle step, for the step's offset; empty tables (values spread too far)
+    // leave entry_row to compute them.
+    void prepare_entry_tables();
+    int ba_low_ = 0, to_low_ = 0, to_count_ = 0;
+    std::vector<float> ba_cs_;
+    std::vector<std::vector<float>> to_cs_;  // per angle step, made on its first visit
+    const float* to_cs_step_ = nullptr;
 };
 
 inline EntryRow BackboneSearch::entry_row(int e) const {
     EntryRow w;
     w.bl = static_cast<float>(libbl_[e]) / 10.0f;
+    if (to_cs_step_) {
+        const float* b = &ba_cs_[2 * static_cast<std::size_t>(libba_[e] - ba_low_)];
+        const float* t = to_cs_step_ + 2 * static_cast<std::size_t>(libto_[e] - to_low_);
+        w.cbeta = b[0];
+        w.sbeta = b[1];
+        w.ct = t[0];
+        w.st = t[1];
+        return w;
+    }
     const float beta = (static_cast<float>(libba_[e]) / 10.0f) * kDegToRad;
     const float tor = (static_cast<float>(libto_[e]) / 10.0f + DT_) * kDegToRad;
     w.cbeta = std::cos(beta);

@@ -19,24 +19,87 @@ namespace modelling::backbone_search_parts {
 
 namespace {
 
-// Keeps h among the latest `kept` put-aside entries (a min-heap); dropped
-// tells that one was left out.
-void keep_latest(std::vector<std::uint64_t>& put, std::uint64_t h, bool& dropped,
-                 std::size_t kept) {
+// keep_latest's change of the heap.
+[[gnu::noinline]] void put_in_heap(std::vector<std::uint64_t>& put, std::uint64_t h,
+                                   bool& dropped, std::size_t kept) {
     if (put.size() < kept) {
         put.push_back(h);
         std::push_heap(put.begin(), put.end(), std::greater<>());
-    } else if (h > put.front()) {
+    } else {
         std::pop_heap(put.begin(), put.end(), std::greater<>());
         put.back() = h;
         std::push_heap(put.begin(), put.end(), std::greater<>());
         dropped = true;
-    } else {
-        dropped = true;
     }
 }
 
+// Keeps h among the latest `kept` put-aside entries (a min-heap); dropped
+// tells that one was left out. Most entries come after the heap is full and
+// below its least: they are left out at once.
+inline void keep_latest(std::vector<std::uint64_t>& put, std::uint64_t h, bool& dropped,
+                        std::size_t kept) {
+    if (put.size() >= kept && !(h > put.front())) {
+        dropped = true;
+        return;
+    }
+    put_in_heap(put, h, dropped, kept);
+}
+
 }  // namespace
+
+// Sorts hit keys (entry << 32 | pair) ascending: for long lists by their
+// digits of 11 bits, pair first, then the entry's, each pass stable; a pass
+// whose digit the keys already come in order of (the visit's pair order) or
+// share is left out.
+void sort_hits(std::vector<std::uint64_t>& hits) {
+    const std::size_t n = hits.size();
+    if (n < 4096) {
+        std::sort(hits.begin(), hits.end());
+        return;
+    }
+    std::uint64_t high = 0;
+    std::uint32_t pairs = 0;
+    for (const std::uint64_t h : hits) {
+        high |= h >> 32;
+        pairs |= static_cast<std::uint32_t>(h);
+    }
+    constexpr int kBits = 11;
+    constexpr std::uint64_t kMask = (1u << kBits) - 1;
+    // The pairs fit one digit (a step has at most 1296); else the plain sort.
+    if (pairs > kMask) {
+        std::sort(hits.begin(), hits.end());
+        return;
+    }
+    // The digits' shifts: the pair's, then the entry's.
+    int shifts[4];
+    int count = 0;
+    shifts[count++] = 0;
+    for (int sh = 32; sh < 64 && (high >> (sh - 32)) != 0; sh += kBits) shifts[count++] = sh;
+    std::vector<std::uint64_t> other(n);
+    std::vector<std::uint32_t> start(std::size_t{1} << kBits);
+    for (int d = 0; d < count; ++d) {
+        const int sh = shifts[d];
+        const auto digit = [&](std::uint64_t h) {
+            return static_cast<std::uint32_t>((h >> sh) & kMask);
+        };
+        // A stable pass over keys already in the digit's order moves none.
+        bool ordered = true;
+        for (std::size_t i = 1; i < n && ordered; ++i)
+            ordered = digit(hits[i - 1]) <= digit(hits[i]);
+        if (ordered) continue;
+        std::fill(start.begin(), start.end(), 0u);
+        for (const std::uint64_t h : hits) ++start[digit(h)];
+        std::uint32_t at = 0;
+        for (auto& c : start) {
+            const std::uint32_t k = c;
+            c = at;
+            at += k;
+        }
+        for (const std::uint64_t h : hits) other[start[digit(h)]++] = h;
+        hits.swap(other);
+    }
+}
+
 
 // The probes of the process's workers, made on first use.
 std::vector<std::unique_ptr<Probe>>& worker_probes(const geometry::KernelSettings& k) {
@@ -68,7 +131,7 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
             visit_pair(j++, want_hits, hits, put, all, above, dropped);
             if (hits.size() >= bound) break;
         }
-        std::sort(hits.begin(), hits.end());
+        sort_hits(hits);
         return j;
     }
     for (auto& p : *probes_) {
@@ -102,7 +165,7 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
     for (auto& p : *probes_)
         if (!p->hits.empty()) runs.push_back(std::exchange(p->hits, {}));
     pool.run(static_cast<int>(runs.size()),
-             [&](int r, int) { std::sort(runs[r].begin(), runs[r].end()); });
+             [&](int r, int) { sort_hits(runs[r]); });
     while (runs.size() > 1) {
         const std::size_t pairs = runs.size() / 2;
         std::vector<std::vector<std::uint64_t>> next(pairs + runs.size() % 2);
@@ -250,7 +313,17 @@ void BackboneSearch::judge(std::vector<std::uint64_t>& hits) {
         out.clear();
         const std::size_t first = chunk_start_[c];
         const std::size_t last = chunk_start_[c + 1];
+        // The hits' keys and their library rows lie far apart: asked for
+        // a few hits ahead.
+        constexpr std::size_t kKeysAhead = 16, kRowsAhead = 8;
         for (std::size_t o = first; o < last; ++o) {
+            if (o + kKeysAhead < last) __builtin_prefetch(&hits[order_[o + kKeysAhead]]);
+            if (o + kRowsAhead < last) {
+                const int ahead = static_cast<int>(hits[order_[o + kRowsAhead]] >> 32);
+                __builtin_prefetch(libbl_ + ahead);
+                __builtin_prefetch(libba_ + ahead);
+                __builtin_prefetch(libto_ + ahead);
+            }
             const std::uint64_t at = hits[order_[o]];
             const Verdict v = judge_hit(p, at, memo[o]);
             if (v.kind == Verdict::kUnscreened) continue;
@@ -434,9 +507,11 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
             if (flag == 1) return flag;
         }
     }
-    for (int i = 4; i <= 21; ++i)
-        for (int c = 1; c <= 3; ++c) f.xyz(i + 18, c) = f.xyz(i, c);
-    nucleotide::CLBBIN(&f.xyz(1, 1), flag, D, &p.witness);
+    // The unit's copy at 22..39 (the frame's positions lie side by side).
+    float* x = &f.xyz(1, 1);
+    (void)f.xyz(39, 3);
+    std::memcpy(x + 3 * 21, x + 3 * 3, sizeof(float) * 18 * 3);
+    nucleotide::CLBBIN(x, flag, D, &p.witness);
     if (flag == 1 && D > 1.499f) p.witness_limit = kInternalLimit;
     return flag;
 }

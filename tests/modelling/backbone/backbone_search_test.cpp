@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "modelling/backbone/backbone_search_parts.h"
 #include "modelling/backbone/repeats.h"
 #include "modelling/closing_strand_fixture.h"
 #include "modelling/job_fixture.h"
@@ -417,3 +420,48 @@ TEST(BackboneSearch, EmptySugarListWithoutMinimumKeepsNoCandidate) {
 }
 
 }  // namespace
+
+// The hit keys of a step (entry << 32 | pair) sorted as the plain sort sorts
+// them, for lists long enough to be sorted by digits: in the visit's pair
+// order, in no order, with entries beyond 2^22 and with pairs too many for
+// one digit.
+TEST(BackboneSearchHits, SortedAsThePlainSortSortsThem) {
+    struct Case {
+        const char* what;
+        int entries, pairs;
+        bool pair_order;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"pair order, 20-degree library", 1889568, 1296, true, 200000},
+        {"no order, 20-degree library", 1889568, 1296, false, 200000},
+        {"no order, entries past 2^22", 9000000, 700, false, 50000},
+        {"pairs past one digit", 100000, 5000, false, 50000},
+        {"short list", 1000, 12, false, 3000},
+    };
+    std::uint64_t state = 12345;
+    const auto next = [&state](std::uint64_t below) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (state >> 33) % below;
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint64_t> keys;
+        for (std::size_t i = 0; i < c.count; ++i) {
+            const int e = 1 + static_cast<int>(next(c.entries));
+            const int j = static_cast<int>(next(c.pairs));
+            keys.push_back(modelling::backbone_search_parts::hit_key(e, j));
+        }
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        std::vector<std::uint64_t> expected = keys;
+        if (c.pair_order)
+            std::stable_sort(keys.begin(), keys.end(), [](std::uint64_t a, std::uint64_t b) {
+                return (a & 0xffffffffu) < (b & 0xffffffffu);
+            });
+        else
+            for (std::size_t i = keys.size(); i > 1; --i) std::swap(keys[i - 1], keys[next(i)]);
+        ASSERT_NE(keys, expected) << c.what;
+        modelling::backbone_search_parts::sort_hits(keys);
+        EXPECT_EQ(keys, expected) << c.what;
+    }
+}
