@@ -701,7 +701,7 @@ void BackboneSearch::scan_index(bool lists_kept) {
     constexpr std::size_t kLarge = std::size_t{4096} * kBuiltFloats;
     for (JudgedChunk& c : chunks_)
         if (c.built_rows.capacity() > kLarge) c = JudgedChunk{};
-    if (slices_.built_rows.capacity() > kLarge) slices_ = JudgedChunk{};
+    if (slices_.built_at.capacity() > kLarge / kBuiltFloats) slices_ = JudgedChunk{};
     if (step_.built_at.capacity() > kLarge / kBuiltFloats) step_ = JudgedChunk{};
 }
 
@@ -727,6 +727,7 @@ void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_sc
     std::vector<std::uint64_t>& hits = step_hits_[a_];
     JudgedChunk& all = slices_;
     all.clear();
+    std::vector<std::vector<float>> blocks;
     for (;;) {
         memo_[a_].clear();
         judge(hits);
@@ -739,8 +740,11 @@ void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_sc
         all.built_hit.insert(all.built_hit.end(), step_.built_hit.begin(), step_.built_hit.end());
         all.built_flag.insert(all.built_flag.end(), step_.built_flag.begin(),
                               step_.built_flag.end());
-        for (const float* x : step_.built_at)
-            all.built_rows.insert(all.built_rows.end(), x, x + kBuiltFloats);
+        // The rows stay in the blocks the workers wrote them to: the
+        // chunks give their blocks up to the step.
+        all.built_at.insert(all.built_at.end(), step_.built_at.begin(), step_.built_at.end());
+        for (JudgedChunk& c : chunks_)
+            if (!c.built_rows.empty()) blocks.push_back(std::exchange(c.built_rows, {}));
         hits.clear();
         if (next >= cnt_) break;
         next = visit_step(true, step_aside_[a_], false, 0, next, paths_.slice_hits, dropped);
@@ -760,7 +764,7 @@ void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_sc
     for (const std::uint32_t b : by_key) {
         step_.built_hit.push_back(all.built_hit[b]);
         step_.built_flag.push_back(all.built_flag[b]);
-        step_.built_at.push_back(all.built_rows.data() + std::size_t{b} * kBuiltFloats);
+        step_.built_at.push_back(all.built_at[b]);
     }
     take_up(last_screened);
 }

@@ -65,6 +65,9 @@ struct BackboneSearchPaths {
         long full_aside_visits = 0;    // put-aside entries visited in full
         long whole_library_pairs = 0;  // pairs that scanned the whole library
         long links_in_loop = 0;        // steps whose builds' links were tested in the loop
+        // The most hits one bounded visit of a step returned, and one pair gave.
+        std::size_t most_visit_hits = 0;
+        std::size_t most_pair_hits = 0;
     } counts;
 };
 BackboneSearchPaths& backbone_search_paths();

@@ -292,6 +292,7 @@ class BackboneSearch {
     static constexpr std::size_t kNoBound = ~std::size_t{0};
     int visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all,
                    std::uint64_t above, int from, std::size_t bound, bool& dropped);
+    void count_visit(std::size_t pair_hits, std::size_t visit_hits, std::size_t bound);
     void visit_pair(int j, bool want_hits, std::vector<std::uint64_t>& hits,
                     std::vector<std::uint64_t>& put, bool all, std::uint64_t above,
                     bool& dropped) const;
@@ -345,6 +346,15 @@ class BackboneSearch {
     std::vector<std::unique_ptr<Probe>>* probes_ = nullptr;
     // The step's hits in pair order and the chunks' findings.
     std::vector<std::uint32_t> order_, pair_start_;
+    // Per pair of the step, what its visit found (hits in key order, put-aside
+    // entries); kept from a bounded visit that went beyond its bound for the
+    // next visit of the step.
+    struct alignas(64) PairVisit {  // on cache lines of its own: workers fill neighbours
+        std::vector<std::uint64_t> hits, aside;
+        bool dropped = false;
+        bool done = false;
+    };
+    std::vector<PairVisit> pair_visits_;
     std::vector<std::size_t> chunk_start_;  // the judging's chunks in pair order
     std::vector<std::vector<HitMemo>> memo_;  // per angle step, by place in pair order
     std::vector<char> compacted_;             // per angle step: only scored hits left

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -127,53 +128,84 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
     rt::WorkerPool& pool = rt::WorkerPool::shared();
     int j = from;
     if (!probes_ready_ || pool.size() == 1 || cnt_ - from < 2) {
+        const std::size_t before = hits.size();
         while (j < cnt_) {
+            const std::size_t pair_before = hits.size();
             visit_pair(j++, want_hits, hits, put, all, above, dropped);
+            count_visit(hits.size() - pair_before, 0, bound);
             if (hits.size() >= bound) break;
         }
+        count_visit(0, hits.size() - before, bound);
         sort_hits(hits);
         return j;
     }
-    for (auto& p : *probes_) {
-        p->hits.clear();
-        p->aside.clear();
-        p->dropped = false;
-    }
-    const bool bounded = bound != kNoBound;
-    int group = bounded ? std::max(2 * pool.size(), (cnt_ - from) / 8) : cnt_ - from;
+    // The pairs are taken in order on the workers, each into a record of its
+    // own; a bounded visit stops taking pairs once the hits reach the bound,
+    // and the pairs up to the one that brings them there are the visit's (as
+    // in the serial visit above). Pairs visited beyond it are kept for the
+    // next visit of the step.
+    if (from == 0) pair_visits_.assign(static_cast<std::size_t>(cnt_), PairVisit{});
+    std::atomic<std::size_t> total{0};
+    std::size_t got = 0;
     while (j < cnt_) {
         const int first = j;
-        j = std::min(cnt_, j + group);
-        pool.run(j - first, [&](int c, int worker) {
-            Probe& p = *(*probes_)[worker];
-            visit_pair(first + c, want_hits, p.hits, p.aside, all, above, p.dropped);
+        // The first pair of a round is always visited: every round takes one.
+        pool.run(cnt_ - first, [&](int c, int) {
+            PairVisit& v = pair_visits_[first + c];
+            if (!v.done) {
+                if (c > 0 && total.load(std::memory_order_relaxed) >= bound) return;
+                visit_pair(first + c, want_hits, v.hits, v.aside, all, above, v.dropped);
+                v.done = true;
+            }
+            total.fetch_add(v.hits.size(), std::memory_order_relaxed);
         });
-        if (!bounded) continue;
-        std::size_t got = 0;
-        for (auto& p : *probes_) got += p->hits.size();
+        while (j < cnt_ && pair_visits_[j].done && got < bound) {
+            count_visit(pair_visits_[j].hits.size(), 0, bound);
+            got += pair_visits_[j++].hits.size();
+        }
         if (got >= bound) break;
-        // The next group as many pairs as the hits so far say the bound leaves.
-        const double per_pair = static_cast<double>(got) / (j - from);
-        const double room = static_cast<double>(bound - got);
-        group = per_pair > 0.0 ? static_cast<int>(std::clamp(room / per_pair, 1.0 * pool.size(),
-                                                             1.0 * cnt_))
-                               : cnt_;
+        total.store(got, std::memory_order_relaxed);
     }
-    // Each worker's hits sorted on the workers, then merged in pairs on the
-    // workers, round by round; a merge's inputs go as its output is made.
-    std::vector<std::vector<std::uint64_t>> runs;
-    for (auto& p : *probes_)
-        if (!p->hits.empty()) runs.push_back(std::exchange(p->hits, {}));
-    pool.run(static_cast<int>(runs.size()),
-             [&](int r, int) { sort_hits(runs[r]); });
+    count_visit(0, got, bound);
+    // The hits of the visit's pairs in runs of about equal length, one per
+    // worker, each gathered and sorted on a worker; then merged in pairs on
+    // the workers, round by round (a merge's inputs go as its output is made).
+    std::vector<int> run_start(1, from);
+    {
+        const std::size_t per = got / static_cast<std::size_t>(pool.size()) + 1;
+        std::size_t n = 0;
+        for (int q = from; q < j; ++q) {
+            n += pair_visits_[q].hits.size();
+            if (n >= per && q + 1 < j) {
+                run_start.push_back(q + 1);
+                n = 0;
+            }
+        }
+        run_start.push_back(j);
+    }
+    std::vector<std::vector<std::uint64_t>> runs(run_start.size() - 1);
+    pool.run(static_cast<int>(runs.size()), [&](int r, int) {
+        std::size_t n = 0;
+        for (int q = run_start[r]; q < run_start[r + 1]; ++q) n += pair_visits_[q].hits.size();
+        std::vector<std::uint64_t>& run = runs[r];
+        run.reserve(n);
+        for (int q = run_start[r]; q < run_start[r + 1]; ++q) {
+            std::vector<std::uint64_t>& h = pair_visits_[q].hits;
+            run.insert(run.end(), h.begin(), h.end());
+            std::vector<std::uint64_t>().swap(h);
+        }
+        sort_hits(run);
+    });
+    runs.erase(std::remove_if(runs.begin(), runs.end(),
+                              [](const std::vector<std::uint64_t>& r) { return r.empty(); }),
+               runs.end());
     while (runs.size() > 1) {
         const std::size_t pairs = runs.size() / 2;
         std::vector<std::vector<std::uint64_t>> next(pairs + runs.size() % 2);
-        for (std::size_t r = 0; r < pairs; ++r)
-            next[r].resize(runs[2 * r].size() + runs[2 * r + 1].size());
         pool.run(static_cast<int>(pairs), [&](int r, int) {
             std::vector<std::uint64_t>& a = runs[2 * r];
             std::vector<std::uint64_t>& b = runs[2 * r + 1];
+            next[r].resize(a.size() + b.size());
             std::merge(a.begin(), a.end(), b.begin(), b.end(), next[r].begin());
             std::vector<std::uint64_t>().swap(a);
             std::vector<std::uint64_t>().swap(b);
@@ -187,17 +219,27 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
         else
             hits.insert(hits.end(), runs[0].begin(), runs[0].end());
     }
-    for (auto& p : *probes_) {
-        dropped = dropped || p->dropped;
-        for (const std::uint64_t h : p->aside) {
+    for (int q = from; q < j; ++q) {
+        PairVisit& v = pair_visits_[q];
+        dropped = dropped || v.dropped;
+        for (const std::uint64_t h : v.aside) {
             if (all)
                 put.push_back(h);
             else
                 keep_latest(put, h, dropped, aside_kept_);
         }
-        std::vector<std::uint64_t>().swap(p->aside);
+        v = PairVisit{};
     }
     return j;
+}
+
+// The counts of a bounded visit: the hits of one pair, or of the visit.
+void BackboneSearch::count_visit(std::size_t pair_hits, std::size_t visit_hits,
+                                 std::size_t bound) {
+    if (bound == kNoBound) return;
+    BackboneSearchPaths::Counts& c = paths_.counts;
+    c.most_pair_hits = std::max(c.most_pair_hits, pair_hits);
+    c.most_visit_hits = std::max(c.most_visit_hits, visit_hits);
 }
 
 // visit_step's work on pair j.

@@ -140,27 +140,67 @@ TEST(BackboneSearchPaths, SmallLibraryJobWritesTheSameFilesOnEveryForcedPath) {
     expect_forced_paths_agree(source_text("examples/backbone/data.in"), lib, {1, 2, 3});
 }
 
-// The duplex d(TCTCTG) at fibre steps with the dodecamer's records on the
-// B-family 20-degree library: residues linked to the one before past the
-// strand's second, whose link tests otherwise run on the workers, relaxation
-// passes that take up the kept lists, and kept steps whose builds lie on
-// several pairs (so that slices must be put back in the step's order).
-TEST(BackboneSearchPaths, FamilyLibraryJobWritesTheSameFilesOnEveryForcedPath) {
+// The B-family 20-degree library and the duplex d(TCTCTG) at fibre steps with
+// the dodecamer's records (its first six pairs).
+Library family_library() {
     ScratchDir tool;
     const testsupport::RunResult made = testsupport::run_command(
         tool, "'" + testsupport::program_path("make_backbone_library") +
                   "' b20lib --step 20 --offsets B --family B");
-    ASSERT_EQ(made.status, 0) << made.err;
-    const Library lib{"b20lib", tool.read("b20lib")};
-    // The dodecamer's job with this sequence and its first six pairs.
+    EXPECT_EQ(made.status, 0) << made.err;
+    return Library{"b20lib", tool.read("b20lib")};
+}
+
+std::string hexamer_job() {
     std::istringstream in(source_text("examples/dodecamer/data.in"));
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l + "\n");
-    ASSERT_GT(lines.size(), 30u);
+    EXPECT_GT(lines.size(), 30u);
+    if (lines.size() <= 30) return {};
     std::string job = lines[0] + lines[1] + "TCTCTG\r\nCAGAGA\r\n" + "   6   1   0\r\n";
     for (std::size_t i = 5; i < 5 + 6 * 4; ++i) job += lines[i];
     job += lines[lines.size() - 2] + lines[lines.size() - 1];
+    return job;
+}
+
+// The duplex d(TCTCTG) on the B-family library: residues linked to the one
+// before past the strand's second, whose link tests otherwise run on the
+// workers, relaxation passes that take up the kept lists, and kept steps
+// whose builds lie on several pairs (so that slices must be put back in the
+// step's order).
+TEST(BackboneSearchPaths, FamilyLibraryJobWritesTheSameFilesOnEveryForcedPath) {
+    const Library lib = family_library();
+    ASSERT_FALSE(lib.text.empty());
+    const std::string job = hexamer_job();
+    ASSERT_FALSE(job.empty());
     expect_forced_paths_agree(job, lib, {0, 1, 2, 4});
+}
+
+// A step judged in slices holds the hits of one slice at a time: a visit on
+// the workers, like one on a single thread, stops at the pair that brings its
+// hits to the bound, so that no slice holds more than the bound and one pair.
+TEST(BackboneSearchPaths, SlicesHoldTheirBoundAndOnePairAtMost) {
+    const Library lib = family_library();
+    ASSERT_FALSE(lib.text.empty());
+    const std::string job = hexamer_job();
+    ASSERT_FALSE(job.empty());
+    DefaultPaths defaults;
+    int status = 0;
+    run_job(job, lib, status);
+    ASSERT_EQ(status, 0);
+    const std::size_t pair = modelling::backbone_search_paths().counts.most_pair_hits;
+    ASSERT_GT(pair, 0u);
+    // Slices of a few pairs each.
+    for (const std::size_t bound : {pair, 3 * pair}) {
+        SCOPED_TRACE(bound);
+        modelling::backbone_search_paths() = BackboneSearchPaths{};
+        modelling::backbone_search_paths().slice_hits = bound;
+        run_job(job, lib, status);
+        ASSERT_EQ(status, 0);
+        const BackboneSearchPaths::Counts& c = modelling::backbone_search_paths().counts;
+        EXPECT_GT(c.sliced_steps, 0);
+        EXPECT_LT(c.most_visit_hits, bound + c.most_pair_hits);
+    }
 }
 
 }  // namespace
