@@ -18,6 +18,7 @@
 // backbone solution files; the ranking finds the chains through them.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -56,6 +57,24 @@ inline bool tract_step_needs_retry(bool last_base, bool first_after, int found, 
     if (last_base) return found == 0 || (first_after && found < nkeep / 5);
     return first_after ? found < nkeep / 5 : found < nkeep;
 }
+
+// How the walk's searches run. None changes what a search decides, only
+// where and in how much memory: the tests set them to force each path and
+// compare the job's files with those of the plain search, and read the counts
+// of what ran.
+struct TractWalkPaths {
+    // False: every search runs on the frame, as with one worker.
+    bool on_workers = true;
+    // What the workers found in the passes of a walk step is kept within this
+    // many bytes; a step whose findings outgrow it is judged afresh in every
+    // pass.
+    std::size_t memo_bytes = std::size_t{32} << 20;
+    struct Counts {
+        long kept_searches = 0;     // searches judged in stages with the step's findings kept
+        long dropped_searches = 0;  // searches judged afresh, unit by unit
+    } counts;
+};
+TractWalkPaths& tract_walk_paths();
 
 struct WalkMemo;
 

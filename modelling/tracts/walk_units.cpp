@@ -88,7 +88,6 @@ struct UnitMemo {
 // The units' findings of the passes of one walk step (a base and its
 // previous-base set, by the entries' torsions), with a bound on their size.
 struct WalkMemo {
-    static constexpr std::size_t kBound = std::size_t{32} << 20;  // bytes
     int b = 0;
     std::vector<float> anchor_tor;
     std::vector<UnitMemo> units;
@@ -224,26 +223,70 @@ void place_sugar(geometry::Frame& f, const StepInputs& in, float t5, float t6) {
     f.COORD(5, 6);
 }
 
-// One unit on a worker frame, as the search's sugar_closes, angle_steps and
-// library_entries run it; its passing entries appended to the probe's list.
-// Returns how far it got. The frame holds the unit's nucleotide before (positions 9..12
-// in `kept`, T12 in t12).
+// A unit's grid point: its torsions T5 and T6.
+void unit_torsions(const StepInputs& in, int unit, float& t5, float& t6) {
+    const int q = unit % in.pairs;
+    t5 = static_cast<float>(q / in.N6) * in.step5;
+    t6 = static_cast<float>(q % in.N6) * in.step6;
+}
+
+// The nucleotide before on entry `anchor` of the previous-base set, as
+// build_on_anchor places it: positions 9..12 in `kept`, its T12 in t12.
+void nucleotide_before(geometry::Frame& g, const StepInputs& in, int anchor, float kept[4][3],
+                       float& t12) {
+    set_positions(g, in.prev, 4);
+    set_anchor_torsions(g, in, anchor);
+    t12 = g.FRMTOR(12);
+    nucleotide::template_row7(g);
+    g.COORD(5, 12);
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k) kept[i][k] = g.xyz(9 + i, k + 1);
+}
+
+// The build verdict of an entry at clash distance D from what the passes
+// before found: 1 clear, 0 clashes, -1 unknown (to be built). A build clear
+// of every limit at D is clear at any smaller D (every limit shrinks with D),
+// one that clashes at D clashes at any larger D.
+int known_verdict(const EntryMemo& em, float D) {
+    if (D <= em.clear_at) return 1;
+    Witness w;
+    w.kind = static_cast<Witness::Kind>(em.witness_kind);
+    w.distance = em.witness;
+    if (D >= em.clash_at || w.proves_clash_at(D)) return 0;
+    return -1;
+}
+
+// The build of entry em on the unit's angle step a7 at the step's clash
+// distance, its finding kept in em; true when it stands clear.
+bool entry_builds_clear(geometry::Frame& f, const StepInputs& in, int unit, int anchor, int a7,
+                        EntryMemo& em) {
+    float t5 = 0.0f, t6 = 0.0f;
+    unit_torsions(in, unit, t5, t6);
+    place_sugar(f, in, t5, t6);
+    Witness found;
+    const bool clear = unit_builds_clear(f, in, anchor, a7, em.e, found);
+    if (clear) {
+        em.clear_at = in.D;
+    } else {
+        em.clash_at = in.D;
+        em.witness_kind = found.kind;
+        em.witness = found.distance;
+    }
+    return clear;
+}
+
+// A unit's sugar on a worker frame, as the search's sugar_closes runs it,
+// and the C3' test of every angle step; how far it got, up to kLibrary. The
+// frame holds the unit's nucleotide before (positions 9..12 in `kept`, T12
+// in t12).
 //
 // What the unit found in the passes before at the same base and on the same
 // previous-base set stands in `m`: its sugar (at the sugar windows it was
-// tested with), the C3' test of every angle step (no tolerance), the entries
-// that pass the closure windows with their scores (at the backbone windows),
-// and each entry's build verdict by clash distance: a build clear of every
-// limit at D is clear at any smaller D (every limit shrinks with D), and one
-// that clashes at D clashes at any larger D.
-std::uint8_t judge_unit(WalkProbe& w, const StepInputs& in, int unit, int anchor,
-                        const float kept[4][3], float t12, UnitMemo& m) {
-    geometry::Frame& f = w.frame;
-    const nucleotide::ModellingState& s = *in.s;
-    const int q = unit % in.pairs;
-    const int a5 = q / in.N6 + 1, a6 = q % in.N6 + 1;
-    const float t5 = static_cast<float>(a5 - 1) * in.step5;
-    const float t6 = static_cast<float>(a6 - 1) * in.step6;
+// tested with) and the C3' test of every angle step (no tolerance).
+std::uint8_t judge_sugar(geometry::Frame& f, const StepInputs& in, int unit,
+                         const float kept[4][3], float t12, UnitMemo& m) {
+    float t5 = 0.0f, t6 = 0.0f;
+    unit_torsions(in, unit, t5, t6);
     std::uint8_t reached = 0;
     // The sugar over the nucleotide before, C2' and C3' placed.
     bool placed = false;
@@ -275,10 +318,8 @@ std::uint8_t judge_unit(WalkProbe& w, const StepInputs& in, int unit, int anchor
     reached |= kC1Fits;
     if (m.sugar != UnitMemo::kScored) return reached;
     reached |= kRingScored;
-    const float sugar = m.sugar_score;
-    if (!(sugar <= in.sug_limit)) return reached;
+    if (!(m.sugar_score <= in.sug_limit)) return reached;
     reached |= kRingFits;
-    // The C3' test of every angle step.
     if (m.c3.empty()) {
         if (!placed) sugar_on_anchor();
         m.c3.assign(static_cast<std::size_t>(in.N7), 0);
@@ -287,53 +328,74 @@ std::uint8_t judge_unit(WalkProbe& w, const StepInputs& in, int unit, int anchor
             m.c3[a7 - 1] = nucleotide::c3_chirality_fits(f, 1) ? 1 : 0;
         }
     }
-    const bool lists_known = m.closure_bond == in.bb_bond && m.closure_angle == in.bb_angle;
-    if (!lists_known) {
-        m.closure_bond = in.bb_bond;
-        m.closure_angle = in.bb_angle;
+    for (int a7 = 1; a7 <= in.N7; ++a7)
+        if (m.c3[a7 - 1]) return reached | kLibrary;
+    return reached;
+}
+
+// Whether the unit's lists of entries stand for the step's backbone windows;
+// when not, the windows are noted and the lists are to be made afresh.
+bool lists_stand(const StepInputs& in, UnitMemo& m) {
+    if (m.closure_bond == in.bb_bond && m.closure_angle == in.bb_angle) return true;
+    m.closure_bond = in.bb_bond;
+    m.closure_angle = in.bb_angle;
+    return false;
+}
+
+// The entries of the unit's angle step a7 that pass the closure windows, with
+// their scores, appended to `out` in the order the search tests them; the
+// build verdicts of an entry that the unit's lists held before (in `m`) carry
+// over.
+void closure_list(WalkProbe& w, const StepInputs& in, int unit, int a7, const UnitMemo& m,
+                  std::vector<EntryMemo>& out) {
+    geometry::Frame& f = w.frame;
+    const nucleotide::ModellingState& s = *in.s;
+    float t5 = 0.0f, t6 = 0.0f;
+    unit_torsions(in, unit, t5, t6);
+    const float offset = static_cast<float>(a7 - 1) * in.step7 - 180.0f;
+    place_sugar(f, in, t5, t6);
+    const bool listed = closure_entries_on(s, f, in.c1_next, in.glyc, offset, w.entries);
+    const int count = listed ? static_cast<int>(w.entries.size()) : s.lib.NLIBT;
+    std::size_t old = m.start.empty() ? 0 : m.start[a7 - 1];
+    const std::size_t old_end = m.start.empty() ? 0 : m.start[a7];
+    for (int x = 0; x < count; ++x) {
+        const int e = listed ? w.entries[x] : x + 1;
+        f.FRMBL(7) = static_cast<float>(s.lib.LIBBL7(e)) / 10.0f;
+        f.FRMBA(7) = static_cast<float>(s.lib.LIBBA7(e)) / 10.0f;
+        f.FRMTOR(7) = static_cast<float>(s.lib.LIBTO7(e)) / 10.0f + offset;
+        f.COORD(7, 7);
+        const float x7[3] = {f.xyz(7, 1), f.xyz(7, 2), f.xyz(7, 3)};
+        float score = 0.0f;
+        if (!nucleotide::closure_score(x7, in.c1_next, in.glyc, in.bb_bond, in.bb_angle, score))
+            continue;
+        EntryMemo em;
+        em.e = e;
+        while (old < old_end && m.entries[old].e < e) ++old;
+        if (old < old_end && m.entries[old].e == e) em = m.entries[old];
+        em.score = score;
+        out.push_back(em);
     }
+}
+
+// One unit on a worker frame, as the search's sugar_closes, angle_steps and
+// library_entries run it; its passing entries appended to the probe's list.
+// Returns how far it got. What the passes before found stands in `m`: besides
+// the sugar and the C3' tests, the entries that pass the closure windows with
+// their scores (at the backbone windows) and each entry's build verdicts by
+// clash distance.
+std::uint8_t judge_unit(WalkProbe& w, const StepInputs& in, int unit, int anchor,
+                        const float kept[4][3], float t12, UnitMemo& m) {
+    std::uint8_t reached = judge_sugar(w.frame, in, unit, kept, t12, m);
+    if (!(reached & kRingFits)) return reached;
+    const float sugar = m.sugar_score;
+    const bool lists_known = lists_stand(in, m);
     std::vector<EntryMemo> fresh;
     std::vector<std::uint32_t> fresh_start;
     if (!lists_known) fresh_start.assign(static_cast<std::size_t>(in.N7) + 1, 0);
     for (int a7 = 1; a7 <= in.N7; ++a7) {
-        if (!m.c3[a7 - 1]) {
-            if (!lists_known) fresh_start[a7] = static_cast<std::uint32_t>(fresh.size());
-            continue;
-        }
-        reached |= kLibrary;
-        const float t7 = static_cast<float>(a7 - 1) * in.step7;
-        const float offset = t7 - 180.0f;
-        if (!lists_known) {
-            // The entries that pass the closure windows, with their scores;
-            // the build verdicts of an entry listed before carry over.
-            place_sugar(f, in, t5, t6);
-            const bool listed = closure_entries_on(s, f, in.c1_next, in.glyc, offset, w.entries);
-            const int count = listed ? static_cast<int>(w.entries.size()) : s.lib.NLIBT;
-            std::size_t old = m.start.empty() ? 0 : m.start[a7 - 1];
-            const std::size_t old_end = m.start.empty() ? 0 : m.start[a7];
-            for (int x = 0; x < count; ++x) {
-                const int e = listed ? w.entries[x] : x + 1;
-                f.FRMBL(7) = static_cast<float>(s.lib.LIBBL7(e)) / 10.0f;
-                f.FRMBA(7) = static_cast<float>(s.lib.LIBBA7(e)) / 10.0f;
-                f.FRMTOR(7) = static_cast<float>(s.lib.LIBTO7(e)) / 10.0f + offset;
-                f.COORD(7, 7);
-                const float x7[3] = {f.xyz(7, 1), f.xyz(7, 2), f.xyz(7, 3)};
-                float score = 0.0f;
-                if (!nucleotide::closure_score(x7, in.c1_next, in.glyc, in.bb_bond, in.bb_angle,
-                                               score))
-                    continue;
-                EntryMemo em;
-                em.e = e;
-                em.score = score;
-                while (old < old_end && m.entries[old].e < e) ++old;
-                if (old < old_end && m.entries[old].e == e) {
-                    em = m.entries[old];
-                    em.score = score;
-                }
-                fresh.push_back(em);
-            }
-            fresh_start[a7] = static_cast<std::uint32_t>(fresh.size());
-        }
+        if (m.c3[a7 - 1] && !lists_known) closure_list(w, in, unit, a7, m, fresh);
+        if (!lists_known) fresh_start[a7] = static_cast<std::uint32_t>(fresh.size());
+        if (!m.c3[a7 - 1]) continue;
         std::vector<EntryMemo>& list = lists_known ? m.entries : fresh;
         const std::size_t first = lists_known ? m.start[a7 - 1] : fresh_start[a7 - 1];
         const std::size_t last = lists_known ? m.start[a7] : fresh_start[a7];
@@ -342,27 +404,9 @@ std::uint8_t judge_unit(WalkProbe& w, const StepInputs& in, int unit, int anchor
             reached |= kClosureScored;
             if (!(em.score <= in.bb_limit)) continue;
             reached |= kBuilt;
-            bool clear;
-            Witness known;
-            known.kind = static_cast<Witness::Kind>(em.witness_kind);
-            known.distance = em.witness;
-            if (in.D <= em.clear_at) {
-                clear = true;
-            } else if (in.D >= em.clash_at || known.proves_clash_at(in.D)) {
-                clear = false;
-            } else {
-                place_sugar(f, in, t5, t6);
-                Witness found;
-                clear = unit_builds_clear(f, in, anchor, a7, em.e, found);
-                if (clear) {
-                    em.clear_at = in.D;
-                } else {
-                    em.clash_at = in.D;
-                    em.witness_kind = found.kind;
-                    em.witness = found.distance;
-                }
-            }
-            if (clear) w.passing.push_back({unit, a7, em.e, em.score + sugar, sugar});
+            int v = known_verdict(em, in.D);
+            if (v < 0) v = entry_builds_clear(w.frame, in, unit, anchor, a7, em) ? 1 : 0;
+            if (v == 1) w.passing.push_back({unit, a7, em.e, em.score + sugar, sugar});
         }
     }
     if (!lists_known) {
@@ -370,6 +414,162 @@ std::uint8_t judge_unit(WalkProbe& w, const StepInputs& in, int unit, int anchor
         m.start.swap(fresh_start);
     }
     return reached;
+}
+
+// The units of a walk step judged in stages, so that the few units that carry
+// nearly all the work are shared by every worker: (1) each unit's sugar and
+// C3' tests, (2) the closure lists of every (unit, angle step) still to be
+// made, (3) the lists put into the units' memos and the builds still needed
+// listed, (4) those builds, each writing only its own entry's finding, (5)
+// the passing entries gathered per chunk of units in the search's order. The
+// memo must hold every unit.
+struct ListItem {
+    int unit = 0, a7 = 0;
+};
+struct BuildItem {
+    int unit = 0, a7 = 0;
+    std::uint32_t x = 0;  // the entry's place in the unit's list
+};
+
+void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe>>& probes,
+                     const StepInputs& in, std::vector<UnitMemo>& memo, int units,
+                     std::vector<std::uint8_t>& reached, std::vector<std::vector<Passing>>& found,
+                     long long& grown_total) {
+    const int per = std::max(1, units / (8 * pool.size()));
+    const int chunks = (units + per - 1) / per;
+    const auto U = [](int u) { return static_cast<std::size_t>(u); };
+    std::vector<long long> grown(U(chunks), 0);
+    std::vector<std::uint8_t> fresh(U(units), 0);
+    std::vector<std::vector<ListItem>> lists(U(chunks));
+    // (1) The sugars and C3' tests.
+    pool.run(chunks, [&](int c, int worker) {
+        geometry::Frame& g = probes[U(worker)]->frame;
+        float kept[4][3];
+        float t12 = 0.0f;
+        int anchor = 0;
+        const int last = std::min(units, (c + 1) * per);
+        for (int u = c * per; u < last; ++u) {
+            const int a = u / in.pairs + 1;
+            if (a != anchor) {
+                anchor = a;
+                nucleotide_before(g, in, a, kept, t12);
+            }
+            UnitMemo& m = memo[U(u)];
+            const long long before = static_cast<long long>(WalkMemo::held(m));
+            const std::uint8_t r = judge_sugar(g, in, u, kept, t12, m);
+            reached[U(u)] = r;
+            if ((r & kRingFits) && !lists_stand(in, m)) {
+                fresh[U(u)] = 1;
+                for (int a7 = 1; a7 <= in.N7; ++a7)
+                    if (m.c3[a7 - 1]) lists[U(c)].push_back({u, a7});
+            }
+            grown[U(c)] += static_cast<long long>(WalkMemo::held(m)) - before;
+        }
+    });
+    // (2) The closure lists.
+    std::vector<ListItem> items;
+    for (auto& l : lists) {
+        items.insert(items.end(), l.begin(), l.end());
+        std::vector<ListItem>().swap(l);
+    }
+    const int nitems = static_cast<int>(items.size());
+    std::vector<std::vector<EntryMemo>> listed(U(nitems));
+    if (nitems > 0) {
+        const int iper = std::max(1, nitems / (8 * pool.size()));
+        pool.run((nitems + iper - 1) / iper, [&](int c, int worker) {
+            WalkProbe& w = *probes[U(worker)];
+            const int last = std::min(nitems, (c + 1) * iper);
+            for (int i = c * iper; i < last; ++i) {
+                const ListItem& it = items[U(i)];
+                closure_list(w, in, it.unit, it.a7, memo[U(it.unit)], listed[U(i)]);
+            }
+        });
+    }
+    // (3) The lists into the memos; the builds whose verdict at this clash
+    // distance is unknown.
+    std::vector<std::vector<BuildItem>> builds(U(chunks));
+    pool.run(chunks, [&](int c, int) {
+        const int last = std::min(units, (c + 1) * per);
+        for (int u = c * per; u < last; ++u) {
+            if (!(reached[U(u)] & kRingFits)) continue;
+            UnitMemo& m = memo[U(u)];
+            if (fresh[U(u)]) {
+                const long long before = static_cast<long long>(WalkMemo::held(m));
+                auto at = std::lower_bound(items.begin(), items.end(), u,
+                                           [](const ListItem& x, int v) { return x.unit < v; });
+                std::size_t total = 0;
+                for (auto i = at; i != items.end() && i->unit == u; ++i)
+                    total += listed[U(static_cast<int>(i - items.begin()))].size();
+                std::vector<EntryMemo> entries;
+                entries.reserve(total);
+                std::vector<std::uint32_t> start(U(in.N7) + 1, 0);
+                for (int a7 = 1; a7 <= in.N7; ++a7) {
+                    if (at != items.end() && at->unit == u && at->a7 == a7) {
+                        auto& l = listed[U(static_cast<int>(at - items.begin()))];
+                        entries.insert(entries.end(), l.begin(), l.end());
+                        std::vector<EntryMemo>().swap(l);
+                        ++at;
+                    }
+                    start[U(a7)] = static_cast<std::uint32_t>(entries.size());
+                }
+                m.entries.swap(entries);
+                m.start.swap(start);
+                grown[U(c)] += static_cast<long long>(WalkMemo::held(m)) - before;
+            }
+            std::uint8_t r = reached[U(u)];
+            for (int a7 = 1; a7 <= in.N7; ++a7) {
+                if (!m.c3[a7 - 1]) continue;
+                for (std::uint32_t x = m.start[U(a7 - 1)]; x < m.start[U(a7)]; ++x) {
+                    const EntryMemo& em = m.entries[x];
+                    r |= kClosureScored;
+                    if (!(em.score <= in.bb_limit)) continue;
+                    r |= kBuilt;
+                    if (known_verdict(em, in.D) < 0) builds[U(c)].push_back({u, a7, x});
+                }
+            }
+            reached[U(u)] = r;
+        }
+    });
+    std::vector<ListItem>().swap(items);
+    std::vector<std::vector<EntryMemo>>().swap(listed);
+    // (4) The builds.
+    std::vector<BuildItem> all;
+    for (auto& b : builds) {
+        all.insert(all.end(), b.begin(), b.end());
+        std::vector<BuildItem>().swap(b);
+    }
+    const int nbuilds = static_cast<int>(all.size());
+    if (nbuilds > 0) {
+        const int bper = std::max(1, nbuilds / (8 * pool.size()));
+        pool.run((nbuilds + bper - 1) / bper, [&](int c, int worker) {
+            geometry::Frame& g = probes[U(worker)]->frame;
+            const int last = std::min(nbuilds, (c + 1) * bper);
+            for (int i = c * bper; i < last; ++i) {
+                const BuildItem& b = all[U(i)];
+                entry_builds_clear(g, in, b.unit, b.unit / in.pairs + 1, b.a7,
+                                   memo[U(b.unit)].entries[b.x]);
+            }
+        });
+    }
+    // (5) The passing entries, per chunk of units.
+    found.assign(U(chunks), {});
+    pool.run(chunks, [&](int c, int) {
+        const int last = std::min(units, (c + 1) * per);
+        for (int u = c * per; u < last; ++u) {
+            if (!(reached[U(u)] & kBuilt)) continue;
+            const UnitMemo& m = memo[U(u)];
+            const float sugar = m.sugar_score;
+            for (int a7 = 1; a7 <= in.N7; ++a7) {
+                if (!m.c3[a7 - 1]) continue;
+                for (std::uint32_t x = m.start[U(a7 - 1)]; x < m.start[U(a7)]; ++x) {
+                    const EntryMemo& em = m.entries[x];
+                    if (em.score <= in.bb_limit && known_verdict(em, in.D) == 1)
+                        found[U(c)].push_back({u, a7, em.e, em.score + sugar, sugar});
+                }
+            }
+        }
+    });
+    for (const long long g : grown) grown_total += g;
 }
 
 }  // namespace
@@ -380,6 +580,7 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
     auto& bb = s.bb;
     auto& so = s.sol;
     rt::WorkerPool& pool = rt::WorkerPool::shared();
+    if (!tract_walk_paths().on_workers) return false;
     const int N5 = bb.N5, N6 = bb.N6, N7 = bb.N7;
     if (p.b >= last_ || pool.size() < 2 || N5 < 1 || N6 < 1 || N7 < 1 || prevset_ < 1) return false;
     const int pairs = N5 * N6;
@@ -460,61 +661,54 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
     in.near = bb.FLCLSH;
     in.molecules = bb.FLMOL == 1;
 
-    // Units in chunks of consecutive numbers; a chunk's passing entries and
-    // every unit's reach.
-    const int units = static_cast<int>(total);
     // The findings of the step's passes before, kept while the base and the
     // previous-base set stay (a memo dropped for its size stays dropped).
+    TractWalkPaths& paths = tract_walk_paths();
+    const int units = static_cast<int>(total);
     if (!walk_memo_) walk_memo_ = std::make_shared<WalkMemo>();
     WalkMemo& memo = *walk_memo_;
     if (memo.b != p.b || memo.anchor_tor != in.anchor_tor) {
         memo.b = p.b;
         memo.anchor_tor = in.anchor_tor;
-        memo.dropped = static_cast<std::size_t>(units) * sizeof(UnitMemo) > WalkMemo::kBound;
+        memo.dropped = static_cast<std::size_t>(units) * sizeof(UnitMemo) > paths.memo_bytes;
         std::vector<UnitMemo>().swap(memo.units);
         if (!memo.dropped) memo.units.resize(static_cast<std::size_t>(units));
         memo.bytes = static_cast<std::size_t>(units) * sizeof(UnitMemo);
     }
 
-    const int per = std::max(1, units / (8 * pool.size()));
-    const int chunks = (units + per - 1) / per;
     std::vector<std::uint8_t> reached(static_cast<std::size_t>(units), 0);
-    std::vector<std::vector<Passing>> found(static_cast<std::size_t>(chunks));
-    std::vector<long long> grown(static_cast<std::size_t>(chunks), 0);
-    pool.run(chunks, [&](int c, int worker) {
-        WalkProbe& w = *(*probes)[worker];
-        geometry::Frame& g = w.frame;
-        w.passing.clear();
-        float kept[4][3];
-        float t12 = 0.0f;
-        int anchor = 0;
-        const int last = std::min(units, (c + 1) * per);
-        for (int u = c * per; u < last; ++u) {
-            const int a = u / pairs + 1;
-            if (a != anchor) {
-                // The nucleotide before on entry a, as build_on_anchor places it.
-                anchor = a;
-                set_positions(g, in.prev, 4);
-                set_anchor_torsions(g, in, a);
-                t12 = g.FRMTOR(12);
-                nucleotide::template_row7(g);
-                g.COORD(5, 12);
-                for (int i = 0; i < 4; ++i)
-                    for (int k = 0; k < 3; ++k) kept[i][k] = g.xyz(9 + i, k + 1);
+    std::vector<std::vector<Passing>> found;
+    const bool kept = !memo.dropped;
+    if (kept) {
+        ++paths.counts.kept_searches;
+        long long grown = 0;
+        judge_in_stages(pool, *probes, in, memo.units, units, reached, found, grown);
+        memo.bytes += static_cast<std::size_t>(grown);
+    } else {
+        // Without a memo the units are judged whole, in chunks of consecutive
+        // numbers; a chunk's passing entries and every unit's reach.
+        ++paths.counts.dropped_searches;
+        const int per = std::max(1, units / (8 * pool.size()));
+        const int chunks = (units + per - 1) / per;
+        found.resize(static_cast<std::size_t>(chunks));
+        pool.run(chunks, [&](int c, int worker) {
+            WalkProbe& w = *(*probes)[worker];
+            w.passing.clear();
+            float kept_at[4][3];
+            float t12 = 0.0f;
+            int anchor = 0;
+            const int last = std::min(units, (c + 1) * per);
+            for (int u = c * per; u < last; ++u) {
+                const int a = u / pairs + 1;
+                if (a != anchor) {
+                    anchor = a;
+                    nucleotide_before(w.frame, in, a, kept_at, t12);
+                }
+                UnitMemo fresh;
+                reached[static_cast<std::size_t>(u)] = judge_unit(w, in, u, a, kept_at, t12, fresh);
             }
-            UnitMemo fresh;
-            UnitMemo& m = memo.dropped ? fresh : memo.units[static_cast<std::size_t>(u)];
-            const long long before = static_cast<long long>(WalkMemo::held(m));
-            reached[static_cast<std::size_t>(u)] = judge_unit(w, in, u, a, kept, t12, m);
-            grown[static_cast<std::size_t>(c)] += static_cast<long long>(WalkMemo::held(m)) - before;
-        }
-        found[static_cast<std::size_t>(c)] = w.passing;
-    });
-
-    for (const long long g : grown) memo.bytes += static_cast<std::size_t>(g);
-    if (!memo.dropped && memo.bytes > WalkMemo::kBound) {
-        memo.dropped = true;
-        std::vector<UnitMemo>().swap(memo.units);
+            found[static_cast<std::size_t>(c)] = w.passing;
+        });
     }
 
     // The units to search again on the frame: of every point that some unit
@@ -532,73 +726,81 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         if (last_of[k] >= 0) again.push_back(last_of[k]);
     std::sort(again.begin(), again.end());
     again.erase(std::unique(again.begin(), again.end()), again.end());
-    // No unit after the first of them builds: the passing entries of the
-    // units before it go through the keep rule, the entries' CNDUSE as the
-    // search sets them, and the first keeps its own on the frame.
-    const int from = again.front();
+    // No unit after the first of them builds (the last unit that builds is
+    // the first of them).
+    const int builder = last_of[5];
     for (int i = 1; i <= prevset_; ++i) so.CNDUSE(i) = 0;
-    for (const auto& list : found) {
-        for (const Passing& x : list) {
-            if (x.unit >= from) break;
-            const int anchor = x.unit / pairs + 1;
-            const int slot = tract_keep_slot(so, n, bb.NKEEP, x.score, p.uncapped);
-            if (slot == 0) continue;
-            so.CNDUSE(anchor) = 1;
-            so.CNDLNK(slot) = first_after_ && !given_anchors_ ? j0_ : anchor;
-            so.CURSUG(slot) = x.unit % pairs + 1;
-            so.CURV2(slot) = x.a7;
-            so.CURBB(slot) = x.e;
-            so.CNDSCR(slot) = x.score;
-            so.CNDSC2(slot) = x.sugar;
+    auto keep = [&](const Passing& x) {
+        const int anchor = x.unit / pairs + 1;
+        const int slot = tract_keep_slot(so, n, bb.NKEEP, x.score, p.uncapped);
+        if (slot == 0) return;
+        so.CNDUSE(anchor) = 1;
+        so.CNDLNK(slot) = first_after_ && !given_anchors_ ? j0_ : anchor;
+        so.CURSUG(slot) = x.unit % pairs + 1;
+        so.CURV2(slot) = x.a7;
+        so.CURBB(slot) = x.e;
+        so.CNDSCR(slot) = x.score;
+        so.CNDSC2(slot) = x.sugar;
+    };
+    if (!kept) {
+        // The passing entries of the units before the first go through the
+        // keep rule, and the units searched again keep their own on the
+        // frame, building every entry that closes.
+        const int from = again.front();
+        for (const auto& list : found) {
+            for (const Passing& x : list) {
+                if (x.unit >= from) break;
+                keep(x);
+            }
         }
+        search_listed_units(p, again, n);
+        return true;
     }
-    if (!memo.dropped) {
-        replay_lists_ = [&](const SearchPoint& q, int a7, std::vector<int>& entries) {
-            const UnitMemo& m = memo.units[static_cast<std::size_t>((q.anchor - 1) * pairs + q.pair - 1)];
-            entries.clear();
-            for (std::uint32_t x = m.start[a7 - 1]; x < m.start[a7]; ++x)
-                entries.push_back(m.entries[x].e);
-            const int nlib = s.lib.NLIBT;
-            if (nlib >= 1 && (entries.empty() || entries.back() != nlib)) entries.push_back(nlib);
-            return true;
-        };
-    }
-    if (!memo.dropped) {
-        // The last unit that builds: its last build is the search's last.
-        const int builder = last_of[5];
-        int last_a7 = 0, last_e = 0;
-        if (builder >= 0) {
-            const UnitMemo& m = memo.units[static_cast<std::size_t>(builder)];
-            for (int a7 = 1; a7 <= N7; ++a7) {
-                if (!m.c3[a7 - 1]) continue;
-                for (std::uint32_t x = m.start[a7 - 1]; x < m.start[a7]; ++x) {
-                    if (m.entries[x].score <= in.bb_limit) {
-                        last_a7 = a7;
-                        last_e = m.entries[x].e;
-                    }
+
+    // With every verdict known, only the search's last build is made on the
+    // frame: every build sets again everything an earlier one leaves there
+    // (positions 4..39, T7..T21, the next slot's code). The passing entries
+    // go through the keep rule in the search's order, but for that last
+    // build, which the frame keeps when it stands clear.
+    int last_a7 = 0, last_e = 0;
+    if (builder >= 0) {
+        const UnitMemo& m = memo.units[static_cast<std::size_t>(builder)];
+        for (int a7 = 1; a7 <= N7; ++a7) {
+            if (!m.c3[a7 - 1]) continue;
+            for (std::uint32_t x = m.start[a7 - 1]; x < m.start[a7]; ++x) {
+                if (m.entries[x].score <= in.bb_limit) {
+                    last_a7 = a7;
+                    last_e = m.entries[x].e;
                 }
             }
         }
-        replay_verdict_ = [&, builder, last_a7, last_e](const SearchPoint& q, int a7, int e) {
-            const int u = (q.anchor - 1) * pairs + q.pair - 1;
-            if (u == builder && a7 == last_a7 && e == last_e) return -1;
-            const UnitMemo& m = memo.units[static_cast<std::size_t>(u)];
-            const auto first = m.entries.begin() + m.start[a7 - 1];
-            const auto last = m.entries.begin() + m.start[a7];
-            const auto at = std::lower_bound(
-                first, last, e, [](const EntryMemo& x, int v) { return x.e < v; });
-            if (at != last && at->e == e) {
-                const EntryMemo& em = *at;
-                if (in.D <= em.clear_at) return 1;
-                if (in.D >= em.clash_at) return 0;
-                Witness w;
-                w.kind = static_cast<Witness::Kind>(em.witness_kind);
-                w.distance = em.witness;
-                return w.proves_clash_at(in.D) ? 0 : -1;
-            }
-            return -1;
-        };
     }
+    for (const auto& list : found)
+        for (const Passing& x : list)
+            if (!(x.unit == builder && x.a7 == last_a7 && x.e == last_e)) keep(x);
+    std::vector<std::vector<Passing>>().swap(found);
+    // On a grid point and angle step the units searched again test only the
+    // entries that leave anything the later ones do not set again: the last
+    // that passes the closure windows (TOLBB(6)), the search's last build and
+    // the library's last entry (row 7 and position 7); every other build is
+    // taken as rejected, its entry kept above when it passed.
+    replay_lists_ = [&](const SearchPoint& q, int a7, std::vector<int>& entries) {
+        const int u = (q.anchor - 1) * pairs + q.pair - 1;
+        const UnitMemo& m = memo.units[static_cast<std::size_t>(u)];
+        entries.clear();
+        if (u == builder && a7 == last_a7) entries.push_back(last_e);
+        if (m.start[a7] > m.start[a7 - 1]) {
+            const int e = m.entries[m.start[a7] - 1].e;
+            if (entries.empty() || entries.back() != e) entries.push_back(e);
+        }
+        const int nlib = s.lib.NLIBT;
+        if (nlib >= 1 && (entries.empty() || entries.back() != nlib)) entries.push_back(nlib);
+        return true;
+    };
+    replay_verdict_ = [&, builder, last_a7, last_e](const SearchPoint& q, int a7, int e) {
+        const int u = (q.anchor - 1) * pairs + q.pair - 1;
+        return u == builder && a7 == last_a7 && e == last_e ? -1 : 0;
+    };
     try {
         search_listed_units(p, again, n);
     } catch (...) {
@@ -608,7 +810,17 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
     }
     replay_lists_ = nullptr;
     replay_verdict_ = nullptr;
+    // A memo that outgrew its bound is dropped now that the search is done.
+    if (memo.bytes > paths.memo_bytes) {
+        memo.dropped = true;
+        std::vector<UnitMemo>().swap(memo.units);
+    }
     return true;
+}
+
+TractWalkPaths& tract_walk_paths() {
+    static TractWalkPaths paths;
+    return paths;
 }
 
 }  // namespace modelling
