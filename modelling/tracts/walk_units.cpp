@@ -6,21 +6,29 @@
 // point, the library rows, the tolerances and the clash distance. The workers
 // judge the units on frames of their own with the same placements and tests;
 // the search then takes up their passing entries in its own order through the
-// keep rule, which is all that depends on the order.
+// keep rule, which is all that depends on the order. Most units fail the
+// sugar tests at once and a few carry nearly all the builds, so a unit's work
+// is split: its sugar and C3' tests, the closure list of each of its angle
+// steps, and each build still needed are pieces of their own, shared out to
+// all workers.
 //
 // What a unit leaves in the frame and the acceptance records (positions,
 // torsions, row 7, the last sugar and closure scores, the code of the next
 // candidate slot) is overwritten by any later unit that gets as far. The last
 // unit to get to each of these points, and the last unit, are therefore
-// searched on the frame once more (taking the workers' verdicts for every
-// build but the search's last): the frame then ends as the search in full
-// leaves it.
+// searched on the frame once more, testing only the entries whose traces no
+// later entry sets again and making only the search's last build: the frame
+// then ends as the search in full leaves it.
 //
 // The passes of one walk step (a base and its previous-base set, searched
 // again after every relaxation) differ only in tolerances and clash distance:
-// what each unit found is kept across them, within a bound on its size.
+// what each unit found is kept across them, within a bound on its size; a
+// step whose findings outgrow it is judged afresh in every pass, in slices of
+// units whose findings fit.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -93,6 +101,7 @@ struct WalkMemo {
     std::vector<UnitMemo> units;
     bool dropped = false;  // outgrew its bound: the step's passes judge afresh
     std::size_t bytes = 0;  // the units and what they hold
+    std::size_t per_unit = 0;  // bytes a unit held when the memo was dropped
     // A vector's block as the allocator holds it: its bytes rounded up to 16
     // and a 16-byte header.
     static std::size_t block(std::size_t bytes) {
@@ -110,7 +119,6 @@ struct WalkProbe {
     explicit WalkProbe(const geometry::KernelSettings& k) : frame(k) {}
     geometry::Frame frame;
     std::vector<int> entries;
-    std::vector<Passing> passing;
     // Padding keeps the workers' probes off each other's cache lines.
     char pad[64] = {};
 };
@@ -377,45 +385,6 @@ void closure_list(WalkProbe& w, const StepInputs& in, int unit, int a7, const Un
     }
 }
 
-// One unit on a worker frame, as the search's sugar_closes, angle_steps and
-// library_entries run it; its passing entries appended to the probe's list.
-// Returns how far it got. What the passes before found stands in `m`: besides
-// the sugar and the C3' tests, the entries that pass the closure windows with
-// their scores (at the backbone windows) and each entry's build verdicts by
-// clash distance.
-std::uint8_t judge_unit(WalkProbe& w, const StepInputs& in, int unit, int anchor,
-                        const float kept[4][3], float t12, UnitMemo& m) {
-    std::uint8_t reached = judge_sugar(w.frame, in, unit, kept, t12, m);
-    if (!(reached & kRingFits)) return reached;
-    const float sugar = m.sugar_score;
-    const bool lists_known = lists_stand(in, m);
-    std::vector<EntryMemo> fresh;
-    std::vector<std::uint32_t> fresh_start;
-    if (!lists_known) fresh_start.assign(static_cast<std::size_t>(in.N7) + 1, 0);
-    for (int a7 = 1; a7 <= in.N7; ++a7) {
-        if (m.c3[a7 - 1] && !lists_known) closure_list(w, in, unit, a7, m, fresh);
-        if (!lists_known) fresh_start[a7] = static_cast<std::uint32_t>(fresh.size());
-        if (!m.c3[a7 - 1]) continue;
-        std::vector<EntryMemo>& list = lists_known ? m.entries : fresh;
-        const std::size_t first = lists_known ? m.start[a7 - 1] : fresh_start[a7 - 1];
-        const std::size_t last = lists_known ? m.start[a7] : fresh_start[a7];
-        for (std::size_t x = first; x < last; ++x) {
-            EntryMemo& em = list[x];
-            reached |= kClosureScored;
-            if (!(em.score <= in.bb_limit)) continue;
-            reached |= kBuilt;
-            int v = known_verdict(em, in.D);
-            if (v < 0) v = entry_builds_clear(w.frame, in, unit, anchor, a7, em) ? 1 : 0;
-            if (v == 1) w.passing.push_back({unit, a7, em.e, em.score + sugar, sugar});
-        }
-    }
-    if (!lists_known) {
-        m.entries.swap(fresh);
-        m.start.swap(fresh_start);
-    }
-    return reached;
-}
-
 // The units of a walk step judged in stages, so that the few units that carry
 // nearly all the work are shared by every worker: (1) each unit's sugar and
 // C3' tests, (2) the closure lists of every (unit, angle step) still to be
@@ -432,12 +401,14 @@ struct BuildItem {
 };
 
 void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe>>& probes,
-                     const StepInputs& in, std::vector<UnitMemo>& memo, int units,
+                     const StepInputs& in, UnitMemo* memo, int u0, int u1,
                      std::vector<std::uint8_t>& reached, std::vector<std::vector<Passing>>& found,
                      long long& grown_total) {
+    const int units = u1 - u0;
     const int per = std::max(1, units / (8 * pool.size()));
     const int chunks = (units + per - 1) / per;
     const auto U = [](int u) { return static_cast<std::size_t>(u); };
+    auto M = [&](int u) -> UnitMemo& { return memo[u - u0]; };
     std::vector<long long> grown(U(chunks), 0);
     std::vector<std::uint8_t> fresh(U(units), 0);
     std::vector<std::vector<ListItem>> lists(U(chunks));
@@ -447,19 +418,19 @@ void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe
         float kept[4][3];
         float t12 = 0.0f;
         int anchor = 0;
-        const int last = std::min(units, (c + 1) * per);
-        for (int u = c * per; u < last; ++u) {
+        const int last = u0 + std::min(units, (c + 1) * per);
+        for (int u = u0 + c * per; u < last; ++u) {
             const int a = u / in.pairs + 1;
             if (a != anchor) {
                 anchor = a;
                 nucleotide_before(g, in, a, kept, t12);
             }
-            UnitMemo& m = memo[U(u)];
+            UnitMemo& m = M(u);
             const long long before = static_cast<long long>(WalkMemo::held(m));
             const std::uint8_t r = judge_sugar(g, in, u, kept, t12, m);
             reached[U(u)] = r;
             if ((r & kRingFits) && !lists_stand(in, m)) {
-                fresh[U(u)] = 1;
+                fresh[U(u - u0)] = 1;
                 for (int a7 = 1; a7 <= in.N7; ++a7)
                     if (m.c3[a7 - 1]) lists[U(c)].push_back({u, a7});
             }
@@ -481,7 +452,7 @@ void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe
             const int last = std::min(nitems, (c + 1) * iper);
             for (int i = c * iper; i < last; ++i) {
                 const ListItem& it = items[U(i)];
-                closure_list(w, in, it.unit, it.a7, memo[U(it.unit)], listed[U(i)]);
+                closure_list(w, in, it.unit, it.a7, M(it.unit), listed[U(i)]);
             }
         });
     }
@@ -489,11 +460,11 @@ void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe
     // distance is unknown.
     std::vector<std::vector<BuildItem>> builds(U(chunks));
     pool.run(chunks, [&](int c, int) {
-        const int last = std::min(units, (c + 1) * per);
-        for (int u = c * per; u < last; ++u) {
+        const int last = u0 + std::min(units, (c + 1) * per);
+        for (int u = u0 + c * per; u < last; ++u) {
             if (!(reached[U(u)] & kRingFits)) continue;
-            UnitMemo& m = memo[U(u)];
-            if (fresh[U(u)]) {
+            UnitMemo& m = M(u);
+            if (fresh[U(u - u0)]) {
                 const long long before = static_cast<long long>(WalkMemo::held(m));
                 auto at = std::lower_bound(items.begin(), items.end(), u,
                                            [](const ListItem& x, int v) { return x.unit < v; });
@@ -547,28 +518,29 @@ void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe
             for (int i = c * bper; i < last; ++i) {
                 const BuildItem& b = all[U(i)];
                 entry_builds_clear(g, in, b.unit, b.unit / in.pairs + 1, b.a7,
-                                   memo[U(b.unit)].entries[b.x]);
+                                   M(b.unit).entries[b.x]);
             }
         });
     }
     // (5) The passing entries, per chunk of units.
-    found.assign(U(chunks), {});
+    std::vector<std::vector<Passing>> mine(U(chunks));
     pool.run(chunks, [&](int c, int) {
-        const int last = std::min(units, (c + 1) * per);
-        for (int u = c * per; u < last; ++u) {
+        const int last = u0 + std::min(units, (c + 1) * per);
+        for (int u = u0 + c * per; u < last; ++u) {
             if (!(reached[U(u)] & kBuilt)) continue;
-            const UnitMemo& m = memo[U(u)];
+            const UnitMemo& m = M(u);
             const float sugar = m.sugar_score;
             for (int a7 = 1; a7 <= in.N7; ++a7) {
                 if (!m.c3[a7 - 1]) continue;
                 for (std::uint32_t x = m.start[U(a7 - 1)]; x < m.start[U(a7)]; ++x) {
                     const EntryMemo& em = m.entries[x];
                     if (em.score <= in.bb_limit && known_verdict(em, in.D) == 1)
-                        found[U(c)].push_back({u, a7, em.e, em.score + sugar, sugar});
+                        mine[U(c)].push_back({u, a7, em.e, em.score + sugar, sugar});
                 }
             }
         }
     });
+    for (auto& l : mine) found.push_back(std::move(l));
     for (const long long g : grown) grown_total += g;
 }
 
@@ -674,48 +646,63 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         std::vector<UnitMemo>().swap(memo.units);
         if (!memo.dropped) memo.units.resize(static_cast<std::size_t>(units));
         memo.bytes = static_cast<std::size_t>(units) * sizeof(UnitMemo);
+        memo.per_unit = 0;
     }
 
     std::vector<std::uint8_t> reached(static_cast<std::size_t>(units), 0);
     std::vector<std::vector<Passing>> found;
     const bool kept = !memo.dropped;
+    // Without the step's memo, the findings of the units searched again on
+    // the frame (below), kept from the slices they were judged in.
+    std::map<int, UnitMemo> slice_memos;
     if (kept) {
         ++paths.counts.kept_searches;
         long long grown = 0;
-        judge_in_stages(pool, *probes, in, memo.units, units, reached, found, grown);
+        judge_in_stages(pool, *probes, in, memo.units.data(), 0, units, reached, found, grown);
         memo.bytes += static_cast<std::size_t>(grown);
     } else {
-        // Without a memo the units are judged whole, in chunks of consecutive
-        // numbers; a chunk's passing entries and every unit's reach.
+        // Judged afresh, in slices of units whose findings stay within the
+        // bound (sized from what a unit held so far).
         ++paths.counts.dropped_searches;
-        const int per = std::max(1, units / (8 * pool.size()));
-        const int chunks = (units + per - 1) / per;
-        found.resize(static_cast<std::size_t>(chunks));
-        pool.run(chunks, [&](int c, int worker) {
-            WalkProbe& w = *(*probes)[worker];
-            w.passing.clear();
-            float kept_at[4][3];
-            float t12 = 0.0f;
-            int anchor = 0;
-            const int last = std::min(units, (c + 1) * per);
-            for (int u = c * per; u < last; ++u) {
-                const int a = u / pairs + 1;
-                if (a != anchor) {
-                    anchor = a;
-                    nucleotide_before(w.frame, in, a, kept_at, t12);
-                }
-                UnitMemo fresh;
-                reached[static_cast<std::size_t>(u)] = judge_unit(w, in, u, a, kept_at, t12, fresh);
-            }
-            found[static_cast<std::size_t>(c)] = w.passing;
-        });
+        std::vector<UnitMemo> slice;
+        std::size_t per_unit = std::max(memo.per_unit, sizeof(UnitMemo));
+        const int least = 8 * pool.size();
+        int ref[kReachedKinds + 1];
+        for (int& r : ref) r = -1;
+        for (int u0 = 0; u0 < units;) {
+            const std::size_t fit = paths.memo_bytes / per_unit;
+            const int count = static_cast<int>(std::max<std::size_t>(
+                static_cast<std::size_t>(least),
+                std::min<std::size_t>(static_cast<std::size_t>(units - u0), fit)));
+            const int u1 = std::min(units, u0 + count);
+            ++paths.counts.slices;
+            slice.clear();
+            slice.resize(static_cast<std::size_t>(u1 - u0));
+            long long grown = 0;
+            judge_in_stages(pool, *probes, in, slice.data(), u0, u1, reached, found, grown);
+            const std::size_t bytes =
+                static_cast<std::size_t>(u1 - u0) * sizeof(UnitMemo) + static_cast<std::size_t>(grown);
+            per_unit = std::max(per_unit, bytes / static_cast<std::size_t>(u1 - u0) + 1);
+            for (int u = u0; u < u1; ++u)
+                for (int k = 0; k < kReachedKinds; ++k)
+                    if (reached[static_cast<std::size_t>(u)] & (1u << k)) ref[k] = u;
+            ref[kReachedKinds] = u1 - 1;
+            for (const int r : ref)
+                if (r >= u0 && !slice_memos.count(r)) slice_memos[r] = std::move(slice[static_cast<std::size_t>(r - u0)]);
+            for (auto it = slice_memos.begin(); it != slice_memos.end();)
+                it = std::find(std::begin(ref), std::end(ref), it->first) == std::end(ref) ? slice_memos.erase(it)
+                                                                                          : std::next(it);
+            u0 = u1;
+        }
     }
+    auto memo_of = [&](int u) -> const UnitMemo& {
+        return kept ? memo.units[static_cast<std::size_t>(u)] : slice_memos.at(u);
+    };
 
     // The units to search again on the frame: of every point that some unit
     // reached, the last unit to reach it, and the last unit. Each point's
     // unit leaves in the frame what the search in full leaves there (a unit
-    // that gets further also gets past every point before), and the entry
-    // builds before them leave what their own entry's build leaves.
+    // that gets further also gets past every point before).
     int last_of[kReachedKinds];
     for (int k = 0; k < kReachedKinds; ++k) last_of[k] = -1;
     for (int u = 0; u < units; ++u)
@@ -726,8 +713,8 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         if (last_of[k] >= 0) again.push_back(last_of[k]);
     std::sort(again.begin(), again.end());
     again.erase(std::unique(again.begin(), again.end()), again.end());
-    // No unit after the first of them builds (the last unit that builds is
-    // the first of them).
+    // The last unit that builds is the first of them (a unit that builds
+    // reaches every point before).
     const int builder = last_of[5];
     for (int i = 1; i <= prevset_; ++i) so.CNDUSE(i) = 0;
     auto keep = [&](const Passing& x) {
@@ -742,20 +729,6 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         so.CNDSCR(slot) = x.score;
         so.CNDSC2(slot) = x.sugar;
     };
-    if (!kept) {
-        // The passing entries of the units before the first go through the
-        // keep rule, and the units searched again keep their own on the
-        // frame, building every entry that closes.
-        const int from = again.front();
-        for (const auto& list : found) {
-            for (const Passing& x : list) {
-                if (x.unit >= from) break;
-                keep(x);
-            }
-        }
-        search_listed_units(p, again, n);
-        return true;
-    }
 
     // With every verdict known, only the search's last build is made on the
     // frame: every build sets again everything an earlier one leaves there
@@ -764,7 +737,7 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
     // build, which the frame keeps when it stands clear.
     int last_a7 = 0, last_e = 0;
     if (builder >= 0) {
-        const UnitMemo& m = memo.units[static_cast<std::size_t>(builder)];
+        const UnitMemo& m = memo_of(builder);
         for (int a7 = 1; a7 <= N7; ++a7) {
             if (!m.c3[a7 - 1]) continue;
             for (std::uint32_t x = m.start[a7 - 1]; x < m.start[a7]; ++x) {
@@ -786,7 +759,7 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
     // taken as rejected, its entry kept above when it passed.
     replay_lists_ = [&](const SearchPoint& q, int a7, std::vector<int>& entries) {
         const int u = (q.anchor - 1) * pairs + q.pair - 1;
-        const UnitMemo& m = memo.units[static_cast<std::size_t>(u)];
+        const UnitMemo& m = memo_of(u);
         entries.clear();
         if (u == builder && a7 == last_a7) entries.push_back(last_e);
         if (m.start[a7] > m.start[a7 - 1]) {
@@ -811,8 +784,10 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
     replay_lists_ = nullptr;
     replay_verdict_ = nullptr;
     // A memo that outgrew its bound is dropped now that the search is done.
-    if (memo.bytes > paths.memo_bytes) {
+    if (kept && memo.bytes > paths.memo_bytes) {
+        ++paths.counts.outgrown;
         memo.dropped = true;
+        memo.per_unit = memo.bytes / static_cast<std::size_t>(units);
         std::vector<UnitMemo>().swap(memo.units);
     }
     return true;
