@@ -73,6 +73,7 @@ struct TractWalkPaths {
         long kept_searches = 0;     // searches judged in stages with the step's findings kept
         long dropped_searches = 0;  // searches judged afresh, without the step's findings
         long slices = 0;            // slices of units the latter were judged in
+        long sugars_kept = 0;       // of the latter, those with the units' sugar verdicts kept
         long outgrown = 0;          // steps whose findings outgrew the bound in a pass
     } counts;
 };

@@ -91,6 +91,15 @@ struct UnitMemo {
     std::vector<std::uint32_t> start;  // angle step a's entries: start[a - 1] .. start[a]
 };
 
+// A unit's sugar verdict and C3' tests alone, kept across the passes of a
+// step whose findings in full outgrow their bound.
+struct SugarRecord {
+    UnitMemo::Sugar sugar = UnitMemo::kUnknown;
+    bool c3_known = false;
+    float score = 0.0f;
+    std::uint64_t c3 = 0;  // bit a - 1: angle step a passed the C3' test
+};
+
 }  // namespace
 
 // The units' findings of the passes of one walk step (a base and its
@@ -102,6 +111,16 @@ struct WalkMemo {
     bool dropped = false;  // outgrew its bound: the step's passes judge afresh
     std::size_t bytes = 0;  // the units and what they hold
     std::size_t per_unit = 0;  // bytes a unit held when the memo was dropped
+    // Once dropped, the units' sugar records when they fit in the bound, and
+    // the sugar windows they were found at.
+    std::vector<SugarRecord> sugars;
+    float sugar_bond = -1.0f, sugar_angle = -1.0f;
+    // Per unit, a verdict that holds at any tolerance and clash distance,
+    // read without the unit's findings: 0 none, else the unit's Reached
+    // bits plus one (its sugar failed a chirality test).
+    std::vector<std::uint8_t> settled;
+    // The findings of one slice of units while the step is judged afresh.
+    std::vector<UnitMemo> slice;
     // A vector's block as the allocator holds it: its bytes rounded up to 16
     // and a 16-byte header.
     static std::size_t block(std::size_t bytes) {
@@ -307,8 +326,10 @@ std::uint8_t judge_sugar(geometry::Frame& f, const StepInputs& in, int unit,
         f.FRMTOR(12) = t12;
         placed = true;
     };
-    if (!(m.sugar != UnitMemo::kUnknown && m.sugar_bond == in.sug_bond &&
-          m.sugar_angle == in.sug_angle)) {
+    // The chirality tests know no tolerance: only the ring's verdict is
+    // found again at other sugar windows.
+    const bool windows_known = m.sugar_bond == in.sug_bond && m.sugar_angle == in.sug_angle;
+    if (m.sugar == UnitMemo::kUnknown) {
         sugar_on_anchor();
         m.sugar_bond = in.sug_bond;
         m.sugar_angle = in.sug_angle;
@@ -321,6 +342,13 @@ std::uint8_t judge_sugar(geometry::Frame& f, const StepInputs& in, int unit,
         } else {
             m.sugar = UnitMemo::kScored;
         }
+    } else if ((m.sugar == UnitMemo::kNoWindow || m.sugar == UnitMemo::kScored) && !windows_known) {
+        sugar_on_anchor();
+        m.sugar_bond = in.sug_bond;
+        m.sugar_angle = in.sug_angle;
+        m.sugar = nucleotide::sugar_ring_score(f, in.sug_bond, in.sug_angle, m.sugar_score)
+                      ? UnitMemo::kScored
+                      : UnitMemo::kNoWindow;
     }
     if (m.sugar == UnitMemo::kNoC1) return reached;
     reached |= kC1Fits;
@@ -385,6 +413,20 @@ void closure_list(WalkProbe& w, const StepInputs& in, int unit, int a7, const Un
     }
 }
 
+// Of units u0..u1 - 1, the last to reach each point, into `last` where one
+// does (the others keep their value).
+void last_reaching(const std::vector<std::uint8_t>& reached, int u0, int u1, int last[kReachedKinds]) {
+    std::uint8_t seen = 0;
+    constexpr std::uint8_t all = (1u << kReachedKinds) - 1;
+    for (int u = u1 - 1; u >= u0 && seen != all; --u) {
+        const std::uint8_t fresh = reached[static_cast<std::size_t>(u)] & ~seen;
+        if (!fresh) continue;
+        for (int k = 0; k < kReachedKinds; ++k)
+            if (fresh & (1u << k)) last[k] = u;
+        seen |= fresh;
+    }
+}
+
 // The units of a walk step judged in stages, so that the few units that carry
 // nearly all the work are shared by every worker: (1) each unit's sugar and
 // C3' tests, (2) the closure lists of every (unit, angle step) still to be
@@ -402,7 +444,8 @@ struct BuildItem {
 
 void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe>>& probes,
                      const StepInputs& in, UnitMemo* memo, int u0, int u1,
-                     std::vector<std::uint8_t>& reached, std::vector<std::vector<Passing>>& found,
+                     SugarRecord* sugars, float sugar_bond, float sugar_angle,
+                     std::uint8_t* settled, bool afresh, std::vector<std::uint8_t>& reached, std::vector<std::vector<Passing>>& found,
                      long long& grown_total) {
     const int units = u1 - u0;
     const int per = std::max(1, units / (8 * pool.size()));
@@ -420,15 +463,42 @@ void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe
         int anchor = 0;
         const int last = u0 + std::min(units, (c + 1) * per);
         for (int u = u0 + c * per; u < last; ++u) {
+            if (afresh) M(u) = UnitMemo{};
+            if (settled && settled[u]) {
+                reached[U(u)] = static_cast<std::uint8_t>(settled[u] - 1);
+                continue;
+            }
             const int a = u / in.pairs + 1;
             if (a != anchor) {
                 anchor = a;
                 nucleotide_before(g, in, a, kept, t12);
             }
             UnitMemo& m = M(u);
+            SugarRecord* rec = sugars ? &sugars[u] : nullptr;
+            if (rec && rec->sugar != UnitMemo::kUnknown) {
+                // Found in a pass before, at the windows the records hold.
+                m.sugar = rec->sugar;
+                m.sugar_bond = sugar_bond;
+                m.sugar_angle = sugar_angle;
+                m.sugar_score = rec->score;
+                if (rec->c3_known) {
+                    m.c3.resize(U(in.N7));
+                    for (int a7 = 1; a7 <= in.N7; ++a7) m.c3[U(a7 - 1)] = (rec->c3 >> (a7 - 1)) & 1u;
+                }
+            }
             const long long before = static_cast<long long>(WalkMemo::held(m));
             const std::uint8_t r = judge_sugar(g, in, u, kept, t12, m);
             reached[U(u)] = r;
+            if (settled && (m.sugar == UnitMemo::kNoC1 || m.sugar == UnitMemo::kNoC4))
+                settled[u] = static_cast<std::uint8_t>(r + 1);
+            if (rec) {
+                rec->sugar = m.sugar;
+                rec->score = m.sugar_score;
+                rec->c3_known = !m.c3.empty();
+                rec->c3 = 0;
+                for (int a7 = 1; a7 <= in.N7 && rec->c3_known; ++a7)
+                    if (m.c3[U(a7 - 1)]) rec->c3 |= std::uint64_t{1} << (a7 - 1);
+            }
             if ((r & kRingFits) && !lists_stand(in, m)) {
                 fresh[U(u - u0)] = 1;
                 for (int a7 = 1; a7 <= in.N7; ++a7)
@@ -647,7 +717,13 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         if (!memo.dropped) memo.units.resize(static_cast<std::size_t>(units));
         memo.bytes = static_cast<std::size_t>(units) * sizeof(UnitMemo);
         memo.per_unit = 0;
+        std::vector<SugarRecord>().swap(memo.sugars);
+        std::vector<std::uint8_t>().swap(memo.settled);
+        std::vector<UnitMemo>().swap(memo.slice);
+        if (static_cast<std::size_t>(units) <= paths.memo_bytes)
+            memo.settled.assign(static_cast<std::size_t>(units), 0);
     }
+    std::uint8_t* settled = memo.settled.empty() ? nullptr : memo.settled.data();
 
     std::vector<std::uint8_t> reached(static_cast<std::size_t>(units), 0);
     std::vector<std::vector<Passing>> found;
@@ -658,13 +734,20 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
     if (kept) {
         ++paths.counts.kept_searches;
         long long grown = 0;
-        judge_in_stages(pool, *probes, in, memo.units.data(), 0, units, reached, found, grown);
+        judge_in_stages(pool, *probes, in, memo.units.data(), 0, units, nullptr, 0.0f, 0.0f,
+                        settled, false, reached, found, grown);
         memo.bytes += static_cast<std::size_t>(grown);
     } else {
         // Judged afresh, in slices of units whose findings stay within the
         // bound (sized from what a unit held so far).
         ++paths.counts.dropped_searches;
-        std::vector<UnitMemo> slice;
+        // The units' sugar verdicts and C3' tests are kept when they fit.
+        if (memo.sugars.empty() && N7 <= 64 &&
+            static_cast<std::size_t>(units) * sizeof(SugarRecord) <= paths.memo_bytes)
+            memo.sugars.resize(static_cast<std::size_t>(units));
+        SugarRecord* sugars = memo.sugars.empty() ? nullptr : memo.sugars.data();
+        if (sugars) ++paths.counts.sugars_kept;
+        std::vector<UnitMemo>& slice = memo.slice;
         std::size_t per_unit = std::max(memo.per_unit, sizeof(UnitMemo));
         const int least = 8 * pool.size();
         int ref[kReachedKinds + 1];
@@ -676,16 +759,15 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
                 std::min<std::size_t>(static_cast<std::size_t>(units - u0), fit)));
             const int u1 = std::min(units, u0 + count);
             ++paths.counts.slices;
-            slice.clear();
-            slice.resize(static_cast<std::size_t>(u1 - u0));
+            if (slice.size() < static_cast<std::size_t>(u1 - u0))
+                slice.resize(static_cast<std::size_t>(u1 - u0));
             long long grown = 0;
-            judge_in_stages(pool, *probes, in, slice.data(), u0, u1, reached, found, grown);
+            judge_in_stages(pool, *probes, in, slice.data(), u0, u1, sugars, memo.sugar_bond,
+                            memo.sugar_angle, settled, true, reached, found, grown);
             const std::size_t bytes =
                 static_cast<std::size_t>(u1 - u0) * sizeof(UnitMemo) + static_cast<std::size_t>(grown);
             per_unit = std::max(per_unit, bytes / static_cast<std::size_t>(u1 - u0) + 1);
-            for (int u = u0; u < u1; ++u)
-                for (int k = 0; k < kReachedKinds; ++k)
-                    if (reached[static_cast<std::size_t>(u)] & (1u << k)) ref[k] = u;
+            last_reaching(reached, u0, u1, ref);
             ref[kReachedKinds] = u1 - 1;
             for (const int r : ref)
                 if (r >= u0 && !slice_memos.count(r)) slice_memos[r] = std::move(slice[static_cast<std::size_t>(r - u0)]);
@@ -694,6 +776,8 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
                                                                                           : std::next(it);
             u0 = u1;
         }
+        memo.sugar_bond = in.sug_bond;
+        memo.sugar_angle = in.sug_angle;
     }
     auto memo_of = [&](int u) -> const UnitMemo& {
         return kept ? memo.units[static_cast<std::size_t>(u)] : slice_memos.at(u);
@@ -705,9 +789,7 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
     // that gets further also gets past every point before).
     int last_of[kReachedKinds];
     for (int k = 0; k < kReachedKinds; ++k) last_of[k] = -1;
-    for (int u = 0; u < units; ++u)
-        for (int k = 0; k < kReachedKinds; ++k)
-            if (reached[static_cast<std::size_t>(u)] & (1u << k)) last_of[k] = u;
+    last_reaching(reached, 0, units, last_of);
     std::vector<int> again{units - 1};
     for (int k = 0; k < kReachedKinds; ++k)
         if (last_of[k] >= 0) again.push_back(last_of[k]);

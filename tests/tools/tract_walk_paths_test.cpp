@@ -120,12 +120,16 @@ TEST(TractWalkPaths, WalkJobWritesTheSameFilesOnEveryPathAsThePlainSearch) {
         // solutions kept at the one before fit in (69,984 units of the
         // 10-degree sugar grid, 6.7 MB) but that they outgrow in its passes.
         {"findings dropped once they outgrow the bound", 7000000,
-         [](const TractWalkPaths::Counts& c) { return c.outgrown > 0 && c.dropped_searches > 0; }},
-        // One that the bare findings of the larger steps do not fit in: they
-        // are judged afresh in every pass, each in several slices.
+         [](const TractWalkPaths::Counts& c) {
+             return c.outgrown > 0 && c.dropped_searches > 0 && c.sugars_kept > 0;
+         }},
+        // One that the bare findings of the larger steps do not fit in, nor
+        // their units' sugar verdicts: they are judged afresh in every pass,
+        // each in several slices.
         {"searches judged afresh, in slices of units", 300000,
          [](const TractWalkPaths::Counts& c) {
-             return c.dropped_searches > 0 && c.slices > 2 * c.dropped_searches;
+             return c.dropped_searches > 0 && c.slices > 2 * c.dropped_searches &&
+                    c.sugars_kept == 0;
          }},
     };
     for (const WalkPath& path : paths) {
@@ -136,7 +140,8 @@ TEST(TractWalkPaths, WalkJobWritesTheSameFilesOnEveryPathAsThePlainSearch) {
         const Files forced = run_job(job, "f30lib", lib, forced_status);
         const TractWalkPaths::Counts& ran = modelling::tract_walk_paths().counts;
         EXPECT_TRUE(path.ran(ran)) << "kept " << ran.kept_searches << ", dropped "
-                                   << ran.dropped_searches << ", slices " << ran.slices;
+                                   << ran.dropped_searches << ", slices " << ran.slices
+                                   << ", sugars kept " << ran.sugars_kept;
         EXPECT_EQ(forced_status, status);
         ASSERT_EQ(forced.size(), plain.size());
         for (const auto& [name, text] : plain) {
