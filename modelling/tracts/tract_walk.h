@@ -195,12 +195,12 @@ class TractPhase {
     // target's sugar is placed, its kept torsions.
     struct JoinPoint {
         int b = 0, jt = 0;
-        bool at_once = false;  // the join from the tract's last base: its end solution
-        bool at_first = false;  // the join of the strand's first base: its own solutions
-        float jt_score = 0.0f;  // the target's score before the join
+        bool at_once = false;     // the join from the tract's last base: its end solution
+        bool at_first = false;    // the join of the strand's first base: its own solutions
+        float jt_score = 0.0f;    // the target's score before the join
         float ring_score = 0.0f;  // sugar score of b + 1 on the candidate being tested
-        int count = 0;         // candidates of b
-        int kind_next = 0;     // base kind of b + 1
+        int count = 0;            // candidates of b
+        int kind_next = 0;        // base kind of b + 1
         bool std_next = false;
         int c1_cur = 0, c1_next = 0;  // structure atoms of the C1's of b and b + 1
         float t5 = 0.0f, t7 = 0.0f;
@@ -263,8 +263,8 @@ class TractPhase {
     // workers' list took it up), -1 to be built on the frame (the search's
     // last build, whose atoms the frame keeps).
     std::function<int(const SearchPoint&, int, int)> replay_verdict_;
-    int joined_base_ = 0;       // base joined through solutions its step appended (0 none)
-    bool at_first_ = false;     // the join of the strand's first base to a tract at its second
+    int joined_base_ = 0;    // base joined through solutions its step appended (0 none)
+    bool at_first_ = false;  // the join of the strand's first base to a tract at its second
 };
 
 }  // namespace modelling

@@ -50,10 +50,10 @@ constexpr int kRows = 60;  // rows and positions a worker frame mirrors (the uni
 // How far a unit got: each point it reaches leaves something in the frame or
 // the acceptance records that only a later unit reaching it overwrites.
 enum Reached : std::uint8_t {
-    kC1Fits = 1,     // C2', C3' placed and T12 set
-    kRingScored = 2,  // TOLSUG(6)
-    kRingFits = 4,    // T7 of the angle steps
-    kLibrary = 8,     // the sugar placed again, row 7 and position 7 of the entries
+    kC1Fits = 1,          // C2', C3' placed and T12 set
+    kRingScored = 2,      // TOLSUG(6)
+    kRingFits = 4,        // T7 of the angle steps
+    kLibrary = 8,         // the sugar placed again, row 7 and position 7 of the entries
     kClosureScored = 16,  // TOLBB(6)
     kBuilt = 32,          // the nucleotides at 4..39, T7..T21, the next slot's code
 };
@@ -108,8 +108,8 @@ struct WalkMemo {
     int b = 0;
     std::vector<float> anchor_tor;
     std::vector<UnitMemo> units;
-    bool dropped = false;  // outgrew its bound: the step's passes judge afresh
-    std::size_t bytes = 0;  // the units and what they hold
+    bool dropped = false;      // outgrew its bound: the step's passes judge afresh
+    std::size_t bytes = 0;     // the units and what they hold
     std::size_t per_unit = 0;  // bytes a unit held when the memo was dropped
     // Once dropped, the units' sugar records when they fit in the bound, and
     // the sugar windows they were found at.
@@ -144,7 +144,8 @@ struct WalkProbe {
 
 std::vector<std::unique_ptr<WalkProbe>>& walk_probes(const geometry::KernelSettings& k, int n) {
     static std::vector<std::unique_ptr<WalkProbe>> probes;
-    while (probes.size() < static_cast<std::size_t>(n)) probes.push_back(std::make_unique<WalkProbe>(k));
+    while (probes.size() < static_cast<std::size_t>(n))
+        probes.push_back(std::make_unique<WalkProbe>(k));
     return probes;
 }
 
@@ -153,8 +154,8 @@ struct StepInputs {
     const nucleotide::ModellingState* s = nullptr;
     const nucleotide::BaseCells* cells = nullptr;
     nucleotide::BackboneCodes codes{};
-    float prev[4][3], cur[4][3];  // positions 1..4 for b - 1 and for b
-    float c1_next[3], glyc[3];    // the C1' of b + 1 and its glycosidic point
+    float prev[4][3], cur[4][3];    // positions 1..4 for b - 1 and for b
+    float c1_next[3], glyc[3];      // the C1' of b + 1 and its glycosidic point
     std::vector<float> anchor_tor;  // T5..T12 of each entry of the previous-base set
     int pairs = 0, N6 = 0, N7 = 0;
     float step5 = 0, step6 = 0, step7 = 0;
@@ -310,8 +311,8 @@ bool entry_builds_clear(geometry::Frame& f, const StepInputs& in, int unit, int 
 // What the unit found in the passes before at the same base and on the same
 // previous-base set stands in `m`: its sugar (at the sugar windows it was
 // tested with) and the C3' test of every angle step (no tolerance).
-std::uint8_t judge_sugar(geometry::Frame& f, const StepInputs& in, int unit,
-                         const float kept[4][3], float t12, UnitMemo& m) {
+std::uint8_t judge_sugar(geometry::Frame& f, const StepInputs& in, int unit, const float kept[4][3],
+                         float t12, UnitMemo& m) {
     float t5 = 0.0f, t6 = 0.0f;
     unit_torsions(in, unit, t5, t6);
     std::uint8_t reached = 0;
@@ -415,7 +416,8 @@ void closure_list(WalkProbe& w, const StepInputs& in, int unit, int a7, const Un
 
 // Of units u0..u1 - 1, the last to reach each point, into `last` where one
 // does (the others keep their value).
-void last_reaching(const std::vector<std::uint8_t>& reached, int u0, int u1, int last[kReachedKinds]) {
+void last_reaching(const std::vector<std::uint8_t>& reached, int u0, int u1,
+                   int last[kReachedKinds]) {
     std::uint8_t seen = 0;
     constexpr std::uint8_t all = (1u << kReachedKinds) - 1;
     for (int u = u1 - 1; u >= u0 && seen != all; --u) {
@@ -443,9 +445,9 @@ struct BuildItem {
 };
 
 void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe>>& probes,
-                     const StepInputs& in, UnitMemo* memo, int u0, int u1,
-                     SugarRecord* sugars, float sugar_bond, float sugar_angle,
-                     std::uint8_t* settled, bool afresh, std::vector<std::uint8_t>& reached, std::vector<std::vector<Passing>>& found,
+                     const StepInputs& in, UnitMemo* memo, int u0, int u1, SugarRecord* sugars,
+                     float sugar_bond, float sugar_angle, std::uint8_t* settled, bool afresh,
+                     std::vector<std::uint8_t>& reached, std::vector<std::vector<Passing>>& found,
                      long long& grown_total) {
     const int units = u1 - u0;
     const int per = std::max(1, units / (8 * pool.size()));
@@ -483,7 +485,8 @@ void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe
                 m.sugar_score = rec->score;
                 if (rec->c3_known) {
                     m.c3.resize(U(in.N7));
-                    for (int a7 = 1; a7 <= in.N7; ++a7) m.c3[U(a7 - 1)] = (rec->c3 >> (a7 - 1)) & 1u;
+                    for (int a7 = 1; a7 <= in.N7; ++a7)
+                        m.c3[U(a7 - 1)] = (rec->c3 >> (a7 - 1)) & 1u;
                 }
             }
             const long long before = static_cast<long long>(WalkMemo::held(m));
@@ -764,16 +767,18 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
             long long grown = 0;
             judge_in_stages(pool, *probes, in, slice.data(), u0, u1, sugars, memo.sugar_bond,
                             memo.sugar_angle, settled, true, reached, found, grown);
-            const std::size_t bytes =
-                static_cast<std::size_t>(u1 - u0) * sizeof(UnitMemo) + static_cast<std::size_t>(grown);
+            const std::size_t bytes = static_cast<std::size_t>(u1 - u0) * sizeof(UnitMemo) +
+                                      static_cast<std::size_t>(grown);
             per_unit = std::max(per_unit, bytes / static_cast<std::size_t>(u1 - u0) + 1);
             last_reaching(reached, u0, u1, ref);
             ref[kReachedKinds] = u1 - 1;
             for (const int r : ref)
-                if (r >= u0 && !slice_memos.count(r)) slice_memos[r] = std::move(slice[static_cast<std::size_t>(r - u0)]);
+                if (r >= u0 && !slice_memos.count(r))
+                    slice_memos[r] = std::move(slice[static_cast<std::size_t>(r - u0)]);
             for (auto it = slice_memos.begin(); it != slice_memos.end();)
-                it = std::find(std::begin(ref), std::end(ref), it->first) == std::end(ref) ? slice_memos.erase(it)
-                                                                                          : std::next(it);
+                it = std::find(std::begin(ref), std::end(ref), it->first) == std::end(ref)
+                         ? slice_memos.erase(it)
+                         : std::next(it);
             u0 = u1;
         }
         memo.sugar_bond = in.sug_bond;

@@ -93,10 +93,12 @@ struct WalkPath {
 };
 
 TEST(TractWalkPaths, WalkJobWritesTheSameFilesOnEveryPathAsThePlainSearch) {
-    if (rt::WorkerPool::shared().size() < 2) GTEST_SKIP() << "one worker: the walk runs on the frame only";
+    if (rt::WorkerPool::shared().size() < 2)
+        GTEST_SKIP() << "one worker: the walk runs on the frame only";
     ScratchDir tool;
-    const testsupport::RunResult made = testsupport::run_command(
-        tool, "'" + testsupport::program_path("make_backbone_library") + "' f30lib --step 30 --v2-step 10");
+    const testsupport::RunResult made =
+        testsupport::run_command(tool, "'" + testsupport::program_path("make_backbone_library") +
+                                           "' f30lib --step 30 --v2-step 10");
     ASSERT_EQ(made.status, 0) << made.err;
     const std::string lib = tool.read("f30lib");
     const std::string job = walk_job();
@@ -115,7 +117,9 @@ TEST(TractWalkPaths, WalkJobWritesTheSameFilesOnEveryPathAsThePlainSearch) {
 
     const WalkPath paths[] = {
         {"the step's findings kept across its passes", TractWalkPaths{}.memo_bytes,
-         [](const TractWalkPaths::Counts& c) { return c.kept_searches > 0 && c.dropped_searches == 0; }},
+         [](const TractWalkPaths::Counts& c) {
+             return c.kept_searches > 0 && c.dropped_searches == 0;
+         }},
         // A bound that the bare findings of the base solved from the 54
         // solutions kept at the one before fit in (69,984 units of the
         // 10-degree sugar grid, 6.7 MB) but that they outgrow in its passes.
@@ -139,9 +143,9 @@ TEST(TractWalkPaths, WalkJobWritesTheSameFilesOnEveryPathAsThePlainSearch) {
         int forced_status = 0;
         const Files forced = run_job(job, "f30lib", lib, forced_status);
         const TractWalkPaths::Counts& ran = modelling::tract_walk_paths().counts;
-        EXPECT_TRUE(path.ran(ran)) << "kept " << ran.kept_searches << ", dropped "
-                                   << ran.dropped_searches << ", slices " << ran.slices
-                                   << ", sugars kept " << ran.sugars_kept;
+        EXPECT_TRUE(path.ran(ran))
+            << "kept " << ran.kept_searches << ", dropped " << ran.dropped_searches << ", slices "
+            << ran.slices << ", sugars kept " << ran.sugars_kept;
         EXPECT_EQ(forced_status, status);
         ASSERT_EQ(forced.size(), plain.size());
         for (const auto& [name, text] : plain) {
