@@ -741,8 +741,9 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
                         settled, false, reached, found, grown);
         memo.bytes += static_cast<std::size_t>(grown);
     } else {
-        // Judged afresh, in slices of units whose findings stay within the
-        // bound (sized from what a unit held so far).
+        // Judged afresh, in slices of units whose findings stay within half
+        // the bound (sized from what a unit held so far): a pass makes its
+        // fresh lists beside them.
         ++paths.counts.dropped_searches;
         // The units' sugar verdicts and C3' tests are kept when they fit.
         if (memo.sugars.empty() && N7 <= 64 &&
@@ -756,7 +757,7 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         int ref[kReachedKinds + 1];
         for (int& r : ref) r = -1;
         for (int u0 = 0; u0 < units;) {
-            const std::size_t fit = paths.memo_bytes / per_unit;
+            const std::size_t fit = paths.memo_bytes / (2 * per_unit);
             const int count = static_cast<int>(std::max<std::size_t>(
                 static_cast<std::size_t>(least),
                 std::min<std::size_t>(static_cast<std::size_t>(units - u0), fit)));
