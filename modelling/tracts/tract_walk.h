@@ -18,6 +18,7 @@
 // backbone solution files; the ranking finds the chains through them.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -56,6 +57,27 @@ inline bool tract_step_needs_retry(bool last_base, bool first_after, int found, 
     if (last_base) return found == 0 || (first_after && found < nkeep / 5);
     return first_after ? found < nkeep / 5 : found < nkeep;
 }
+
+// How the walk's searches run. None changes what a search decides, only
+// where and in how much memory: the tests set them to force each path and
+// compare the job's files with those of the plain search, and read the counts
+// of what ran.
+struct TractWalkPaths {
+    // False: every search runs on the frame, as with one worker.
+    bool on_workers = true;
+    // What the workers found in the passes of a walk step is kept within this
+    // many bytes; a step whose findings outgrow it is judged afresh in every
+    // pass.
+    std::size_t memo_bytes = std::size_t{32} << 20;
+    struct Counts {
+        long kept_searches = 0;     // searches judged in stages with the step's findings kept
+        long dropped_searches = 0;  // searches judged afresh, without the step's findings
+        long slices = 0;            // slices of units the latter were judged in
+        long sugars_kept = 0;       // of the latter, those with the units' sugar verdicts kept
+        long outgrown = 0;          // steps whose findings outgrew the bound in a pass
+    } counts;
+};
+TractWalkPaths& tract_walk_paths();
 
 struct WalkMemo;
 
@@ -112,11 +134,11 @@ class TractPhase {
     // were set before.
     void search_listed_units(SearchPoint& p, const std::vector<int>& units, int& n);
     // The units judged on the workers' frames (walk_units.cpp): every unit's
-    // passing entries in the search's order, taken up by the keep rule here;
-    // the last units that left anything in the frame are then searched on the
-    // frame again, so that the frame and the acceptance records end as the
-    // search in full leaves them. False (and nothing done) when the step is
-    // not one the workers can judge.
+    // passing entries in the search's order, taken up by the keep rule here
+    // (all but the search's last build); the last units that left anything
+    // in the frame are then searched on the frame again, so that the frame
+    // and the acceptance records end as the search in full leaves them.
+    // False (and nothing done) when the step is not one the workers can judge.
     bool search_on_workers(SearchPoint& p, int& n);
     // The nucleotide before, built on its anchor, places C4' and O1' of b; the
     // frame positions 9..12 are saved for every grid point.
@@ -173,12 +195,12 @@ class TractPhase {
     // target's sugar is placed, its kept torsions.
     struct JoinPoint {
         int b = 0, jt = 0;
-        bool at_once = false;  // the join from the tract's last base: its end solution
-        bool at_first = false;  // the join of the strand's first base: its own solutions
-        float jt_score = 0.0f;  // the target's score before the join
+        bool at_once = false;     // the join from the tract's last base: its end solution
+        bool at_first = false;    // the join of the strand's first base: its own solutions
+        float jt_score = 0.0f;    // the target's score before the join
         float ring_score = 0.0f;  // sugar score of b + 1 on the candidate being tested
-        int count = 0;         // candidates of b
-        int kind_next = 0;     // base kind of b + 1
+        int count = 0;            // candidates of b
+        int kind_next = 0;        // base kind of b + 1
         bool std_next = false;
         int c1_cur = 0, c1_next = 0;  // structure atoms of the C1's of b and b + 1
         float t5 = 0.0f, t7 = 0.0f;
@@ -232,16 +254,17 @@ class TractPhase {
     // What the workers found in the passes of the current walk step.
     std::shared_ptr<WalkMemo> walk_memo_;
     // While units the workers judged are searched again on the frame: the
-    // entries to test on a grid point and angle step, those that passed the
-    // closure windows and the last entry (the others leave nothing that the
-    // next entry tested does not set again).
+    // entries to test on a grid point and angle step, those whose traces no
+    // later entry sets again (the last that passes the closure windows, the
+    // search's last build and the library's last entry).
     std::function<bool(const SearchPoint&, int, std::vector<int>&)> replay_lists_;
     // And the verdict of a build on a grid point, angle step and entry that
-    // the workers judged: 1 clear, 0 clashes, -1 to be built on the frame
-    // (the search's last build, whose atoms the frame keeps).
+    // the workers judged: 1 clear, 0 not to be kept here (it clashes, or the
+    // workers' list took it up), -1 to be built on the frame (the search's
+    // last build, whose atoms the frame keeps).
     std::function<int(const SearchPoint&, int, int)> replay_verdict_;
-    int joined_base_ = 0;       // base joined through solutions its step appended (0 none)
-    bool at_first_ = false;     // the join of the strand's first base to a tract at its second
+    int joined_base_ = 0;    // base joined through solutions its step appended (0 none)
+    bool at_first_ = false;  // the join of the strand's first base to a tract at its second
 };
 
 }  // namespace modelling

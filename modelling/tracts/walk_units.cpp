@@ -6,21 +6,29 @@
 // point, the library rows, the tolerances and the clash distance. The workers
 // judge the units on frames of their own with the same placements and tests;
 // the search then takes up their passing entries in its own order through the
-// keep rule, which is all that depends on the order.
+// keep rule, which is all that depends on the order. Most units fail the
+// sugar tests at once and a few carry nearly all the builds, so a unit's work
+// is split: its sugar and C3' tests, the closure list of each of its angle
+// steps, and each build still needed are pieces of their own, shared out to
+// all workers.
 //
 // What a unit leaves in the frame and the acceptance records (positions,
 // torsions, row 7, the last sugar and closure scores, the code of the next
 // candidate slot) is overwritten by any later unit that gets as far. The last
 // unit to get to each of these points, and the last unit, are therefore
-// searched on the frame once more (taking the workers' verdicts for every
-// build but the search's last): the frame then ends as the search in full
-// leaves it.
+// searched on the frame once more, testing only the entries whose traces no
+// later entry sets again and making only the search's last build: the frame
+// then ends as the search in full leaves it.
 //
 // The passes of one walk step (a base and its previous-base set, searched
 // again after every relaxation) differ only in tolerances and clash distance:
-// what each unit found is kept across them, within a bound on its size.
+// what each unit found is kept across them, within a bound on its size; a
+// step whose findings outgrow it is judged afresh in every pass, in slices of
+// units whose findings fit.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -42,10 +50,10 @@ constexpr int kRows = 60;  // rows and positions a worker frame mirrors (the uni
 // How far a unit got: each point it reaches leaves something in the frame or
 // the acceptance records that only a later unit reaching it overwrites.
 enum Reached : std::uint8_t {
-    kC1Fits = 1,     // C2', C3' placed and T12 set
-    kRingScored = 2,  // TOLSUG(6)
-    kRingFits = 4,    // T7 of the angle steps
-    kLibrary = 8,     // the sugar placed again, row 7 and position 7 of the entries
+    kC1Fits = 1,          // C2', C3' placed and T12 set
+    kRingScored = 2,      // TOLSUG(6)
+    kRingFits = 4,        // T7 of the angle steps
+    kLibrary = 8,         // the sugar placed again, row 7 and position 7 of the entries
     kClosureScored = 16,  // TOLBB(6)
     kBuilt = 32,          // the nucleotides at 4..39, T7..T21, the next slot's code
 };
@@ -83,17 +91,36 @@ struct UnitMemo {
     std::vector<std::uint32_t> start;  // angle step a's entries: start[a - 1] .. start[a]
 };
 
+// A unit's sugar verdict and C3' tests alone, kept across the passes of a
+// step whose findings in full outgrow their bound.
+struct SugarRecord {
+    UnitMemo::Sugar sugar = UnitMemo::kUnknown;
+    bool c3_known = false;
+    float score = 0.0f;
+    std::uint64_t c3 = 0;  // bit a - 1: angle step a passed the C3' test
+};
+
 }  // namespace
 
 // The units' findings of the passes of one walk step (a base and its
 // previous-base set, by the entries' torsions), with a bound on their size.
 struct WalkMemo {
-    static constexpr std::size_t kBound = std::size_t{32} << 20;  // bytes
     int b = 0;
     std::vector<float> anchor_tor;
     std::vector<UnitMemo> units;
-    bool dropped = false;  // outgrew its bound: the step's passes judge afresh
-    std::size_t bytes = 0;  // the units and what they hold
+    bool dropped = false;      // outgrew its bound: the step's passes judge afresh
+    std::size_t bytes = 0;     // the units and what they hold
+    std::size_t per_unit = 0;  // bytes a unit held when the memo was dropped
+    // Once dropped, the units' sugar records when they fit in the bound, and
+    // the sugar windows they were found at.
+    std::vector<SugarRecord> sugars;
+    float sugar_bond = -1.0f, sugar_angle = -1.0f;
+    // Per unit, a verdict that holds at any tolerance and clash distance,
+    // read without the unit's findings: 0 none, else the unit's Reached
+    // bits plus one (its sugar failed a chirality test).
+    std::vector<std::uint8_t> settled;
+    // The findings of one slice of units while the step is judged afresh.
+    std::vector<UnitMemo> slice;
     // A vector's block as the allocator holds it: its bytes rounded up to 16
     // and a 16-byte header.
     static std::size_t block(std::size_t bytes) {
@@ -111,14 +138,14 @@ struct WalkProbe {
     explicit WalkProbe(const geometry::KernelSettings& k) : frame(k) {}
     geometry::Frame frame;
     std::vector<int> entries;
-    std::vector<Passing> passing;
     // Padding keeps the workers' probes off each other's cache lines.
     char pad[64] = {};
 };
 
 std::vector<std::unique_ptr<WalkProbe>>& walk_probes(const geometry::KernelSettings& k, int n) {
     static std::vector<std::unique_ptr<WalkProbe>> probes;
-    while (probes.size() < static_cast<std::size_t>(n)) probes.push_back(std::make_unique<WalkProbe>(k));
+    while (probes.size() < static_cast<std::size_t>(n))
+        probes.push_back(std::make_unique<WalkProbe>(k));
     return probes;
 }
 
@@ -127,8 +154,8 @@ struct StepInputs {
     const nucleotide::ModellingState* s = nullptr;
     const nucleotide::BaseCells* cells = nullptr;
     nucleotide::BackboneCodes codes{};
-    float prev[4][3], cur[4][3];  // positions 1..4 for b - 1 and for b
-    float c1_next[3], glyc[3];    // the C1' of b + 1 and its glycosidic point
+    float prev[4][3], cur[4][3];    // positions 1..4 for b - 1 and for b
+    float c1_next[3], glyc[3];      // the C1' of b + 1 and its glycosidic point
     std::vector<float> anchor_tor;  // T5..T12 of each entry of the previous-base set
     int pairs = 0, N6 = 0, N7 = 0;
     float step5 = 0, step6 = 0, step7 = 0;
@@ -224,26 +251,70 @@ void place_sugar(geometry::Frame& f, const StepInputs& in, float t5, float t6) {
     f.COORD(5, 6);
 }
 
-// One unit on a worker frame, as the search's sugar_closes, angle_steps and
-// library_entries run it; its passing entries appended to the probe's list.
-// Returns how far it got. The frame holds the unit's nucleotide before (positions 9..12
-// in `kept`, T12 in t12).
+// A unit's grid point: its torsions T5 and T6.
+void unit_torsions(const StepInputs& in, int unit, float& t5, float& t6) {
+    const int q = unit % in.pairs;
+    t5 = static_cast<float>(q / in.N6) * in.step5;
+    t6 = static_cast<float>(q % in.N6) * in.step6;
+}
+
+// The nucleotide before on entry `anchor` of the previous-base set, as
+// build_on_anchor places it: positions 9..12 in `kept`, its T12 in t12.
+void nucleotide_before(geometry::Frame& g, const StepInputs& in, int anchor, float kept[4][3],
+                       float& t12) {
+    set_positions(g, in.prev, 4);
+    set_anchor_torsions(g, in, anchor);
+    t12 = g.FRMTOR(12);
+    nucleotide::template_row7(g);
+    g.COORD(5, 12);
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k) kept[i][k] = g.xyz(9 + i, k + 1);
+}
+
+// The build verdict of an entry at clash distance D from what the passes
+// before found: 1 clear, 0 clashes, -1 unknown (to be built). A build clear
+// of every limit at D is clear at any smaller D (every limit shrinks with D),
+// one that clashes at D clashes at any larger D.
+int known_verdict(const EntryMemo& em, float D) {
+    if (D <= em.clear_at) return 1;
+    Witness w;
+    w.kind = static_cast<Witness::Kind>(em.witness_kind);
+    w.distance = em.witness;
+    if (D >= em.clash_at || w.proves_clash_at(D)) return 0;
+    return -1;
+}
+
+// The build of entry em on the unit's angle step a7 at the step's clash
+// distance, its finding kept in em; true when it stands clear.
+bool entry_builds_clear(geometry::Frame& f, const StepInputs& in, int unit, int anchor, int a7,
+                        EntryMemo& em) {
+    float t5 = 0.0f, t6 = 0.0f;
+    unit_torsions(in, unit, t5, t6);
+    place_sugar(f, in, t5, t6);
+    Witness found;
+    const bool clear = unit_builds_clear(f, in, anchor, a7, em.e, found);
+    if (clear) {
+        em.clear_at = in.D;
+    } else {
+        em.clash_at = in.D;
+        em.witness_kind = found.kind;
+        em.witness = found.distance;
+    }
+    return clear;
+}
+
+// A unit's sugar on a worker frame, as the search's sugar_closes runs it,
+// and the C3' test of every angle step; how far it got, up to kLibrary. The
+// frame holds the unit's nucleotide before (positions 9..12 in `kept`, T12
+// in t12).
 //
 // What the unit found in the passes before at the same base and on the same
 // previous-base set stands in `m`: its sugar (at the sugar windows it was
-// tested with), the C3' test of every angle step (no tolerance), the entries
-// that pass the closure windows with their scores (at the backbone windows),
-// and each entry's build verdict by clash distance: a build clear of every
-// limit at D is clear at any smaller D (every limit shrinks with D), and one
-// that clashes at D clashes at any larger D.
-std::uint8_t judge_unit(WalkProbe& w, const StepInputs& in, int unit, int anchor,
-                        const float kept[4][3], float t12, UnitMemo& m) {
-    geometry::Frame& f = w.frame;
-    const nucleotide::ModellingState& s = *in.s;
-    const int q = unit % in.pairs;
-    const int a5 = q / in.N6 + 1, a6 = q % in.N6 + 1;
-    const float t5 = static_cast<float>(a5 - 1) * in.step5;
-    const float t6 = static_cast<float>(a6 - 1) * in.step6;
+// tested with) and the C3' test of every angle step (no tolerance).
+std::uint8_t judge_sugar(geometry::Frame& f, const StepInputs& in, int unit, const float kept[4][3],
+                         float t12, UnitMemo& m) {
+    float t5 = 0.0f, t6 = 0.0f;
+    unit_torsions(in, unit, t5, t6);
     std::uint8_t reached = 0;
     // The sugar over the nucleotide before, C2' and C3' placed.
     bool placed = false;
@@ -256,8 +327,10 @@ std::uint8_t judge_unit(WalkProbe& w, const StepInputs& in, int unit, int anchor
         f.FRMTOR(12) = t12;
         placed = true;
     };
-    if (!(m.sugar != UnitMemo::kUnknown && m.sugar_bond == in.sug_bond &&
-          m.sugar_angle == in.sug_angle)) {
+    // The chirality tests know no tolerance: only the ring's verdict is
+    // found again at other sugar windows.
+    const bool windows_known = m.sugar_bond == in.sug_bond && m.sugar_angle == in.sug_angle;
+    if (m.sugar == UnitMemo::kUnknown) {
         sugar_on_anchor();
         m.sugar_bond = in.sug_bond;
         m.sugar_angle = in.sug_angle;
@@ -270,15 +343,20 @@ std::uint8_t judge_unit(WalkProbe& w, const StepInputs& in, int unit, int anchor
         } else {
             m.sugar = UnitMemo::kScored;
         }
+    } else if ((m.sugar == UnitMemo::kNoWindow || m.sugar == UnitMemo::kScored) && !windows_known) {
+        sugar_on_anchor();
+        m.sugar_bond = in.sug_bond;
+        m.sugar_angle = in.sug_angle;
+        m.sugar = nucleotide::sugar_ring_score(f, in.sug_bond, in.sug_angle, m.sugar_score)
+                      ? UnitMemo::kScored
+                      : UnitMemo::kNoWindow;
     }
     if (m.sugar == UnitMemo::kNoC1) return reached;
     reached |= kC1Fits;
     if (m.sugar != UnitMemo::kScored) return reached;
     reached |= kRingScored;
-    const float sugar = m.sugar_score;
-    if (!(sugar <= in.sug_limit)) return reached;
+    if (!(m.sugar_score <= in.sug_limit)) return reached;
     reached |= kRingFits;
-    // The C3' test of every angle step.
     if (m.c3.empty()) {
         if (!placed) sugar_on_anchor();
         m.c3.assign(static_cast<std::size_t>(in.N7), 0);
@@ -287,89 +365,256 @@ std::uint8_t judge_unit(WalkProbe& w, const StepInputs& in, int unit, int anchor
             m.c3[a7 - 1] = nucleotide::c3_chirality_fits(f, 1) ? 1 : 0;
         }
     }
-    const bool lists_known = m.closure_bond == in.bb_bond && m.closure_angle == in.bb_angle;
-    if (!lists_known) {
-        m.closure_bond = in.bb_bond;
-        m.closure_angle = in.bb_angle;
-    }
-    std::vector<EntryMemo> fresh;
-    std::vector<std::uint32_t> fresh_start;
-    if (!lists_known) fresh_start.assign(static_cast<std::size_t>(in.N7) + 1, 0);
-    for (int a7 = 1; a7 <= in.N7; ++a7) {
-        if (!m.c3[a7 - 1]) {
-            if (!lists_known) fresh_start[a7] = static_cast<std::uint32_t>(fresh.size());
-            continue;
-        }
-        reached |= kLibrary;
-        const float t7 = static_cast<float>(a7 - 1) * in.step7;
-        const float offset = t7 - 180.0f;
-        if (!lists_known) {
-            // The entries that pass the closure windows, with their scores;
-            // the build verdicts of an entry listed before carry over.
-            place_sugar(f, in, t5, t6);
-            const bool listed = closure_entries_on(s, f, in.c1_next, in.glyc, offset, w.entries);
-            const int count = listed ? static_cast<int>(w.entries.size()) : s.lib.NLIBT;
-            std::size_t old = m.start.empty() ? 0 : m.start[a7 - 1];
-            const std::size_t old_end = m.start.empty() ? 0 : m.start[a7];
-            for (int x = 0; x < count; ++x) {
-                const int e = listed ? w.entries[x] : x + 1;
-                f.FRMBL(7) = static_cast<float>(s.lib.LIBBL7(e)) / 10.0f;
-                f.FRMBA(7) = static_cast<float>(s.lib.LIBBA7(e)) / 10.0f;
-                f.FRMTOR(7) = static_cast<float>(s.lib.LIBTO7(e)) / 10.0f + offset;
-                f.COORD(7, 7);
-                const float x7[3] = {f.xyz(7, 1), f.xyz(7, 2), f.xyz(7, 3)};
-                float score = 0.0f;
-                if (!nucleotide::closure_score(x7, in.c1_next, in.glyc, in.bb_bond, in.bb_angle,
-                                               score))
-                    continue;
-                EntryMemo em;
-                em.e = e;
-                em.score = score;
-                while (old < old_end && m.entries[old].e < e) ++old;
-                if (old < old_end && m.entries[old].e == e) {
-                    em = m.entries[old];
-                    em.score = score;
-                }
-                fresh.push_back(em);
-            }
-            fresh_start[a7] = static_cast<std::uint32_t>(fresh.size());
-        }
-        std::vector<EntryMemo>& list = lists_known ? m.entries : fresh;
-        const std::size_t first = lists_known ? m.start[a7 - 1] : fresh_start[a7 - 1];
-        const std::size_t last = lists_known ? m.start[a7] : fresh_start[a7];
-        for (std::size_t x = first; x < last; ++x) {
-            EntryMemo& em = list[x];
-            reached |= kClosureScored;
-            if (!(em.score <= in.bb_limit)) continue;
-            reached |= kBuilt;
-            bool clear;
-            Witness known;
-            known.kind = static_cast<Witness::Kind>(em.witness_kind);
-            known.distance = em.witness;
-            if (in.D <= em.clear_at) {
-                clear = true;
-            } else if (in.D >= em.clash_at || known.proves_clash_at(in.D)) {
-                clear = false;
-            } else {
-                place_sugar(f, in, t5, t6);
-                Witness found;
-                clear = unit_builds_clear(f, in, anchor, a7, em.e, found);
-                if (clear) {
-                    em.clear_at = in.D;
-                } else {
-                    em.clash_at = in.D;
-                    em.witness_kind = found.kind;
-                    em.witness = found.distance;
-                }
-            }
-            if (clear) w.passing.push_back({unit, a7, em.e, em.score + sugar, sugar});
-        }
-    }
-    if (!lists_known) {
-        m.entries.swap(fresh);
-        m.start.swap(fresh_start);
-    }
+    for (int a7 = 1; a7 <= in.N7; ++a7)
+        if (m.c3[a7 - 1]) return reached | kLibrary;
     return reached;
+}
+
+// Whether the unit's lists of entries stand for the step's backbone windows;
+// when not, the windows are noted and the lists are to be made afresh.
+bool lists_stand(const StepInputs& in, UnitMemo& m) {
+    if (m.closure_bond == in.bb_bond && m.closure_angle == in.bb_angle) return true;
+    m.closure_bond = in.bb_bond;
+    m.closure_angle = in.bb_angle;
+    return false;
+}
+
+// The entries of the unit's angle step a7 that pass the closure windows, with
+// their scores, appended to `out` in the order the search tests them; the
+// build verdicts of an entry that the unit's lists held before (in `m`) carry
+// over.
+void closure_list(WalkProbe& w, const StepInputs& in, int unit, int a7, const UnitMemo& m,
+                  std::vector<EntryMemo>& out) {
+    geometry::Frame& f = w.frame;
+    const nucleotide::ModellingState& s = *in.s;
+    float t5 = 0.0f, t6 = 0.0f;
+    unit_torsions(in, unit, t5, t6);
+    const float offset = static_cast<float>(a7 - 1) * in.step7 - 180.0f;
+    place_sugar(f, in, t5, t6);
+    const bool listed = closure_entries_on(s, f, in.c1_next, in.glyc, offset, w.entries);
+    const int count = listed ? static_cast<int>(w.entries.size()) : s.lib.NLIBT;
+    std::size_t old = m.start.empty() ? 0 : m.start[a7 - 1];
+    const std::size_t old_end = m.start.empty() ? 0 : m.start[a7];
+    for (int x = 0; x < count; ++x) {
+        const int e = listed ? w.entries[x] : x + 1;
+        f.FRMBL(7) = static_cast<float>(s.lib.LIBBL7(e)) / 10.0f;
+        f.FRMBA(7) = static_cast<float>(s.lib.LIBBA7(e)) / 10.0f;
+        f.FRMTOR(7) = static_cast<float>(s.lib.LIBTO7(e)) / 10.0f + offset;
+        f.COORD(7, 7);
+        const float x7[3] = {f.xyz(7, 1), f.xyz(7, 2), f.xyz(7, 3)};
+        float score = 0.0f;
+        if (!nucleotide::closure_score(x7, in.c1_next, in.glyc, in.bb_bond, in.bb_angle, score))
+            continue;
+        EntryMemo em;
+        em.e = e;
+        while (old < old_end && m.entries[old].e < e) ++old;
+        if (old < old_end && m.entries[old].e == e) em = m.entries[old];
+        em.score = score;
+        out.push_back(em);
+    }
+}
+
+// Of units u0..u1 - 1, the last to reach each point, into `last` where one
+// does (the others keep their value).
+void last_reaching(const std::vector<std::uint8_t>& reached, int u0, int u1,
+                   int last[kReachedKinds]) {
+    std::uint8_t seen = 0;
+    constexpr std::uint8_t all = (1u << kReachedKinds) - 1;
+    for (int u = u1 - 1; u >= u0 && seen != all; --u) {
+        const std::uint8_t fresh = reached[static_cast<std::size_t>(u)] & ~seen;
+        if (!fresh) continue;
+        for (int k = 0; k < kReachedKinds; ++k)
+            if (fresh & (1u << k)) last[k] = u;
+        seen |= fresh;
+    }
+}
+
+// The units of a walk step judged in stages, so that the few units that carry
+// nearly all the work are shared by every worker: (1) each unit's sugar and
+// C3' tests, (2) the closure lists of every (unit, angle step) still to be
+// made, (3) the lists put into the units' memos and the builds still needed
+// listed, (4) those builds, each writing only its own entry's finding, (5)
+// the passing entries gathered per chunk of units in the search's order. The
+// memo must hold every unit.
+struct ListItem {
+    int unit = 0, a7 = 0;
+};
+struct BuildItem {
+    int unit = 0, a7 = 0;
+    std::uint32_t x = 0;  // the entry's place in the unit's list
+};
+
+void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe>>& probes,
+                     const StepInputs& in, UnitMemo* memo, int u0, int u1, SugarRecord* sugars,
+                     float sugar_bond, float sugar_angle, std::uint8_t* settled, bool afresh,
+                     std::vector<std::uint8_t>& reached, std::vector<std::vector<Passing>>& found,
+                     long long& grown_total) {
+    const int units = u1 - u0;
+    const int per = std::max(1, units / (8 * pool.size()));
+    const int chunks = (units + per - 1) / per;
+    const auto U = [](int u) { return static_cast<std::size_t>(u); };
+    auto M = [&](int u) -> UnitMemo& { return memo[u - u0]; };
+    std::vector<long long> grown(U(chunks), 0);
+    std::vector<std::uint8_t> fresh(U(units), 0);
+    std::vector<std::vector<ListItem>> lists(U(chunks));
+    // (1) The sugars and C3' tests.
+    pool.run(chunks, [&](int c, int worker) {
+        geometry::Frame& g = probes[U(worker)]->frame;
+        float kept[4][3];
+        float t12 = 0.0f;
+        int anchor = 0;
+        const int last = u0 + std::min(units, (c + 1) * per);
+        for (int u = u0 + c * per; u < last; ++u) {
+            if (afresh) M(u) = UnitMemo{};
+            if (settled && settled[u]) {
+                reached[U(u)] = static_cast<std::uint8_t>(settled[u] - 1);
+                continue;
+            }
+            const int a = u / in.pairs + 1;
+            if (a != anchor) {
+                anchor = a;
+                nucleotide_before(g, in, a, kept, t12);
+            }
+            UnitMemo& m = M(u);
+            SugarRecord* rec = sugars ? &sugars[u] : nullptr;
+            if (rec && rec->sugar != UnitMemo::kUnknown) {
+                // Found in a pass before, at the windows the records hold.
+                m.sugar = rec->sugar;
+                m.sugar_bond = sugar_bond;
+                m.sugar_angle = sugar_angle;
+                m.sugar_score = rec->score;
+                if (rec->c3_known) {
+                    m.c3.resize(U(in.N7));
+                    for (int a7 = 1; a7 <= in.N7; ++a7)
+                        m.c3[U(a7 - 1)] = (rec->c3 >> (a7 - 1)) & 1u;
+                }
+            }
+            const long long before = static_cast<long long>(WalkMemo::held(m));
+            const std::uint8_t r = judge_sugar(g, in, u, kept, t12, m);
+            reached[U(u)] = r;
+            if (settled && (m.sugar == UnitMemo::kNoC1 || m.sugar == UnitMemo::kNoC4))
+                settled[u] = static_cast<std::uint8_t>(r + 1);
+            if (rec) {
+                rec->sugar = m.sugar;
+                rec->score = m.sugar_score;
+                rec->c3_known = !m.c3.empty();
+                rec->c3 = 0;
+                for (int a7 = 1; a7 <= in.N7 && rec->c3_known; ++a7)
+                    if (m.c3[U(a7 - 1)]) rec->c3 |= std::uint64_t{1} << (a7 - 1);
+            }
+            if ((r & kRingFits) && !lists_stand(in, m)) {
+                fresh[U(u - u0)] = 1;
+                for (int a7 = 1; a7 <= in.N7; ++a7)
+                    if (m.c3[a7 - 1]) lists[U(c)].push_back({u, a7});
+            }
+            grown[U(c)] += static_cast<long long>(WalkMemo::held(m)) - before;
+        }
+    });
+    // (2) The closure lists.
+    std::vector<ListItem> items;
+    for (auto& l : lists) {
+        items.insert(items.end(), l.begin(), l.end());
+        std::vector<ListItem>().swap(l);
+    }
+    const int nitems = static_cast<int>(items.size());
+    std::vector<std::vector<EntryMemo>> listed(U(nitems));
+    if (nitems > 0) {
+        const int iper = std::max(1, nitems / (8 * pool.size()));
+        pool.run((nitems + iper - 1) / iper, [&](int c, int worker) {
+            WalkProbe& w = *probes[U(worker)];
+            const int last = std::min(nitems, (c + 1) * iper);
+            for (int i = c * iper; i < last; ++i) {
+                const ListItem& it = items[U(i)];
+                closure_list(w, in, it.unit, it.a7, M(it.unit), listed[U(i)]);
+            }
+        });
+    }
+    // (3) The lists into the memos; the builds whose verdict at this clash
+    // distance is unknown.
+    std::vector<std::vector<BuildItem>> builds(U(chunks));
+    pool.run(chunks, [&](int c, int) {
+        const int last = u0 + std::min(units, (c + 1) * per);
+        for (int u = u0 + c * per; u < last; ++u) {
+            if (!(reached[U(u)] & kRingFits)) continue;
+            UnitMemo& m = M(u);
+            if (fresh[U(u - u0)]) {
+                const long long before = static_cast<long long>(WalkMemo::held(m));
+                auto at = std::lower_bound(items.begin(), items.end(), u,
+                                           [](const ListItem& x, int v) { return x.unit < v; });
+                std::size_t total = 0;
+                for (auto i = at; i != items.end() && i->unit == u; ++i)
+                    total += listed[U(static_cast<int>(i - items.begin()))].size();
+                std::vector<EntryMemo> entries;
+                entries.reserve(total);
+                std::vector<std::uint32_t> start(U(in.N7) + 1, 0);
+                for (int a7 = 1; a7 <= in.N7; ++a7) {
+                    if (at != items.end() && at->unit == u && at->a7 == a7) {
+                        auto& l = listed[U(static_cast<int>(at - items.begin()))];
+                        entries.insert(entries.end(), l.begin(), l.end());
+                        std::vector<EntryMemo>().swap(l);
+                        ++at;
+                    }
+                    start[U(a7)] = static_cast<std::uint32_t>(entries.size());
+                }
+                m.entries.swap(entries);
+                m.start.swap(start);
+                grown[U(c)] += static_cast<long long>(WalkMemo::held(m)) - before;
+            }
+            std::uint8_t r = reached[U(u)];
+            for (int a7 = 1; a7 <= in.N7; ++a7) {
+                if (!m.c3[a7 - 1]) continue;
+                for (std::uint32_t x = m.start[U(a7 - 1)]; x < m.start[U(a7)]; ++x) {
+                    const EntryMemo& em = m.entries[x];
+                    r |= kClosureScored;
+                    if (!(em.score <= in.bb_limit)) continue;
+                    r |= kBuilt;
+                    if (known_verdict(em, in.D) < 0) builds[U(c)].push_back({u, a7, x});
+                }
+            }
+            reached[U(u)] = r;
+        }
+    });
+    std::vector<ListItem>().swap(items);
+    std::vector<std::vector<EntryMemo>>().swap(listed);
+    // (4) The builds.
+    std::vector<BuildItem> all;
+    for (auto& b : builds) {
+        all.insert(all.end(), b.begin(), b.end());
+        std::vector<BuildItem>().swap(b);
+    }
+    const int nbuilds = static_cast<int>(all.size());
+    if (nbuilds > 0) {
+        const int bper = std::max(1, nbuilds / (8 * pool.size()));
+        pool.run((nbuilds + bper - 1) / bper, [&](int c, int worker) {
+            geometry::Frame& g = probes[U(worker)]->frame;
+            const int last = std::min(nbuilds, (c + 1) * bper);
+            for (int i = c * bper; i < last; ++i) {
+                const BuildItem& b = all[U(i)];
+                entry_builds_clear(g, in, b.unit, b.unit / in.pairs + 1, b.a7,
+                                   M(b.unit).entries[b.x]);
+            }
+        });
+    }
+    // (5) The passing entries, per chunk of units.
+    std::vector<std::vector<Passing>> mine(U(chunks));
+    pool.run(chunks, [&](int c, int) {
+        const int last = u0 + std::min(units, (c + 1) * per);
+        for (int u = u0 + c * per; u < last; ++u) {
+            if (!(reached[U(u)] & kBuilt)) continue;
+            const UnitMemo& m = M(u);
+            const float sugar = m.sugar_score;
+            for (int a7 = 1; a7 <= in.N7; ++a7) {
+                if (!m.c3[a7 - 1]) continue;
+                for (std::uint32_t x = m.start[U(a7 - 1)]; x < m.start[U(a7)]; ++x) {
+                    const EntryMemo& em = m.entries[x];
+                    if (em.score <= in.bb_limit && known_verdict(em, in.D) == 1)
+                        mine[U(c)].push_back({u, a7, em.e, em.score + sugar, sugar});
+                }
+            }
+        }
+    });
+    for (auto& l : mine) found.push_back(std::move(l));
+    for (const long long g : grown) grown_total += g;
 }
 
 }  // namespace
@@ -380,6 +625,7 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
     auto& bb = s.bb;
     auto& so = s.sol;
     rt::WorkerPool& pool = rt::WorkerPool::shared();
+    if (!tract_walk_paths().on_workers) return false;
     const int N5 = bb.N5, N6 = bb.N6, N7 = bb.N7;
     if (p.b >= last_ || pool.size() < 2 || N5 < 1 || N6 < 1 || N7 < 1 || prevset_ < 1) return false;
     const int pairs = N5 * N6;
@@ -460,145 +706,162 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
     in.near = bb.FLCLSH;
     in.molecules = bb.FLMOL == 1;
 
-    // Units in chunks of consecutive numbers; a chunk's passing entries and
-    // every unit's reach.
-    const int units = static_cast<int>(total);
     // The findings of the step's passes before, kept while the base and the
     // previous-base set stay (a memo dropped for its size stays dropped).
+    TractWalkPaths& paths = tract_walk_paths();
+    const int units = static_cast<int>(total);
     if (!walk_memo_) walk_memo_ = std::make_shared<WalkMemo>();
     WalkMemo& memo = *walk_memo_;
     if (memo.b != p.b || memo.anchor_tor != in.anchor_tor) {
         memo.b = p.b;
         memo.anchor_tor = in.anchor_tor;
-        memo.dropped = static_cast<std::size_t>(units) * sizeof(UnitMemo) > WalkMemo::kBound;
+        memo.dropped = static_cast<std::size_t>(units) * sizeof(UnitMemo) > paths.memo_bytes;
         std::vector<UnitMemo>().swap(memo.units);
         if (!memo.dropped) memo.units.resize(static_cast<std::size_t>(units));
         memo.bytes = static_cast<std::size_t>(units) * sizeof(UnitMemo);
+        memo.per_unit = 0;
+        std::vector<SugarRecord>().swap(memo.sugars);
+        std::vector<std::uint8_t>().swap(memo.settled);
+        std::vector<UnitMemo>().swap(memo.slice);
+        if (static_cast<std::size_t>(units) <= paths.memo_bytes)
+            memo.settled.assign(static_cast<std::size_t>(units), 0);
     }
+    std::uint8_t* settled = memo.settled.empty() ? nullptr : memo.settled.data();
 
-    const int per = std::max(1, units / (8 * pool.size()));
-    const int chunks = (units + per - 1) / per;
     std::vector<std::uint8_t> reached(static_cast<std::size_t>(units), 0);
-    std::vector<std::vector<Passing>> found(static_cast<std::size_t>(chunks));
-    std::vector<long long> grown(static_cast<std::size_t>(chunks), 0);
-    pool.run(chunks, [&](int c, int worker) {
-        WalkProbe& w = *(*probes)[worker];
-        geometry::Frame& g = w.frame;
-        w.passing.clear();
-        float kept[4][3];
-        float t12 = 0.0f;
-        int anchor = 0;
-        const int last = std::min(units, (c + 1) * per);
-        for (int u = c * per; u < last; ++u) {
-            const int a = u / pairs + 1;
-            if (a != anchor) {
-                // The nucleotide before on entry a, as build_on_anchor places it.
-                anchor = a;
-                set_positions(g, in.prev, 4);
-                set_anchor_torsions(g, in, a);
-                t12 = g.FRMTOR(12);
-                nucleotide::template_row7(g);
-                g.COORD(5, 12);
-                for (int i = 0; i < 4; ++i)
-                    for (int k = 0; k < 3; ++k) kept[i][k] = g.xyz(9 + i, k + 1);
-            }
-            UnitMemo fresh;
-            UnitMemo& m = memo.dropped ? fresh : memo.units[static_cast<std::size_t>(u)];
-            const long long before = static_cast<long long>(WalkMemo::held(m));
-            reached[static_cast<std::size_t>(u)] = judge_unit(w, in, u, a, kept, t12, m);
-            grown[static_cast<std::size_t>(c)] += static_cast<long long>(WalkMemo::held(m)) - before;
+    std::vector<std::vector<Passing>> found;
+    const bool kept = !memo.dropped;
+    // Without the step's memo, the findings of the units searched again on
+    // the frame (below), kept from the slices they were judged in.
+    std::map<int, UnitMemo> slice_memos;
+    if (kept) {
+        ++paths.counts.kept_searches;
+        long long grown = 0;
+        judge_in_stages(pool, *probes, in, memo.units.data(), 0, units, nullptr, 0.0f, 0.0f,
+                        settled, false, reached, found, grown);
+        memo.bytes += static_cast<std::size_t>(grown);
+    } else {
+        // Judged afresh, in slices of units whose findings stay within half
+        // the bound (sized from what a unit held so far): a pass makes its
+        // fresh lists beside them.
+        ++paths.counts.dropped_searches;
+        // The units' sugar verdicts and C3' tests are kept when they fit.
+        if (memo.sugars.empty() && N7 <= 64 &&
+            static_cast<std::size_t>(units) * sizeof(SugarRecord) <= paths.memo_bytes)
+            memo.sugars.resize(static_cast<std::size_t>(units));
+        SugarRecord* sugars = memo.sugars.empty() ? nullptr : memo.sugars.data();
+        if (sugars) ++paths.counts.sugars_kept;
+        std::vector<UnitMemo>& slice = memo.slice;
+        std::size_t per_unit = std::max(memo.per_unit, sizeof(UnitMemo));
+        const int least = 8 * pool.size();
+        int ref[kReachedKinds + 1];
+        for (int& r : ref) r = -1;
+        for (int u0 = 0; u0 < units;) {
+            const std::size_t fit = paths.memo_bytes / (2 * per_unit);
+            const int count = static_cast<int>(std::max<std::size_t>(
+                static_cast<std::size_t>(least),
+                std::min<std::size_t>(static_cast<std::size_t>(units - u0), fit)));
+            const int u1 = std::min(units, u0 + count);
+            ++paths.counts.slices;
+            if (slice.size() < static_cast<std::size_t>(u1 - u0))
+                slice.resize(static_cast<std::size_t>(u1 - u0));
+            long long grown = 0;
+            judge_in_stages(pool, *probes, in, slice.data(), u0, u1, sugars, memo.sugar_bond,
+                            memo.sugar_angle, settled, true, reached, found, grown);
+            const std::size_t bytes = static_cast<std::size_t>(u1 - u0) * sizeof(UnitMemo) +
+                                      static_cast<std::size_t>(grown);
+            per_unit = std::max(per_unit, bytes / static_cast<std::size_t>(u1 - u0) + 1);
+            last_reaching(reached, u0, u1, ref);
+            ref[kReachedKinds] = u1 - 1;
+            for (const int r : ref)
+                if (r >= u0 && !slice_memos.count(r))
+                    slice_memos[r] = std::move(slice[static_cast<std::size_t>(r - u0)]);
+            for (auto it = slice_memos.begin(); it != slice_memos.end();)
+                it = std::find(std::begin(ref), std::end(ref), it->first) == std::end(ref)
+                         ? slice_memos.erase(it)
+                         : std::next(it);
+            u0 = u1;
         }
-        found[static_cast<std::size_t>(c)] = w.passing;
-    });
-
-    for (const long long g : grown) memo.bytes += static_cast<std::size_t>(g);
-    if (!memo.dropped && memo.bytes > WalkMemo::kBound) {
-        memo.dropped = true;
-        std::vector<UnitMemo>().swap(memo.units);
+        memo.sugar_bond = in.sug_bond;
+        memo.sugar_angle = in.sug_angle;
     }
+    auto memo_of = [&](int u) -> const UnitMemo& {
+        return kept ? memo.units[static_cast<std::size_t>(u)] : slice_memos.at(u);
+    };
 
     // The units to search again on the frame: of every point that some unit
     // reached, the last unit to reach it, and the last unit. Each point's
     // unit leaves in the frame what the search in full leaves there (a unit
-    // that gets further also gets past every point before), and the entry
-    // builds before them leave what their own entry's build leaves.
+    // that gets further also gets past every point before).
     int last_of[kReachedKinds];
     for (int k = 0; k < kReachedKinds; ++k) last_of[k] = -1;
-    for (int u = 0; u < units; ++u)
-        for (int k = 0; k < kReachedKinds; ++k)
-            if (reached[static_cast<std::size_t>(u)] & (1u << k)) last_of[k] = u;
+    last_reaching(reached, 0, units, last_of);
     std::vector<int> again{units - 1};
     for (int k = 0; k < kReachedKinds; ++k)
         if (last_of[k] >= 0) again.push_back(last_of[k]);
     std::sort(again.begin(), again.end());
     again.erase(std::unique(again.begin(), again.end()), again.end());
-    // No unit after the first of them builds: the passing entries of the
-    // units before it go through the keep rule, the entries' CNDUSE as the
-    // search sets them, and the first keeps its own on the frame.
-    const int from = again.front();
+    // The last unit that builds is the first of them (a unit that builds
+    // reaches every point before).
+    const int builder = last_of[5];
     for (int i = 1; i <= prevset_; ++i) so.CNDUSE(i) = 0;
-    for (const auto& list : found) {
-        for (const Passing& x : list) {
-            if (x.unit >= from) break;
-            const int anchor = x.unit / pairs + 1;
-            const int slot = tract_keep_slot(so, n, bb.NKEEP, x.score, p.uncapped);
-            if (slot == 0) continue;
-            so.CNDUSE(anchor) = 1;
-            so.CNDLNK(slot) = first_after_ && !given_anchors_ ? j0_ : anchor;
-            so.CURSUG(slot) = x.unit % pairs + 1;
-            so.CURV2(slot) = x.a7;
-            so.CURBB(slot) = x.e;
-            so.CNDSCR(slot) = x.score;
-            so.CNDSC2(slot) = x.sugar;
-        }
-    }
-    if (!memo.dropped) {
-        replay_lists_ = [&](const SearchPoint& q, int a7, std::vector<int>& entries) {
-            const UnitMemo& m = memo.units[static_cast<std::size_t>((q.anchor - 1) * pairs + q.pair - 1)];
-            entries.clear();
-            for (std::uint32_t x = m.start[a7 - 1]; x < m.start[a7]; ++x)
-                entries.push_back(m.entries[x].e);
-            const int nlib = s.lib.NLIBT;
-            if (nlib >= 1 && (entries.empty() || entries.back() != nlib)) entries.push_back(nlib);
-            return true;
-        };
-    }
-    if (!memo.dropped) {
-        // The last unit that builds: its last build is the search's last.
-        const int builder = last_of[5];
-        int last_a7 = 0, last_e = 0;
-        if (builder >= 0) {
-            const UnitMemo& m = memo.units[static_cast<std::size_t>(builder)];
-            for (int a7 = 1; a7 <= N7; ++a7) {
-                if (!m.c3[a7 - 1]) continue;
-                for (std::uint32_t x = m.start[a7 - 1]; x < m.start[a7]; ++x) {
-                    if (m.entries[x].score <= in.bb_limit) {
-                        last_a7 = a7;
-                        last_e = m.entries[x].e;
-                    }
+    auto keep = [&](const Passing& x) {
+        const int anchor = x.unit / pairs + 1;
+        const int slot = tract_keep_slot(so, n, bb.NKEEP, x.score, p.uncapped);
+        if (slot == 0) return;
+        so.CNDUSE(anchor) = 1;
+        so.CNDLNK(slot) = first_after_ && !given_anchors_ ? j0_ : anchor;
+        so.CURSUG(slot) = x.unit % pairs + 1;
+        so.CURV2(slot) = x.a7;
+        so.CURBB(slot) = x.e;
+        so.CNDSCR(slot) = x.score;
+        so.CNDSC2(slot) = x.sugar;
+    };
+
+    // With every verdict known, only the search's last build is made on the
+    // frame: every build sets again everything an earlier one leaves there
+    // (positions 4..39, T7..T21, the next slot's code). The passing entries
+    // go through the keep rule in the search's order, but for that last
+    // build, which the frame keeps when it stands clear.
+    int last_a7 = 0, last_e = 0;
+    if (builder >= 0) {
+        const UnitMemo& m = memo_of(builder);
+        for (int a7 = 1; a7 <= N7; ++a7) {
+            if (!m.c3[a7 - 1]) continue;
+            for (std::uint32_t x = m.start[a7 - 1]; x < m.start[a7]; ++x) {
+                if (m.entries[x].score <= in.bb_limit) {
+                    last_a7 = a7;
+                    last_e = m.entries[x].e;
                 }
             }
         }
-        replay_verdict_ = [&, builder, last_a7, last_e](const SearchPoint& q, int a7, int e) {
-            const int u = (q.anchor - 1) * pairs + q.pair - 1;
-            if (u == builder && a7 == last_a7 && e == last_e) return -1;
-            const UnitMemo& m = memo.units[static_cast<std::size_t>(u)];
-            const auto first = m.entries.begin() + m.start[a7 - 1];
-            const auto last = m.entries.begin() + m.start[a7];
-            const auto at = std::lower_bound(
-                first, last, e, [](const EntryMemo& x, int v) { return x.e < v; });
-            if (at != last && at->e == e) {
-                const EntryMemo& em = *at;
-                if (in.D <= em.clear_at) return 1;
-                if (in.D >= em.clash_at) return 0;
-                Witness w;
-                w.kind = static_cast<Witness::Kind>(em.witness_kind);
-                w.distance = em.witness;
-                return w.proves_clash_at(in.D) ? 0 : -1;
-            }
-            return -1;
-        };
     }
+    for (const auto& list : found)
+        for (const Passing& x : list)
+            if (!(x.unit == builder && x.a7 == last_a7 && x.e == last_e)) keep(x);
+    std::vector<std::vector<Passing>>().swap(found);
+    // On a grid point and angle step the units searched again test only the
+    // entries that leave anything the later ones do not set again: the last
+    // that passes the closure windows (TOLBB(6)), the search's last build and
+    // the library's last entry (row 7 and position 7); every other build is
+    // taken as rejected, its entry kept above when it passed.
+    replay_lists_ = [&](const SearchPoint& q, int a7, std::vector<int>& entries) {
+        const int u = (q.anchor - 1) * pairs + q.pair - 1;
+        const UnitMemo& m = memo_of(u);
+        entries.clear();
+        if (u == builder && a7 == last_a7) entries.push_back(last_e);
+        if (m.start[a7] > m.start[a7 - 1]) {
+            const int e = m.entries[m.start[a7] - 1].e;
+            if (entries.empty() || entries.back() != e) entries.push_back(e);
+        }
+        const int nlib = s.lib.NLIBT;
+        if (nlib >= 1 && (entries.empty() || entries.back() != nlib)) entries.push_back(nlib);
+        return true;
+    };
+    replay_verdict_ = [&, builder, last_a7, last_e](const SearchPoint& q, int a7, int e) {
+        const int u = (q.anchor - 1) * pairs + q.pair - 1;
+        return u == builder && a7 == last_a7 && e == last_e ? -1 : 0;
+    };
     try {
         search_listed_units(p, again, n);
     } catch (...) {
@@ -608,7 +871,19 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
     }
     replay_lists_ = nullptr;
     replay_verdict_ = nullptr;
+    // A memo that outgrew its bound is dropped now that the search is done.
+    if (kept && memo.bytes > paths.memo_bytes) {
+        ++paths.counts.outgrown;
+        memo.dropped = true;
+        memo.per_unit = memo.bytes / static_cast<std::size_t>(units);
+        std::vector<UnitMemo>().swap(memo.units);
+    }
     return true;
+}
+
+TractWalkPaths& tract_walk_paths() {
+    static TractWalkPaths paths;
+    return paths;
 }
 
 }  // namespace modelling

@@ -1,0 +1,159 @@
+// The tract walk's searches on the workers (with the findings of a walk step
+// kept across its relaxation passes, or judged afresh in slices when they
+// outgrow their bound) decide what the plain search on the frame decides: a
+// job run each way writes every file with the same bytes, and the path is seen
+// to have run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "modelling/run.h"
+#include "modelling/tracts/tract_walk.h"
+#include "nucleotide/state.h"
+#include "runtime/fatal.h"
+#include "runtime/parallel.h"
+#include "support/test_support.h"
+
+namespace {
+
+using modelling::TractWalkPaths;
+using testsupport::ScratchDir;
+
+// The files a job writes (the library left out), by name.
+using Files = std::map<std::string, std::string>;
+
+// Runs tembril in process in a fresh folder holding "data.in" and the
+// library, its console kept off the test's output.
+Files run_job(const std::string& data_in, const std::string& lib_name, const std::string& lib,
+              int& status) {
+    ScratchDir dir;
+    dir.write("data.in", data_in);
+    dir.write(lib_name, lib);
+    {
+        testsupport::InDir in(dir);
+        std::fflush(stdout);
+        const int saved = dup(1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        auto state = std::make_unique<nucleotide::ModellingState>();
+        try {
+            status = modelling::TEMBRIL(*state);
+        } catch (const rt::FatalError&) {
+            status = -1;
+        }
+        std::fflush(stdout);
+        dup2(saved, 1);
+        close(null);
+        close(saved);
+    }
+    Files files;
+    for (const std::string& f : dir.files())
+        if (f != lib_name) files[f] = dir.read(f);
+    return files;
+}
+
+// The settings of the defaults back after each case.
+struct DefaultPaths {
+    DefaultPaths() { modelling::tract_walk_paths() = TractWalkPaths{}; }
+    ~DefaultPaths() { modelling::tract_walk_paths() = TractWalkPaths{}; }
+};
+
+// A 9-pair duplex at fibre steps on a 30-degree library with a finer angle
+// grid: its repeat tracts are walked, the base after a tract's end solved from
+// one solution, the next from the 54 kept at it, with relaxation passes at
+// several clash distances.
+std::string walk_job() {
+    const std::string strand1 = "CGCGAATTC", strand2 = "GAATTCGCG";
+    std::string data_in =
+        "B-DNA 9-mer at fibre steps, searched backbones, 30-degree library\n"
+        " 2 0 1 1 2 0 0\n" +
+        strand1 + "\n" + strand2 + "\n   9   1   0\n";
+    for (int k = 1; k <= 9; ++k) {
+        data_in += "pair  " + std::to_string(k) + "\n";
+        data_in += "   3.38  36.00   0.00   0.00   0.00   0.00 1 0\n";
+        data_in += "   0.00   0.00   0.00   0.00   0.00   0.00\n";
+        data_in += "   0.00   0.00   0.00   0.00   0.00   0.00\n";
+    }
+    data_in += "f30   5   1 300  50   2\n";
+    data_in += " 10 10 0.10 10.0 0.10 10.0  0 0 0 1 0 0 0\n";
+    return data_in;
+}
+
+struct WalkPath {
+    const char* name;
+    std::size_t memo_bytes;
+    // Whether the counts show that the path ran.
+    std::function<bool(const TractWalkPaths::Counts&)> ran;
+};
+
+TEST(TractWalkPaths, WalkJobWritesTheSameFilesOnEveryPathAsThePlainSearch) {
+    if (rt::WorkerPool::shared().size() < 2)
+        GTEST_SKIP() << "one worker: the walk runs on the frame only";
+    ScratchDir tool;
+    const testsupport::RunResult made =
+        testsupport::run_command(tool, "'" + testsupport::program_path("make_backbone_library") +
+                                           "' f30lib --step 30 --v2-step 10");
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string lib = tool.read("f30lib");
+    const std::string job = walk_job();
+
+    DefaultPaths defaults;
+    modelling::tract_walk_paths().on_workers = false;
+    int status = 0;
+    const Files plain = run_job(job, "f30lib", lib, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(modelling::tract_walk_paths().counts.kept_searches +
+                  modelling::tract_walk_paths().counts.dropped_searches,
+              0);
+    int models = 0;
+    for (const auto& [name, text] : plain) models += name.rfind("data0", 0) == 0;
+    ASSERT_GE(models, 2) << "the job wrote no models to compare";
+
+    const WalkPath paths[] = {
+        {"the step's findings kept across its passes", TractWalkPaths{}.memo_bytes,
+         [](const TractWalkPaths::Counts& c) {
+             return c.kept_searches > 0 && c.dropped_searches == 0;
+         }},
+        // A bound that the bare findings of the base solved from the 54
+        // solutions kept at the one before fit in (69,984 units of the
+        // 10-degree sugar grid, 6.7 MB) but that they outgrow in its passes.
+        {"findings dropped once they outgrow the bound", 7000000,
+         [](const TractWalkPaths::Counts& c) {
+             return c.outgrown > 0 && c.dropped_searches > 0 && c.sugars_kept > 0;
+         }},
+        // One that the bare findings of the larger steps do not fit in, nor
+        // their units' sugar verdicts: they are judged afresh in every pass,
+        // each in several slices.
+        {"searches judged afresh, in slices of units", 300000,
+         [](const TractWalkPaths::Counts& c) {
+             return c.dropped_searches > 0 && c.slices > 2 * c.dropped_searches &&
+                    c.sugars_kept == 0;
+         }},
+    };
+    for (const WalkPath& path : paths) {
+        SCOPED_TRACE(path.name);
+        modelling::tract_walk_paths() = TractWalkPaths{};
+        modelling::tract_walk_paths().memo_bytes = path.memo_bytes;
+        int forced_status = 0;
+        const Files forced = run_job(job, "f30lib", lib, forced_status);
+        const TractWalkPaths::Counts& ran = modelling::tract_walk_paths().counts;
+        EXPECT_TRUE(path.ran(ran))
+            << "kept " << ran.kept_searches << ", dropped " << ran.dropped_searches << ", slices "
+            << ran.slices << ", sugars kept " << ran.sugars_kept;
+        EXPECT_EQ(forced_status, status);
+        ASSERT_EQ(forced.size(), plain.size());
+        for (const auto& [name, text] : plain) {
+            const auto it = forced.find(name);
+            ASSERT_NE(it, forced.end()) << name;
+            EXPECT_TRUE(it->second == text) << name << " differs";
+        }
+    }
+}
+
+}  // namespace
