@@ -170,8 +170,13 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
     // The hits of the visit's pairs in runs of about equal length, one per
     // worker, each gathered and sorted on a worker; then merged in pairs on
     // the workers, round by round (a merge's inputs go as its output is made).
+    // A visit of few hits is gathered and sorted in one run (here): the
+    // workers' runs would cost more in waking them than they save.
+    constexpr std::size_t kFewHits = 4096;
     std::vector<int> run_start(1, from);
-    {
+    if (got < kFewHits) {
+        run_start.push_back(j);
+    } else {
         const std::size_t per = got / static_cast<std::size_t>(pool.size()) + 1;
         std::size_t n = 0;
         for (int q = from; q < j; ++q) {
