@@ -364,6 +364,8 @@ class BackboneSearch {
         bool done = false;
     };
     std::vector<PairVisit> pair_visits_;
+    // The search's visits so far: pairs visited and the hits they gave.
+    std::size_t visited_pairs_ = 0, visited_hits_ = 0;
     std::vector<std::size_t> chunk_start_;  // the judging's chunks in pair order
     std::vector<std::vector<HitMemo>> memo_;  // per angle step, by place in pair order
     std::vector<char> compacted_;             // per angle step: only scored hits left

@@ -127,7 +127,12 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
     std::vector<std::uint64_t>& hits = step_hits_[a_];
     rt::WorkerPool& pool = rt::WorkerPool::shared();
     int j = from;
-    if (!probes_ready_ || pool.size() == 1 || cnt_ - from < 2) {
+    // Steps whose pairs give few hits (by the search's visits so far) are
+    // visited here: waking the workers would cost more than the visit.
+    constexpr std::size_t kFewHits = 4096;
+    const bool few = visited_pairs_ > 0 &&
+                     visited_hits_ * static_cast<std::size_t>(cnt_ - from) < kFewHits * visited_pairs_;
+    if (!probes_ready_ || pool.size() == 1 || cnt_ - from < 2 || few) {
         const std::size_t before = hits.size();
         while (j < cnt_) {
             const std::size_t pair_before = hits.size();
@@ -136,6 +141,8 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
             if (hits.size() >= bound) break;
         }
         count_visit(0, hits.size() - before, bound);
+        visited_pairs_ += static_cast<std::size_t>(j - from);
+        visited_hits_ += hits.size() - before;
         sort_hits(hits);
         return j;
     }
@@ -167,12 +174,13 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
         total.store(got, std::memory_order_relaxed);
     }
     count_visit(0, got, bound);
+    visited_pairs_ += static_cast<std::size_t>(j - from);
+    visited_hits_ += got;
     // The hits of the visit's pairs in runs of about equal length, one per
     // worker, each gathered and sorted on a worker; then merged in pairs on
     // the workers, round by round (a merge's inputs go as its output is made).
     // A visit of few hits is gathered and sorted in one run (here): the
     // workers' runs would cost more in waking them than they save.
-    constexpr std::size_t kFewHits = 4096;
     std::vector<int> run_start(1, from);
     if (got < kFewHits) {
         run_start.push_back(j);
