@@ -129,9 +129,9 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
     int j = from;
     // Steps whose pairs give few hits (by the search's visits so far) are
     // visited here: waking the workers would cost more than the visit.
-    constexpr std::size_t kFewHits = 4096;
+    const std::size_t few_hits = paths_.few_hits;
     const bool few = visited_pairs_ > 0 &&
-                     visited_hits_ * static_cast<std::size_t>(cnt_ - from) < kFewHits * visited_pairs_;
+                     visited_hits_ * static_cast<std::size_t>(cnt_ - from) < few_hits * visited_pairs_;
     if (!probes_ready_ || pool.size() == 1 || cnt_ - from < 2 || few) {
         const std::size_t before = hits.size();
         while (j < cnt_) {
@@ -182,9 +182,10 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
     // A visit of few hits is gathered and sorted in one run (here): the
     // workers' runs would cost more in waking them than they save.
     std::vector<int> run_start(1, from);
-    if (got < kFewHits) {
+    if (got < few_hits) {
         run_start.push_back(j);
     } else {
+        ++paths_.counts.merged_visits;
         const std::size_t per = got / static_cast<std::size_t>(pool.size()) + 1;
         std::size_t n = 0;
         for (int q = from; q < j; ++q) {
