@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace nucleotide {
 
@@ -163,10 +164,63 @@ int last_base_atom(const ModellingState& s) {
 
 }  // namespace
 
+namespace {
+
+// Whether some pair (i, j) of the block, j not one of the left-out
+// positions, lies within the limit's rejection distance, squared distances
+// taken four j at a time. The squares are the same float expression as the
+// pair test's; the bound is a little wider still, so every pair the test
+// could find near is found here. False means the block has no contact.
+bool some_pair_near(const float* f, int I1, int I2, int J1, int J2, int E1, int E2, int E3,
+                    int E4, float reject_sq) {
+    using V4 = float __attribute__((vector_size(16)));
+    using M4 = int __attribute__((vector_size(16)));
+    constexpr int kMost = 32;
+    alignas(16) float x[kMost], y[kMost], z[kMost];
+    int n = 0;
+    for (int j = J1; j <= J2; ++j) {
+        if (j == E1 || j == E2 || j == E3 || j == E4) continue;
+        const float* b = f + 3 * (j - 1);
+        x[n] = b[0];
+        y[n] = b[1];
+        z[n] = b[2];
+        ++n;
+    }
+    if (n == 0) return false;
+    // Padding far from every atom.
+    for (; n % 4 != 0; ++n) x[n] = y[n] = z[n] = 1.0e15f;
+    const float bound = reject_sq * 1.001f + 1.0e-6f;
+    const V4 lim = {bound, bound, bound, bound};
+    M4 near = {0, 0, 0, 0};
+    for (int i = I1; i <= I2; ++i) {
+        const float* a = f + 3 * (i - 1);
+        const V4 xi = {a[0], a[0], a[0], a[0]};
+        const V4 yi = {a[1], a[1], a[1], a[1]};
+        const V4 zi = {a[2], a[2], a[2], a[2]};
+        for (int q = 0; q < n; q += 4) {
+            V4 bx, by, bz;
+            std::memcpy(&bx, x + q, sizeof bx);
+            std::memcpy(&by, y + q, sizeof by);
+            std::memcpy(&bz, z + q, sizeof bz);
+            const V4 dx = xi - bx, dy = yi - by, dz = zi - bz;
+            const V4 sq = dx * dx + dy * dy + dz * dz;
+            near |= sq <= lim;
+        }
+    }
+    return (near[0] | near[1] | near[2] | near[3]) != 0;
+}
+
+}  // namespace
+
 void clash_pairs(const float* f, int I1, int I2, int J1, int J2, int E1, int E2, int E3, int E4,
                  int& flag, float D, float* witness) {
     if (flag == 1 || I1 > I2 || J1 > J2) return;
     const Limit limit(D);
+    // Most blocks have no pair near: told at once, else tested pair by pair
+    // in order (the first contact decides the flag and the witness).
+    if (J2 - J1 < 32 && I2 - I1 >= 1 &&
+        !some_pair_near(f, I1, I2, J1, J2, E1, E2, E3, E4, limit.reject_sq))
+        return;
     for (int i = I1; i <= I2; ++i) {
         const float* a = f + 3 * (i - 1);
         const float xi = a[0], yi = a[1], zi = a[2];

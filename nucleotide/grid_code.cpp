@@ -241,7 +241,28 @@ void FNDNRP(ModellingState& s, int P, int K, int /*unused*/, int L, int V, int C
                 int e[5][3];
                 for (int k = 0; k < 5; ++k) neighbours_from0(dg[k], n[k], e[k]);
                 const int stored_code = s.sol.SOLLIB(b, K);
-                // The 243 neighbour codes 1 + e1 W1 + ... + e5, partial sums hoisted.
+                // With the neighbours of digits 2..5 inside their ranges, a code
+                // 1 + e1 W1 + ... + e5 has those digits alone: the stored code
+                // is a neighbour code when each of its digits is a neighbour.
+                bool digits = stored_code >= 1;
+                for (int k = 1; k < 5 && digits; ++k)
+                    for (int q = 0; q < 3; ++q)
+                        if (n[k] < 1 || e[k][q] < 0 || e[k][q] >= n[k]) digits = false;
+                if (digits) {
+                    long long r = stored_code - 1;
+                    long long t[5];
+                    for (int k = 4; k >= 1; --k) {
+                        t[k] = r % n[k];
+                        r /= n[k];
+                    }
+                    t[0] = r;
+                    bool all = true;
+                    for (int k = 0; k < 5 && all; ++k)
+                        all = t[k] == e[k][0] || t[k] == e[k][1] || t[k] == e[k][2];
+                    if (all) found = 1;
+                    continue;
+                }
+                // Else the 243 neighbour codes, partial sums hoisted.
                 for (int i1 = 0; i1 < 3 && found == 0; ++i1) {
                     const long long c1 = 1 + e[0][i1] * w[0];
                     for (int i2 = 0; i2 < 3 && found == 0; ++i2) {

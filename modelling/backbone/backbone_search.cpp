@@ -775,14 +775,16 @@ void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_sc
 // search in full leaves it: the owed build completed, the last screened point
 // in position 7, TOLBB(6) the last closure score.
 void BackboneSearch::scan_judged(std::vector<std::uint64_t>& hits, std::uint64_t& last_screened) {
-    judge(hits);
+    links_with_builds_ = links_with_builds();
+    judge(hits, links_with_builds_);
     take_up(last_screened);
+    links_with_builds_ = false;
     if (!compacted_[a_]) compact(hits, memo_[a_]);
 }
 
 // The judged builds of the step (step_) taken up in the search's order.
 void BackboneSearch::take_up(std::uint64_t& last_screened) {
-    const bool links_judged = links_ahead_ && judge_links();
+    const bool links_judged = links_ahead_ && (links_with_builds_ || judge_links());
     last_real_ = 0;
     std::uint64_t last_built = 0;
     const std::size_t nb = step_.built_hit.size();

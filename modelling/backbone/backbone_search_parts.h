@@ -110,6 +110,10 @@ struct alignas(64) JudgedChunk {
     // The step's builds together: where each one's rows are (in the chunks'
     // rows, or in rows kept apart), in place of a copy.
     std::vector<const float*> built_at;
+    // The link tests made with the builds: per build where its sugar
+    // entries' clashes start in link_clash, and whether one entry passed.
+    std::vector<std::uint32_t> link_at;
+    std::vector<std::uint8_t> link_clash, link_found;
     std::uint64_t screened = 0, scored = 0, clashes = 0;
     float score = 0.0f;
     void clear() {
@@ -117,6 +121,9 @@ struct alignas(64) JudgedChunk {
         built_flag.clear();
         built_rows.clear();
         built_at.clear();
+        link_at.clear();
+        link_clash.clear();
+        link_found.clear();
         screened = scored = clashes = 0;
     }
 };
@@ -281,6 +288,8 @@ class BackboneSearch {
     void build_previous_kept(int i);
     bool previous_complete(int i) const;
     bool judge_links();
+    bool links_with_builds();
+    bool probe_links(float* x, int k, int flag, std::uint8_t* clash) const;
     bool judged_link(int k, std::size_t b);
     bool five_end_test(int& flag);
     int choose_link(int k, int e, float bbscore);
@@ -299,7 +308,7 @@ class BackboneSearch {
 
     // Judging the step's hits ahead on worker frames.
     void prepare_probes();
-    void judge(std::vector<std::uint64_t>& hits);
+    void judge(std::vector<std::uint64_t>& hits, bool links = false);
     void compact(std::vector<std::uint64_t>& hits, std::vector<HitMemo>& memo);
     Verdict judge_hit(Probe& p, std::uint64_t h, HitMemo& m) const;
     int probe_build(Probe& p, int k, int e) const;
@@ -355,6 +364,8 @@ class BackboneSearch {
         bool done = false;
     };
     std::vector<PairVisit> pair_visits_;
+    // The search's visits so far: pairs visited and the hits they gave.
+    std::size_t visited_pairs_ = 0, visited_hits_ = 0;
     std::vector<std::size_t> chunk_start_;  // the judging's chunks in pair order
     std::vector<std::vector<HitMemo>> memo_;  // per angle step, by place in pair order
     std::vector<char> compacted_;             // per angle step: only scored hits left
@@ -372,6 +383,8 @@ class BackboneSearch {
     // The link tests of a step's builds judged on the workers: per build the
     // clash of each sugar entry of its cell (1 clashes) and whether one passed.
     bool links_ahead_ = false;
+    // The step's link tests were made with its builds (judge with links).
+    bool links_with_builds_ = false;
     float previous_c1_[3] = {0.0f, 0.0f, 0.0f};
     float own_c1_[3] = {0.0f, 0.0f, 0.0f};  // the C1' of r, position 4 of the builds
     std::vector<std::uint8_t> link_clash_, link_found_;

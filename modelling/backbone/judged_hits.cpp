@@ -127,7 +127,12 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
     std::vector<std::uint64_t>& hits = step_hits_[a_];
     rt::WorkerPool& pool = rt::WorkerPool::shared();
     int j = from;
-    if (!probes_ready_ || pool.size() == 1 || cnt_ - from < 2) {
+    // Steps whose pairs give few hits (by the search's visits so far) are
+    // visited here: waking the workers would cost more than the visit.
+    const std::size_t few_hits = paths_.few_hits;
+    const bool few = visited_pairs_ > 0 &&
+                     visited_hits_ * static_cast<std::size_t>(cnt_ - from) < few_hits * visited_pairs_;
+    if (!probes_ready_ || pool.size() == 1 || cnt_ - from < 2 || few) {
         const std::size_t before = hits.size();
         while (j < cnt_) {
             const std::size_t pair_before = hits.size();
@@ -136,6 +141,8 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
             if (hits.size() >= bound) break;
         }
         count_visit(0, hits.size() - before, bound);
+        visited_pairs_ += static_cast<std::size_t>(j - from);
+        visited_hits_ += hits.size() - before;
         sort_hits(hits);
         return j;
     }
@@ -167,11 +174,18 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
         total.store(got, std::memory_order_relaxed);
     }
     count_visit(0, got, bound);
+    visited_pairs_ += static_cast<std::size_t>(j - from);
+    visited_hits_ += got;
     // The hits of the visit's pairs in runs of about equal length, one per
     // worker, each gathered and sorted on a worker; then merged in pairs on
     // the workers, round by round (a merge's inputs go as its output is made).
+    // A visit of few hits is gathered and sorted in one run (here): the
+    // workers' runs would cost more in waking them than they save.
     std::vector<int> run_start(1, from);
-    {
+    if (got < few_hits) {
+        run_start.push_back(j);
+    } else {
+        ++paths_.counts.merged_visits;
         const std::size_t per = got / static_cast<std::size_t>(pool.size()) + 1;
         std::size_t n = 0;
         for (int q = from; q < j; ++q) {
@@ -316,7 +330,10 @@ void BackboneSearch::prepare_probes() {
 // The step's hits judged on the workers in chunks, into step_ (builds in hit
 // order). A chunk takes the hits of a pair in entry order, so that a worker's
 // memory of the pair's rows serves as it does in the step's own order.
-void BackboneSearch::judge(std::vector<std::uint64_t>& hits) {
+//
+// With `links` the worker that builds a hit also makes its link tests (the
+// builds' unit stands at 22..39 of its frame), as judge_links would after.
+void BackboneSearch::judge(std::vector<std::uint64_t>& hits, bool links) {
     std::vector<HitMemo>& memo = memo_[a_];
     const std::size_t n = hits.size();
     rt::WorkerPool& pool = rt::WorkerPool::shared();
@@ -382,6 +399,15 @@ void BackboneSearch::judge(std::vector<std::uint64_t>& hits) {
                 out.built_flag.push_back(v.flag);
                 const float* x = &p.frame.xyz(7, 1);
                 out.built_rows.insert(out.built_rows.end(), x, x + kBuiltFloats);
+                if (links) {
+                    const int k = pairs_[at & 0xffffffffu];
+                    const std::size_t from = out.link_clash.size();
+                    out.link_at.push_back(static_cast<std::uint32_t>(from));
+                    out.link_clash.resize(from + static_cast<std::size_t>(std::max(
+                                                     0, so_.SGMAP2(k, a_) - so_.SGMAP1(k, a_) + 1)));
+                    out.link_found.push_back(
+                        probe_links(&p.frame.xyz(1, 1), k, v.flag, out.link_clash.data() + from));
+                }
             }
         }
     });
@@ -400,12 +426,25 @@ void BackboneSearch::judge(std::vector<std::uint64_t>& hits) {
             builds.push_back({q.built_hit[b], {c, b}});
     }
     std::sort(builds.begin(), builds.end());
+    if (links) {
+        link_at_.assign(1, 0);
+        link_clash_.clear();
+        link_found_.clear();
+    }
     for (const auto& b : builds) {
         const JudgedChunk& q = chunks_[b.second.first];
         const std::size_t at = b.second.second;
         step_.built_hit.push_back(b.first);
         step_.built_flag.push_back(q.built_flag[at]);
         step_.built_at.push_back(q.built_rows.data() + at * kBuiltFloats);
+        if (links) {
+            const std::size_t from = q.link_at[at];
+            const std::size_t to = at + 1 < q.link_at.size() ? q.link_at[at + 1] : q.link_clash.size();
+            link_clash_.insert(link_clash_.end(), q.link_clash.begin() + from,
+                               q.link_clash.begin() + to);
+            link_at_.push_back(link_clash_.size());
+            link_found_.push_back(q.link_found[at]);
+        }
     }
 }
 
@@ -595,7 +634,6 @@ bool BackboneSearch::judge_links() {
     nucleotide::GTBSAT(s_, P_ - 2);
     nucleotide::MKC1A4(s_, natseq_ + P_ - 2);
     for (int c = 0; c < 3; ++c) previous_c1_[c] = f_.xyz(4, c + 1);
-    constexpr int kKept = 17 * 3 + 17 + 2;
     for (std::size_t b = 0; b < nb; ++b) {
         const int k = pairs_[step_.built_hit[b] & 0xffffffffu];
         for (int m = so_.SGMAP1(k, a_); m <= so_.SGMAP2(k, a_); ++m) {
@@ -607,8 +645,6 @@ bool BackboneSearch::judge_links() {
     }
     link_clash_.resize(link_at_[nb]);
     link_found_.assign(nb, 0);
-    const float D = bb_.CLD;
-    const int near = bb_.FLCLSH;
     const std::size_t per = 64;
     rt::WorkerPool::shared().run(static_cast<int>((nb + per - 1) / per), [&](int c, int worker) {
         geometry::Frame& f = (*probes_)[worker]->frame;
@@ -623,26 +659,57 @@ bool BackboneSearch::judge_links() {
             std::memcpy(unit + 6, cb_.x6[k - 1], sizeof(float) * 3);
             std::memcpy(unit + 9, step_.built_at[b],
                         sizeof(float) * kBuiltFloats);
-            // Below it the nucleotide before: its C1' at 4 and 5..21 kept.
-            float* before = x + 3 * 3;
-            const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
-            std::uint8_t found = 0;
-            for (int m = m1; m <= m2; ++m) {
-                const float* kept =
-                    previous_rows_.data() + static_cast<std::size_t>(rl_.SGLNK(m)) * kKept;
-                std::memcpy(before, previous_c1_, sizeof(float) * 3);
-                std::memcpy(before + 3, kept, sizeof(float) * 17 * 3);
-                int flag = step_.built_flag[b];
-                nucleotide::CLSHES(x, 2, near, flag, D);
-                if (flmol_) nucleotide::CLMOLS(s_, x, 22, 39, flag, D);
-                link_clash_[link_at_[b] + static_cast<std::size_t>(m - m1)] = flag == 1;
-                if (flag != 1) found = 1;
-            }
-            link_found_[b] = found;
+            link_found_[b] =
+                probe_links(x, k, step_.built_flag[b], link_clash_.data() + link_at_[b]);
         }
-        // Position 4 back to the C1' the worker's builds hang on.
-        std::memcpy(x + 3 * 3, own_c1_, sizeof(float) * 3);
     });
+    return true;
+}
+
+// The link tests of one build whose unit stands at 22..39 of the worker
+// frame x (flag its build's flag): the nucleotide before, its C1' at 4 and
+// the kept positions 5..21 of each sugar entry's solution, against the unit.
+// Sets each entry's clash (1 clashes) and returns whether one passed; leaves
+// position 4 at the C1' the worker's builds hang on.
+bool BackboneSearch::probe_links(float* x, int k, int flag, std::uint8_t* clash) const {
+    constexpr int kKept = 17 * 3 + 17 + 2;
+    const float D = bb_.CLD;
+    const int near = bb_.FLCLSH;
+    float* before = x + 3 * 3;
+    const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
+    bool found = false;
+    for (int m = m1; m <= m2; ++m) {
+        const float* kept = previous_rows_.data() + static_cast<std::size_t>(rl_.SGLNK(m)) * kKept;
+        std::memcpy(before, previous_c1_, sizeof(float) * 3);
+        std::memcpy(before + 3, kept, sizeof(float) * 17 * 3);
+        int f = flag;
+        nucleotide::CLSHES(x, 2, near, f, D);
+        if (flmol_) nucleotide::CLMOLS(s_, x, 22, 39, f, D);
+        clash[m - m1] = f == 1;
+        if (f != 1) found = true;
+    }
+    std::memcpy(before, own_c1_, sizeof(float) * 3);
+    return found;
+}
+
+// Whether the step's link tests can be made with its builds on the workers:
+// every solution the sugar entries of the step's cells link to has its kept
+// positions already and they serve whatever the frame held before. Then the
+// C1' of the nucleotide before is the structure's, as judge_links places it.
+bool BackboneSearch::links_with_builds() {
+    if (!links_ahead_ || !probing_) return false;
+    for (int j = 0; j < cnt_; ++j) {
+        const int k = pairs_[j];
+        for (int m = so_.SGMAP1(k, a_); m <= so_.SGMAP2(k, a_); ++m) {
+            const int i = rl_.SGLNK(m);
+            if (i < 1 || i > nucleotide::kMaxSolutions ||
+                static_cast<std::size_t>(i) >= kept_previous_.size() || !kept_previous_[i] ||
+                !previous_complete(i))
+                return false;
+        }
+    }
+    const int c1 = natseq_ + P_ - 2;
+    for (int c = 0; c < 3; ++c) previous_c1_[c] = s_.atoms.STRXYZ(c1, c + 1);
     return true;
 }
 

@@ -372,6 +372,50 @@ TEST(GridCode, FndnrpFindsGridNeighboursCyclically) {
     EXPECT_EQ(fnd(pair_index(1, 12), 36, code5(base)), 0);
 }
 
+// Unequal backbone counts per torsion (4, 5, 6, 3, 8 values): every stored
+// code against one given code, found exactly when each digit is the given
+// one or next to it cyclically.
+TEST(GridCode, FndnrpNeighbourCodesOnUnequalCounts) {
+    auto s = fresh();
+    set_grid(*s, {30, 30, 10, 90, 72, 60, 120, 45}, {0, 0, 0, 0, 0});
+    const int n[5] = {4, 5, 6, 3, 8};
+    const auto code = [&](const int(&d)[5]) {
+        int c = 0;
+        for (int k = 0; k < 5; ++k) c = c * n[k] + d[k];
+        return 1 + c;
+    };
+    s->sol.SOLSUG(3, 2) = pair_index(1, 12);
+    s->sol.SOLV2(3, 2) = 36;
+    Neighbour fnd{*s};
+    const int given[][5] = {{0, 0, 0, 0, 0}, {3, 4, 5, 2, 7}, {1, 2, 3, 1, 4}, {2, 0, 5, 0, 3}};
+    int found = 0, missed = 0;
+    for (const auto& g : given) {
+        int d[5];
+        for (d[0] = 0; d[0] < n[0]; ++d[0])
+            for (d[1] = 0; d[1] < n[1]; ++d[1])
+                for (d[2] = 0; d[2] < n[2]; ++d[2])
+                    for (d[3] = 0; d[3] < n[3]; ++d[3])
+                        for (d[4] = 0; d[4] < n[4]; ++d[4]) {
+                            bool near = true;
+                            for (int k = 0; k < 5; ++k) {
+                                const int a = (d[k] - g[k] + n[k]) % n[k];
+                                near = near && (a == 0 || a == 1 || a == n[k] - 1);
+                            }
+                            const int stored[5] = {d[0], d[1], d[2], d[3], d[4]};
+                            s->sol.SOLLIB(3, 2) = code(stored);
+                            ASSERT_EQ(fnd(pair_index(1, 12), 36, code(g)), near ? 1 : 0)
+                                << code(g) << " " << code(stored);
+                            (near ? found : missed) += 1;
+                        }
+    }
+    EXPECT_EQ(found, 4 * 3 * 3 * 3 * 3 * 3);
+    EXPECT_GT(missed, found);
+    // A stored code past the grid's last is no neighbour of the last code.
+    const int last[5] = {3, 4, 5, 2, 7};
+    s->sol.SOLLIB(3, 2) = code(last) + 1;
+    EXPECT_EQ(fnd(pair_index(1, 12), 36, code(last)), 0);
+}
+
 TEST(GridCode, N7n1swSwapsAndRestores) {
     auto s = fresh();
     s->sol.CURV2(8) = 3;

@@ -98,6 +98,9 @@ const std::vector<ForcedPath>& forced_paths() {
         {"link tests in the search's loop",
          [](BackboneSearchPaths& p) { p.links_on_workers = false; },
          [](const BackboneSearchPaths::Counts& c) { return c.links_in_loop; }},
+        {"every visit on the workers, its hits merged from their runs",
+         [](BackboneSearchPaths& p) { p.few_hits = 0; },
+         [](const BackboneSearchPaths::Counts& c) { return c.merged_visits; }},
     };
     return paths;
 }
@@ -173,7 +176,7 @@ TEST(BackboneSearchPaths, FamilyLibraryJobWritesTheSameFilesOnEveryForcedPath) {
     ASSERT_FALSE(lib.text.empty());
     const std::string job = hexamer_job();
     ASSERT_FALSE(job.empty());
-    expect_forced_paths_agree(job, lib, {0, 1, 2, 4});
+    expect_forced_paths_agree(job, lib, {0, 1, 2, 4, 5});
 }
 
 // A step judged in slices holds the hits of one slice at a time: a visit on
@@ -195,6 +198,7 @@ TEST(BackboneSearchPaths, SlicesHoldTheirBoundAndOnePairAtMost) {
         SCOPED_TRACE(bound);
         modelling::backbone_search_paths() = BackboneSearchPaths{};
         modelling::backbone_search_paths().slice_hits = bound;
+        modelling::backbone_search_paths().few_hits = 0;  // the visit on the workers
         run_job(job, lib, status);
         ASSERT_EQ(status, 0);
         const BackboneSearchPaths::Counts& c = modelling::backbone_search_paths().counts;
