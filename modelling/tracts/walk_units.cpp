@@ -744,8 +744,23 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         memo.b = p.b;
         memo.anchor_tor = in.anchor_tor;
         memo.dropped = static_cast<std::size_t>(units) * sizeof(UnitMemo) > paths.memo_bytes;
-        std::vector<UnitMemo>().swap(memo.units);
-        if (!memo.dropped) memo.units.resize(static_cast<std::size_t>(units));
+        if (memo.dropped) {
+            std::vector<UnitMemo>().swap(memo.units);
+        } else {
+            // The step before's units emptied on the workers, in the storage
+            // they had: a fresh block of this size would be mapped and zeroed
+            // page by page.
+            const int had = std::min(units, static_cast<int>(memo.units.size()));
+            if (had > 0) {
+                const int per = std::max(1, had / (8 * pool.size()));
+                pool.run((had + per - 1) / per, [&](int c, int) {
+                    const int last = std::min(had, (c + 1) * per);
+                    for (int u = c * per; u < last; ++u)
+                        memo.units[static_cast<std::size_t>(u)] = UnitMemo{};
+                });
+            }
+            memo.units.resize(static_cast<std::size_t>(units));
+        }
         memo.bytes = static_cast<std::size_t>(units) * sizeof(UnitMemo);
         memo.per_unit = 0;
         std::vector<SugarRecord>().swap(memo.sugars);
