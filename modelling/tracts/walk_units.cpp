@@ -619,6 +619,9 @@ void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe
     std::vector<std::vector<EntryMemo>>().swap(listed);
     // (4) The builds.
     std::vector<BuildItem> all;
+    std::size_t wanted = 0;
+    for (const auto& b : builds) wanted += b.size();
+    all.reserve(wanted);
     for (auto& b : builds) {
         all.insert(all.end(), b.begin(), b.end());
         std::vector<BuildItem>().swap(b);
