@@ -457,14 +457,86 @@ void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe
     std::vector<long long> grown(U(chunks), 0);
     std::vector<std::uint8_t> fresh(U(units), 0);
     std::vector<std::vector<ListItem>> lists(U(chunks));
+    std::vector<std::vector<BuildItem>> builds(U(chunks));
+    std::vector<std::vector<Passing>> mine(U(chunks));
+    // Stage (3) of a unit: its fresh lists into its memo, its builds whose
+    // verdict at this clash distance is unknown listed.
+    std::vector<ListItem> items;
+    std::vector<std::vector<EntryMemo>> listed;
+    auto list_builds = [&](int u, int c) {
+        if (!(reached[U(u)] & kRingFits)) return;
+        UnitMemo& m = M(u);
+        if (fresh[U(u - u0)]) {
+            const long long before = static_cast<long long>(WalkMemo::held(m));
+            auto at = std::lower_bound(items.begin(), items.end(), u,
+                                       [](const ListItem& x, int v) { return x.unit < v; });
+            std::size_t total = 0;
+            for (auto i = at; i != items.end() && i->unit == u; ++i)
+                total += listed[U(static_cast<int>(i - items.begin()))].size();
+            std::vector<EntryMemo> entries;
+            entries.reserve(total);
+            std::vector<std::uint32_t> start(U(in.N7) + 1, 0);
+            for (int a7 = 1; a7 <= in.N7; ++a7) {
+                if (at != items.end() && at->unit == u && at->a7 == a7) {
+                    auto& l = listed[U(static_cast<int>(at - items.begin()))];
+                    entries.insert(entries.end(), l.begin(), l.end());
+                    std::vector<EntryMemo>().swap(l);
+                    ++at;
+                }
+                start[U(a7)] = static_cast<std::uint32_t>(entries.size());
+            }
+            m.entries.swap(entries);
+            m.start.swap(start);
+            grown[U(c)] += static_cast<long long>(WalkMemo::held(m)) - before;
+        }
+        std::uint8_t r = reached[U(u)];
+        for (int a7 = 1; a7 <= in.N7; ++a7) {
+            if (!m.c3[a7 - 1]) continue;
+            for (std::uint32_t x = m.start[U(a7 - 1)]; x < m.start[U(a7)]; ++x) {
+                const EntryMemo& em = m.entries[x];
+                r |= kClosureScored;
+                if (!(em.score <= in.bb_limit)) continue;
+                r |= kBuilt;
+                if (known_verdict(em, in.D) < 0) builds[U(c)].push_back({u, a7, x});
+            }
+        }
+        reached[U(u)] = r;
+    };
+    // Stage (5) of a chunk: its passing entries in the search's order.
+    auto gather = [&](int c) {
+        const int last = u0 + std::min(units, (c + 1) * per);
+        for (int u = u0 + c * per; u < last; ++u) {
+            if (!(reached[U(u)] & kBuilt)) continue;
+            const UnitMemo& m = M(u);
+            const float sugar = m.sugar_score;
+            for (int a7 = 1; a7 <= in.N7; ++a7) {
+                if (!m.c3[a7 - 1]) continue;
+                for (std::uint32_t x = m.start[U(a7 - 1)]; x < m.start[U(a7)]; ++x) {
+                    const EntryMemo& em = m.entries[x];
+                    if (em.score <= in.bb_limit && known_verdict(em, in.D) == 1)
+                        mine[U(c)].push_back({u, a7, em.e, em.score + sugar, sugar});
+                }
+            }
+        }
+    };
+    // A chunk goes on to the next stage at once where the stage between has
+    // nothing of its own: without fresh lists to stage (3), without builds
+    // to stage (5). Most passes then take one or two runs of the pool.
+    std::vector<std::uint8_t> listed_done(U(chunks), 0), gathered(U(chunks), 0);
+    auto on_to_gather = [&](int c) {
+        if (!builds[U(c)].empty()) return;
+        gather(c);
+        gathered[U(c)] = 1;
+    };
     // (1) The sugars and C3' tests.
     pool.run(chunks, [&](int c, int worker) {
         geometry::Frame& g = probes[U(worker)]->frame;
         float kept[4][3];
         float t12 = 0.0f;
         int anchor = 0;
+        const int first = u0 + c * per;
         const int last = u0 + std::min(units, (c + 1) * per);
-        for (int u = u0 + c * per; u < last; ++u) {
+        for (int u = first; u < last; ++u) {
             if (afresh) M(u) = UnitMemo{};
             if (settled && settled[u]) {
                 reached[U(u)] = static_cast<std::uint8_t>(settled[u] - 1);
@@ -509,15 +581,18 @@ void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe
             }
             grown[U(c)] += static_cast<long long>(WalkMemo::held(m)) - before;
         }
+        if (!lists[U(c)].empty()) return;
+        for (int u = first; u < last; ++u) list_builds(u, c);
+        listed_done[U(c)] = 1;
+        on_to_gather(c);
     });
     // (2) The closure lists.
-    std::vector<ListItem> items;
     for (auto& l : lists) {
         items.insert(items.end(), l.begin(), l.end());
         std::vector<ListItem>().swap(l);
     }
     const int nitems = static_cast<int>(items.size());
-    std::vector<std::vector<EntryMemo>> listed(U(nitems));
+    listed.resize(U(nitems));
     if (nitems > 0) {
         const int iper = std::max(1, nitems / (8 * pool.size()));
         pool.run((nitems + iper - 1) / iper, [&](int c, int worker) {
@@ -531,53 +606,22 @@ void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe
     }
     // (3) The lists into the memos; the builds whose verdict at this clash
     // distance is unknown.
-    std::vector<std::vector<BuildItem>> builds(U(chunks));
-    pool.run(chunks, [&](int c, int) {
+    std::vector<int> todo;
+    for (int c = 0; c < chunks; ++c)
+        if (!listed_done[U(c)]) todo.push_back(c);
+    pool.run(static_cast<int>(todo.size()), [&](int k, int) {
+        const int c = todo[U(k)];
         const int last = u0 + std::min(units, (c + 1) * per);
-        for (int u = u0 + c * per; u < last; ++u) {
-            if (!(reached[U(u)] & kRingFits)) continue;
-            UnitMemo& m = M(u);
-            if (fresh[U(u - u0)]) {
-                const long long before = static_cast<long long>(WalkMemo::held(m));
-                auto at = std::lower_bound(items.begin(), items.end(), u,
-                                           [](const ListItem& x, int v) { return x.unit < v; });
-                std::size_t total = 0;
-                for (auto i = at; i != items.end() && i->unit == u; ++i)
-                    total += listed[U(static_cast<int>(i - items.begin()))].size();
-                std::vector<EntryMemo> entries;
-                entries.reserve(total);
-                std::vector<std::uint32_t> start(U(in.N7) + 1, 0);
-                for (int a7 = 1; a7 <= in.N7; ++a7) {
-                    if (at != items.end() && at->unit == u && at->a7 == a7) {
-                        auto& l = listed[U(static_cast<int>(at - items.begin()))];
-                        entries.insert(entries.end(), l.begin(), l.end());
-                        std::vector<EntryMemo>().swap(l);
-                        ++at;
-                    }
-                    start[U(a7)] = static_cast<std::uint32_t>(entries.size());
-                }
-                m.entries.swap(entries);
-                m.start.swap(start);
-                grown[U(c)] += static_cast<long long>(WalkMemo::held(m)) - before;
-            }
-            std::uint8_t r = reached[U(u)];
-            for (int a7 = 1; a7 <= in.N7; ++a7) {
-                if (!m.c3[a7 - 1]) continue;
-                for (std::uint32_t x = m.start[U(a7 - 1)]; x < m.start[U(a7)]; ++x) {
-                    const EntryMemo& em = m.entries[x];
-                    r |= kClosureScored;
-                    if (!(em.score <= in.bb_limit)) continue;
-                    r |= kBuilt;
-                    if (known_verdict(em, in.D) < 0) builds[U(c)].push_back({u, a7, x});
-                }
-            }
-            reached[U(u)] = r;
-        }
+        for (int u = u0 + c * per; u < last; ++u) list_builds(u, c);
+        on_to_gather(c);
     });
     std::vector<ListItem>().swap(items);
     std::vector<std::vector<EntryMemo>>().swap(listed);
     // (4) The builds.
     std::vector<BuildItem> all;
+    std::size_t wanted = 0;
+    for (const auto& b : builds) wanted += b.size();
+    all.reserve(wanted);
     for (auto& b : builds) {
         all.insert(all.end(), b.begin(), b.end());
         std::vector<BuildItem>().swap(b);
@@ -595,24 +639,11 @@ void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe
             }
         });
     }
-    // (5) The passing entries, per chunk of units.
-    std::vector<std::vector<Passing>> mine(U(chunks));
-    pool.run(chunks, [&](int c, int) {
-        const int last = u0 + std::min(units, (c + 1) * per);
-        for (int u = u0 + c * per; u < last; ++u) {
-            if (!(reached[U(u)] & kBuilt)) continue;
-            const UnitMemo& m = M(u);
-            const float sugar = m.sugar_score;
-            for (int a7 = 1; a7 <= in.N7; ++a7) {
-                if (!m.c3[a7 - 1]) continue;
-                for (std::uint32_t x = m.start[U(a7 - 1)]; x < m.start[U(a7)]; ++x) {
-                    const EntryMemo& em = m.entries[x];
-                    if (em.score <= in.bb_limit && known_verdict(em, in.D) == 1)
-                        mine[U(c)].push_back({u, a7, em.e, em.score + sugar, sugar});
-                }
-            }
-        }
-    });
+    // (5) The passing entries of the chunks that built.
+    todo.clear();
+    for (int c = 0; c < chunks; ++c)
+        if (!gathered[U(c)]) todo.push_back(c);
+    pool.run(static_cast<int>(todo.size()), [&](int k, int) { gather(todo[U(k)]); });
     for (auto& l : mine) found.push_back(std::move(l));
     for (const long long g : grown) grown_total += g;
 }
@@ -716,8 +747,23 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         memo.b = p.b;
         memo.anchor_tor = in.anchor_tor;
         memo.dropped = static_cast<std::size_t>(units) * sizeof(UnitMemo) > paths.memo_bytes;
-        std::vector<UnitMemo>().swap(memo.units);
-        if (!memo.dropped) memo.units.resize(static_cast<std::size_t>(units));
+        if (memo.dropped) {
+            std::vector<UnitMemo>().swap(memo.units);
+        } else {
+            // The step before's units emptied on the workers, in the storage
+            // they had: a fresh block of this size would be mapped and zeroed
+            // page by page.
+            const int had = std::min(units, static_cast<int>(memo.units.size()));
+            if (had > 0) {
+                const int per = std::max(1, had / (8 * pool.size()));
+                pool.run((had + per - 1) / per, [&](int c, int) {
+                    const int last = std::min(had, (c + 1) * per);
+                    for (int u = c * per; u < last; ++u)
+                        memo.units[static_cast<std::size_t>(u)] = UnitMemo{};
+                });
+            }
+            memo.units.resize(static_cast<std::size_t>(units));
+        }
         memo.bytes = static_cast<std::size_t>(units) * sizeof(UnitMemo);
         memo.per_unit = 0;
         std::vector<SugarRecord>().swap(memo.sugars);
