@@ -2,9 +2,7 @@
 // how much memory it decides, never what: a job run with each of them forced
 // writes every file with the same bytes as the job run with the defaults, and
 // the forced path is seen to have run.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -20,6 +18,7 @@
 #include "nucleotide/state.h"
 #include "runtime/fatal.h"
 #include "support/test_support.h"
+#include "tools/in_process_job.h"
 
 namespace {
 
@@ -37,36 +36,10 @@ struct Library {
     std::string name, text;
 };
 
-// The files a job writes (the library left out), by name.
-using Files = std::map<std::string, std::string>;
+using Files = testsupport::JobFiles;
 
-// Runs tembril in process in a fresh folder holding "data.in" and the
-// library, its console kept off the test's output.
 Files run_job(const std::string& data_in, const Library& lib, int& status) {
-    ScratchDir dir;
-    dir.write("data.in", data_in);
-    dir.write(lib.name, lib.text);
-    {
-        testsupport::InDir in(dir);
-        std::fflush(stdout);
-        const int saved = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        auto state = std::make_unique<nucleotide::ModellingState>();
-        try {
-            status = modelling::TEMBRIL(*state);
-        } catch (const rt::FatalError&) {
-            status = -1;
-        }
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(null);
-        close(saved);
-    }
-    Files files;
-    for (const std::string& f : dir.files())
-        if (f != lib.name) files[f] = dir.read(f);
-    return files;
+    return testsupport::run_tembril_in_process(data_in, lib.name, lib.text, status);
 }
 
 // The settings of the defaults back after each case.

@@ -3,9 +3,7 @@
 // outgrow their bound) decide what the plain search on the frame decides: a
 // job run each way writes every file with the same bytes, and the path is seen
 // to have run.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -19,43 +17,18 @@
 #include "runtime/fatal.h"
 #include "runtime/parallel.h"
 #include "support/test_support.h"
+#include "tools/in_process_job.h"
 
 namespace {
 
 using modelling::TractWalkPaths;
 using testsupport::ScratchDir;
 
-// The files a job writes (the library left out), by name.
-using Files = std::map<std::string, std::string>;
+using Files = testsupport::JobFiles;
 
-// Runs tembril in process in a fresh folder holding "data.in" and the
-// library, its console kept off the test's output.
 Files run_job(const std::string& data_in, const std::string& lib_name, const std::string& lib,
               int& status) {
-    ScratchDir dir;
-    dir.write("data.in", data_in);
-    dir.write(lib_name, lib);
-    {
-        testsupport::InDir in(dir);
-        std::fflush(stdout);
-        const int saved = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        auto state = std::make_unique<nucleotide::ModellingState>();
-        try {
-            status = modelling::TEMBRIL(*state);
-        } catch (const rt::FatalError&) {
-            status = -1;
-        }
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(null);
-        close(saved);
-    }
-    Files files;
-    for (const std::string& f : dir.files())
-        if (f != lib_name) files[f] = dir.read(f);
-    return files;
+    return testsupport::run_tembril_in_process(data_in, lib_name, lib, status);
 }
 
 // The settings of the defaults back after each case.

@@ -1,0 +1,54 @@
+// A tembril job run in process, for the tests that force the searches' paths
+// through their settings and compare every file with the plain run.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "modelling/run.h"
+#include "nucleotide/state.h"
+#include "runtime/fatal.h"
+#include "support/test_support.h"
+
+namespace testsupport {
+
+// The files a job writes (the library left out), by name.
+using JobFiles = std::map<std::string, std::string>;
+
+// Runs tembril in process in a fresh folder holding "data.in" and the library
+// file `lib_name` with text `lib`, its console kept off the test's output;
+// status is tembril's, or -1 when it stopped with an error.
+inline JobFiles run_tembril_in_process(const std::string& data_in, const std::string& lib_name,
+                                       const std::string& lib, int& status) {
+    ScratchDir dir;
+    dir.write("data.in", data_in);
+    dir.write(lib_name, lib);
+    {
+        InDir in(dir);
+        std::fflush(stdout);
+        const int saved = dup(1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        auto state = std::make_unique<nucleotide::ModellingState>();
+        try {
+            status = modelling::TEMBRIL(*state);
+        } catch (const rt::FatalError&) {
+            status = -1;
+        }
+        std::fflush(stdout);
+        dup2(saved, 1);
+        close(null);
+        close(saved);
+    }
+    JobFiles files;
+    for (const std::string& f : dir.files())
+        if (f != lib_name) files[f] = dir.read(f);
+    return files;
+}
+
+}  // namespace testsupport
