@@ -99,12 +99,7 @@ void expect_forced_paths_agree(const std::string& data_in, const Library& lib,
         EXPECT_GT(path.ran(modelling::backbone_search_paths().counts), 0)
             << "the forced path did not run";
         EXPECT_EQ(forced_status, status);
-        ASSERT_EQ(forced.size(), plain.size());
-        for (const auto& [name, text] : plain) {
-            const auto it = forced.find(name);
-            ASSERT_NE(it, forced.end()) << name;
-            EXPECT_TRUE(it->second == text) << name << " differs";
-        }
+        testsupport::expect_same_files(plain, forced);
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -49,6 +50,17 @@ inline JobFiles run_tembril_in_process(const std::string& data_in, const std::st
     for (const std::string& f : dir.files())
         if (f != lib_name) files[f] = dir.read(f);
     return files;
+}
+
+// Every file of the plain run written by the other run with the same bytes,
+// and no file more.
+inline void expect_same_files(const JobFiles& plain, const JobFiles& other) {
+    ASSERT_EQ(other.size(), plain.size());
+    for (const auto& [name, text] : plain) {
+        const auto it = other.find(name);
+        ASSERT_NE(it, other.end()) << name;
+        EXPECT_TRUE(it->second == text) << name << " differs";
+    }
 }
 
 }  // namespace testsupport

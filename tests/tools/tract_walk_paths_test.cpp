@@ -120,12 +120,7 @@ TEST(TractWalkPaths, WalkJobWritesTheSameFilesOnEveryPathAsThePlainSearch) {
             << "kept " << ran.kept_searches << ", dropped " << ran.dropped_searches << ", slices "
             << ran.slices << ", sugars kept " << ran.sugars_kept;
         EXPECT_EQ(forced_status, status);
-        ASSERT_EQ(forced.size(), plain.size());
-        for (const auto& [name, text] : plain) {
-            const auto it = forced.find(name);
-            ASSERT_NE(it, forced.end()) << name;
-            EXPECT_TRUE(it->second == text) << name << " differs";
-        }
+        testsupport::expect_same_files(plain, forced);
     }
 }
 
