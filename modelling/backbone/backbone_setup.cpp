@@ -1,6 +1,9 @@
 #include "modelling/backbone/backbone_setup.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string_view>
 #include <vector>
 
 #include "modelling/stages.h"
@@ -13,6 +16,7 @@
 #include "runtime/console.h"
 #include "runtime/fatal.h"
 #include "runtime/files.h"
+#include "runtime/parallel.h"
 
 namespace modelling {
 
@@ -131,6 +135,88 @@ void read_backbone_summary(ModellingState& s, JobFiles& job) {
     job.list(" ");
 }
 
+// The entries of the library's blocks, as read one line at a time: per block
+// its separator line, then lines of eight entries (I2, I4, I4), the last one
+// of the block with what is left. The file is read in byte parts on the
+// workers, each part taking the lines that start in it, where its first line
+// lies in the file from the line ends of the parts before it.
+void read_library_entries(rt::InputFile& file, nucleotide::BackboneLibrary& lib, int blocks,
+                          int per_block, std::size_t part_bytes) {
+    if (blocks < 1) return;
+    const long long entry_lines = per_block > 0 ? (per_block + 7LL) / 8 : 0;
+    const long long block_lines = 1 + entry_lines;
+    const long long lines = blocks * block_lines;
+    const std::string_view text = file.rest();
+    const std::size_t size = text.size();
+    if (part_bytes < 1) part_bytes = 1;
+    const std::size_t parts = size == 0 ? 0 : (size - 1) / part_bytes + 1;
+    if (parts > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        part_bytes = (size - 1) / std::numeric_limits<int>::max() + 1;
+    const int n_parts = size == 0 ? 0 : static_cast<int>((size - 1) / part_bytes + 1);
+    rt::WorkerPool& pool = rt::WorkerPool::shared();
+    // The line ends in every part; then the lines before each part.
+    std::vector<long long> ends(static_cast<std::size_t>(n_parts) + 1, 0);
+    auto part_range = [&](int k, const char*& first, const char*& last) {
+        first = text.data() + static_cast<std::size_t>(k) * part_bytes;
+        last = text.data() + std::min(size, static_cast<std::size_t>(k + 1) * part_bytes);
+    };
+    pool.run(n_parts, [&](int k, int) {
+        const char *p, *last;
+        part_range(k, p, last);
+        long long n = 0;
+        while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(last - p))))) {
+            ++n;
+            if (++p == last) break;
+        }
+        ends[static_cast<std::size_t>(k) + 1] = n;
+    });
+    for (int k = 0; k < n_parts; ++k) ends[static_cast<std::size_t>(k) + 1] += ends[static_cast<std::size_t>(k)];
+    const rt::FieldOrigin& where = file.origin();
+    const int capacity = lib.LIBBL7.capacity();
+    pool.run(n_parts, [&](int k, int) {
+        const char *p, *last;
+        part_range(k, p, last);
+        const char* const end = text.data() + size;
+        // The first line that starts in the part, and its number (0-based,
+        // after the header).
+        long long line = ends[static_cast<std::size_t>(k)];
+        if (p != text.data() && p[-1] != '\n') {
+            p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(last - p)));
+            if (!p) return;
+            ++p;
+            ++line;
+        }
+        for (; p < last && line < lines; ++line) {
+            const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char* next = eol ? eol + 1 : end;
+            std::size_t length = static_cast<std::size_t>((eol ? eol : end) - p);
+            // A line ended by CR LF: the CR belongs to the line end, never to a field.
+            if (length > 0 && p[length - 1] == '\r') --length;
+            const long long in_block = line % block_lines;
+            if (in_block > 0) {
+                rt::FieldView view(std::string_view(p, length), where);
+                const long long done = (in_block - 1) * 8;
+                const int count = static_cast<int>(std::min<long long>(8, per_block - done));
+                long long e = line / block_lines * per_block + done;
+                for (int i = 0; i < count; ++i) {
+                    ++e;
+                    // I2 and I4 fields always fit 16 bits.
+                    const int bond = view.I<2>();
+                    if (e > capacity) rt::bounds_error();
+                    const int at = static_cast<int>(e);
+                    lib.LIBBL7(at) = static_cast<std::int16_t>(bond);
+                    lib.LIBBA7(at) = static_cast<std::int16_t>(view.I<4>());
+                    lib.LIBTO7(at) = static_cast<std::int16_t>(view.I<4>());
+                }
+            }
+            p = next;
+        }
+    });
+    // The file ends before the last line of the last block.
+    const long long read = ends.back() + (size > 0 && text.back() != '\n' ? 1 : 0);
+    if (read < lines) file.end_of_file_error();
+}
+
 std::string library_file_name(const ModellingState& s) {
     return s.bb.BBLIB.str() + "lib";
 }
@@ -152,23 +238,7 @@ void read_backbone_library(ModellingState& s) {
     b.NPER = lib.NLIBT / b.NBLK;
     rt::ConsoleLine().text("reading backbone library").print();
     ++lib.loads;
-    int e = 0;
-    for (int k = 1; k <= b.NBLK; ++k) {
-        file.next_line();  // the block's separator line
-        int left = b.NPER;
-        while (left > 0) {
-            rt::FieldView line(file.next_view(), file.origin());
-            const int count = std::min(8, left);
-            for (int i = 0; i < count; ++i) {
-                ++e;
-                // I2 and I4 fields always fit 16 bits.
-                lib.LIBBL7(e) = static_cast<std::int16_t>(line.I<2>());
-                lib.LIBBA7(e) = static_cast<std::int16_t>(line.I<4>());
-                lib.LIBTO7(e) = static_cast<std::int16_t>(line.I<4>());
-            }
-            left -= count;
-        }
-    }
+    read_library_entries(file, lib, b.NBLK, b.NPER);
     file.close();
 }
 
