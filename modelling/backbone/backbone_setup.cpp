@@ -6,6 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "modelling/stages.h"
 #include "nucleotide/acceptance.h"
 #include "nucleotide/grid_code.h"
@@ -135,6 +139,60 @@ void read_backbone_summary(ModellingState& s, JobFiles& job) {
     job.list(" ");
 }
 
+// The columns of a line of eight entries (I2, I4, I4) that follow another
+// column of the same field at least k places before them (k = 1, 2, 3).
+constexpr unsigned __int128 columns_after(int k) {
+    unsigned __int128 m = 0;
+    constexpr int offset[10] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3};
+    for (int c = 0; c < 80; ++c)
+        if (offset[c % 10] >= k) m |= static_cast<unsigned __int128>(1) << c;
+    return m;
+}
+
+// The eight entries of a line of at least 80 columns whose fields hold only
+// digits, after blanks if any: each field's value by the places of its
+// digits, as the field rules read it. False for any other line, which is then
+// read field by field.
+bool eight_plain_entries(const char* p, int bond[8], int angle[8], int torsion[8]) {
+    unsigned __int128 digits = 0, blanks = 0;
+#if defined(__SSE2__)
+    for (int k = 0; k < 5; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+        const __m128i blank = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+        digits |= static_cast<unsigned __int128>(static_cast<unsigned>(_mm_movemask_epi8(digit)))
+                  << (16 * k);
+        blanks |= static_cast<unsigned __int128>(static_cast<unsigned>(_mm_movemask_epi8(blank)))
+                  << (16 * k);
+    }
+#else
+    for (int c = 0; c < 80; ++c) {
+        const unsigned d = static_cast<unsigned char>(p[c]) - unsigned{'0'};
+        digits |= static_cast<unsigned __int128>(d < 10) << c;
+        blanks |= static_cast<unsigned __int128>(p[c] == ' ') << c;
+    }
+#endif
+    constexpr unsigned __int128 all = (static_cast<unsigned __int128>(1) << 80) - 1;
+    if ((digits | blanks) != all) return false;
+    // A blank after a digit of its field closes the digits up: not by places.
+    constexpr unsigned __int128 after1 = columns_after(1), after2 = columns_after(2),
+                                after3 = columns_after(3);
+    const unsigned __int128 behind_digit =
+        ((digits << 1) & after1) | ((digits << 2) & after2) | ((digits << 3) & after3);
+    if (behind_digit & blanks) return false;
+    // A blank is 0 at its place ('0' and ' ' both end in four zero bits).
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+    for (int i = 0; i < 8; ++i) {
+        const unsigned char* c = u + 10 * i;
+        auto v = [c](int j) { return static_cast<int>(c[j] & 0x0f); };
+        bond[i] = v(0) * 10 + v(1);
+        angle[i] = ((v(2) * 10 + v(3)) * 10 + v(4)) * 10 + v(5);
+        torsion[i] = ((v(6) * 10 + v(7)) * 10 + v(8)) * 10 + v(9);
+    }
+    return true;
+}
+
 // The entries of the library's blocks, as read one line at a time: per block
 // its separator line, then lines of eight entries (I2, I4, I4), the last one
 // of the block with what is left. The file is read in byte parts on the
@@ -173,6 +231,12 @@ void read_library_entries(rt::InputFile& file, nucleotide::BackboneLibrary& lib,
     for (int k = 0; k < n_parts; ++k) ends[static_cast<std::size_t>(k) + 1] += ends[static_cast<std::size_t>(k)];
     const rt::FieldOrigin& where = file.origin();
     const int capacity = lib.LIBBL7.capacity();
+    // Unchecked stores for lines whose entries lie within all three tables:
+    // entry n at [n - 1].
+    const int within = std::min({capacity, lib.LIBBA7.capacity(), lib.LIBTO7.capacity()});
+    std::int16_t* const bl = lib.LIBBL7.raw();
+    std::int16_t* const ba = lib.LIBBA7.raw();
+    std::int16_t* const to = lib.LIBTO7.raw();
     pool.run(n_parts, [&](int k, int) {
         const char *p, *last;
         part_range(k, p, last);
@@ -194,10 +258,22 @@ void read_library_entries(rt::InputFile& file, nucleotide::BackboneLibrary& lib,
             if (length > 0 && p[length - 1] == '\r') --length;
             const long long in_block = line % block_lines;
             if (in_block > 0) {
-                rt::FieldView view(std::string_view(p, length), where);
                 const long long done = (in_block - 1) * 8;
                 const int count = static_cast<int>(std::min<long long>(8, per_block - done));
                 long long e = line / block_lines * per_block + done;
+                int bond[8], angle[8], torsion[8];
+                if (count == 8 && length >= 80 && e + 8 <= within &&
+                    eight_plain_entries(p, bond, angle, torsion)) {
+                    const std::size_t at = static_cast<std::size_t>(e);  // entry e + 1
+                    for (std::size_t i = 0; i < 8; ++i) {
+                        bl[at + i] = static_cast<std::int16_t>(bond[i]);
+                        ba[at + i] = static_cast<std::int16_t>(angle[i]);
+                        to[at + i] = static_cast<std::int16_t>(torsion[i]);
+                    }
+                    p = next;
+                    continue;
+                }
+                rt::FieldView view(std::string_view(p, length), where);
                 for (int i = 0; i < count; ++i) {
                     ++e;
                     // I2 and I4 fields always fit 16 bits.

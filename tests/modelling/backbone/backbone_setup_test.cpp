@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -365,6 +366,63 @@ TEST(BackboneLibrary, EntriesReadInPartsOfAnySize) {
             EXPECT_EQ(s->lib.LIBTO7(k), expected[k].torsion) << k;
         }
         EXPECT_EQ(s->lib.LIBBL7(blocks * per + 1), 0);  // nothing past the last block
+    }
+}
+
+// Full lines of eight entries are read at once when their fields hold digits
+// after blanks only, and field by field otherwise: either way each field reads
+// what the integer field rules give it, for random lines of digits with blanks
+// anywhere in the fields, signs before the digits, and text past column 80.
+TEST(BackboneLibrary, FullLinesReadAsTheFieldRulesReadTheirFields) {
+    std::mt19937 rng(17);
+    const int lines = 400, per = 8 * lines;
+    std::string text = rt::fmt_I(per, 10) + " 30360360360360360  0  0  0  0  0\nblock\n";
+    std::vector<std::string> fields;  // bond, angle, torsion of every entry
+    for (int l = 0; l < lines; ++l) {
+        std::string line;
+        for (int i = 0; i < 8; ++i)
+            for (const int w : {2, 4, 4}) {
+                std::string f(static_cast<std::size_t>(w), ' ');
+                // Lines 0, 4, 8... plain (read at once), 2, 6, 10... with
+                // blanks among the digits of some fields, the others mixed.
+                const int kind = l % 4 == 0   ? static_cast<int>(rng() % 2) * 3
+                                 : l % 4 == 2 ? static_cast<int>(rng() % 2)
+                                              : static_cast<int>(rng() % 4);
+                const int first = static_cast<int>(rng() % w);
+                for (int c = 0; c < w; ++c) {
+                    const char digit = static_cast<char>('0' + rng() % 10);
+                    // kind 0: right-justified digits; 1: blanks anywhere;
+                    // 2: a sign before the digits; 3: all blank or all digits.
+                    if (kind == 0)
+                        f[c] = c >= first ? digit : ' ';
+                    else if (kind == 1)
+                        f[c] = rng() % 3 == 0 ? ' ' : digit;
+                    else if (kind == 2)
+                        f[c] = c == 0 ? (digit < '5' ? '-' : '+') : digit;
+                    else
+                        f[c] = l % 2 == 0 ? ' ' : digit;
+                }
+                fields.push_back(f);
+                line += f;
+            }
+        if (l % 3 == 0) line += "tail";
+        text += line + (l % 2 == 0 ? "\r\n" : "\n");
+    }
+    ScratchDir dir;
+    testsupport::InDir in(dir);
+    dir.write("tstlib", text);
+    auto s = fresh();
+    rt::InputFile file(nucleotide::LUSOL, "tstlib");
+    file.next_line();
+    modelling::read_library_entries(file, s->lib, 1, per);
+    const rt::FieldOrigin where{3, "tstlib"};
+    for (int e = 1; e <= per; ++e) {
+        const std::size_t f = 3 * static_cast<std::size_t>(e - 1);
+        EXPECT_EQ(s->lib.LIBBL7(e), rt::parse_I(fields[f], where)) << e << " '" << fields[f] << "'";
+        EXPECT_EQ(s->lib.LIBBA7(e), rt::parse_I(fields[f + 1], where))
+            << e << " '" << fields[f + 1] << "'";
+        EXPECT_EQ(s->lib.LIBTO7(e), rt::parse_I(fields[f + 2], where))
+            << e << " '" << fields[f + 2] << "'";
     }
 }
 
