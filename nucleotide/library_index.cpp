@@ -109,11 +109,17 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
         cosine[v - lo] = std::cos(v / 10.0 * deg);
         sine[v - lo] = std::sin(v / 10.0 * deg);
     }
-    auto place = [&](int b, int a, int t, double p[3]) {
-        const double l = length[b - bond_lo];
-        p[0] = l * cosine[a - lo];
-        p[1] = l * sine[a - lo] * cosine[t - lo];
-        p[2] = l * sine[a - lo] * sine[t - lo];
+    // The placing helpers hold their values and tables by value (the tables
+    // as pointers): every task takes its own copies, which no store of the
+    // task can reach, so they stay in registers.
+    const double* const lengths = length.data();
+    const double* const cosines = cosine.data();
+    const double* const sines = sine.data();
+    auto place = [=](int b, int a, int t, double p[3]) {
+        const double l = lengths[b - bond_lo];
+        p[0] = l * cosines[a - lo];
+        p[1] = l * sines[a - lo] * cosines[t - lo];
+        p[2] = l * sines[a - lo] * sines[t - lo];
     };
     const int cells = cells_;
     const double origin = origin_, edge = cell_;
@@ -121,16 +127,16 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
     int exponent = 0;
     const bool binary_edge = std::frexp(edge, &exponent) == 0.5;
     const double per_edge = 1.0 / edge;
-    auto axis_cell = [&](double x) {
+    auto axis_cell = [=](double x) {
         const double v = binary_edge ? (x - origin) * per_edge : (x - origin) / edge;
         return std::min(std::max(floor_int(v), 0), cells - 1);
     };
     // The slab of an entry (its first cell index) needs the first coordinate only.
-    auto slab_of = [&](int e) {
-        return axis_cell(length[bond[e] - bond_lo] * cosine[angle[e] - lo]);
+    auto slab_of = [=](int e) {
+        return axis_cell(lengths[bond[e] - bond_lo] * cosines[angle[e] - lo]);
     };
     auto in_units = [](double x) { return static_cast<std::int16_t>(round_half_away(x / kUnit)); };
-    auto cell_in_slab = [&](int b, int a, int t, double p[3]) {
+    auto cell_in_slab = [=](int b, int a, int t, double p[3]) {
         place(b, a, t, p);
         return static_cast<std::size_t>(axis_cell(p[1]) * cells + axis_cell(p[2]));
     };
@@ -151,7 +157,8 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
         int first, last;
         run_of(r, first, last);
         std::int32_t* n = &run_fill[static_cast<std::size_t>(r) * slabs];
-        for (int e = first; e < last; ++e) ++n[slab_of(e)];
+        const auto slab = slab_of;
+        for (int e = first; e < last; ++e) ++n[slab(e)];
     });
     std::vector<std::int32_t> slab_start(slabs + 1, 0);
     for (std::size_t x = 0; x < slabs; ++x) {
@@ -188,12 +195,16 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
         int first, last;
         run_of(r, first, last);
         std::int32_t* fill = &run_fill[static_cast<std::size_t>(r) * slabs];
+        const auto slab = slab_of;
+        std::int32_t* const slots = entries_.data();
+        std::int16_t* const to = values;
+        const std::size_t stride = run;
         for (int e = first; e < last; ++e) {
-            const std::size_t s = static_cast<std::size_t>(fill[slab_of(e)]++);
-            entries_[s] = e + 1;
-            values[s] = bond[e];
-            values[run + s] = angle[e];
-            values[2 * run + s] = torsion[e];
+            const std::size_t s = static_cast<std::size_t>(fill[slab(e)]++);
+            slots[s] = e + 1;
+            to[s] = bond[e];
+            to[stride + s] = angle[e];
+            to[2 * stride + s] = torsion[e];
         }
     });
 
@@ -249,14 +260,20 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
         }
         if (room.copy.size() < static_cast<std::size_t>(n)) room.copy.resize(widest);
         Carried* copy = room.copy.data();
+        const auto cell_of = cell_in_slab;
+        const bool kept = points_kept_;
+        const std::size_t stride = run;
+        const std::int16_t* const from = values;
+        std::int32_t* const slots = entries_.data();
+        std::int16_t* const points = kept ? points_.data() : nullptr;
         for (int i = 0; i < n; ++i) {
             const std::size_t s = static_cast<std::size_t>(first + i);
             double p[3];
             Carried& c = copy[i];
-            c.entry = entries_[s];
+            c.entry = slots[s];
             c.cell = static_cast<std::uint16_t>(
-                cell_in_slab(values[s], values[run + s], values[2 * run + s], p));
-            if (points_kept_)
+                cell_of(from[s], from[stride + s], from[2 * stride + s], p));
+            if (kept)
                 for (int k = 0; k < 3; ++k) c.point[k] = in_units(p[k]);
             ++fill[c.cell];
         }
@@ -264,9 +281,9 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
         for (int i = 0; i < n; ++i) {
             const Carried& c = copy[i];
             const std::size_t slot = static_cast<std::size_t>(fill[c.cell]++);
-            entries_[slot] = c.entry;
-            if (points_kept_)
-                for (int k = 0; k < 3; ++k) points_[k * run + slot] = c.point[k];
+            slots[slot] = c.entry;
+            if (kept)
+                for (int k = 0; k < 3; ++k) points[k * stride + slot] = c.point[k];
         }
     });
     start_[plane * cells] = count;
