@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "runtime/parallel.h"
+
 namespace nucleotide {
 
 namespace {
@@ -26,6 +28,12 @@ inline int round_half_away(double x) {
 
 void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
                            const std::int16_t* torsion, int count, int load) {
+    prepare(bond, angle, torsion, count, load, rt::WorkerPool::shared());
+}
+
+void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
+                           const std::int16_t* torsion, int count, int load,
+                           rt::WorkerPool& pool) {
     if (count == count_ && load == load_ && bond == source_) return;
     count_ = count;
     load_ = load;
@@ -35,20 +43,52 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
     points_.clear();
     cells_ = 0;
     if (count <= 0) return;
-    int bond_lo = bond[0], bond_hi = bond[0];
-    int lo = angle[0], hi = angle[0];
-    angle_low_ = angle_high_ = angle[0];
-    torsion_low_ = torsion_high_ = torsion[0];
-    for (int e = 0; e < count; ++e) {
-        bond_lo = std::min(bond_lo, int(bond[e]));
-        bond_hi = std::max(bond_hi, int(bond[e]));
-        angle_low_ = std::min(angle_low_, int(angle[e]));
-        angle_high_ = std::max(angle_high_, int(angle[e]));
-        torsion_low_ = std::min(torsion_low_, int(torsion[e]));
-        torsion_high_ = std::max(torsion_high_, int(torsion[e]));
+
+    // The entries in runs of a fixed length (whatever the workers), each run
+    // one chunk of the passes over the entries.
+    constexpr int kRun = 1 << 15;
+    const int runs = (count + kRun - 1) / kRun;
+    auto run_of = [&](int r, int& first, int& last) {
+        first = r * kRun;
+        last = std::min(count, first + kRun);
+    };
+
+    // The lowest and highest values, by runs.
+    struct Bounds {
+        int bond_lo, bond_hi, angle_lo, angle_hi, torsion_lo, torsion_hi;
+    };
+    std::vector<Bounds> run_bounds(static_cast<std::size_t>(runs));
+    pool.run(runs, [&](int r, int) {
+        int first, last;
+        run_of(r, first, last);
+        Bounds b{bond[first], bond[first], angle[first], angle[first], torsion[first],
+                 torsion[first]};
+        for (int e = first; e < last; ++e) {
+            b.bond_lo = std::min(b.bond_lo, int(bond[e]));
+            b.bond_hi = std::max(b.bond_hi, int(bond[e]));
+            b.angle_lo = std::min(b.angle_lo, int(angle[e]));
+            b.angle_hi = std::max(b.angle_hi, int(angle[e]));
+            b.torsion_lo = std::min(b.torsion_lo, int(torsion[e]));
+            b.torsion_hi = std::max(b.torsion_hi, int(torsion[e]));
+        }
+        run_bounds[static_cast<std::size_t>(r)] = b;
+    });
+    Bounds all = run_bounds[0];
+    for (const Bounds& b : run_bounds) {
+        all.bond_lo = std::min(all.bond_lo, b.bond_lo);
+        all.bond_hi = std::max(all.bond_hi, b.bond_hi);
+        all.angle_lo = std::min(all.angle_lo, b.angle_lo);
+        all.angle_hi = std::max(all.angle_hi, b.angle_hi);
+        all.torsion_lo = std::min(all.torsion_lo, b.torsion_lo);
+        all.torsion_hi = std::max(all.torsion_hi, b.torsion_hi);
     }
-    lo = std::min(angle_low_, torsion_low_);
-    hi = std::max(angle_high_, torsion_high_);
+    const int bond_lo = all.bond_lo, bond_hi = all.bond_hi;
+    angle_low_ = all.angle_lo;
+    angle_high_ = all.angle_hi;
+    torsion_low_ = all.torsion_lo;
+    torsion_high_ = all.torsion_hi;
+    const int lo = std::min(angle_low_, torsion_low_);
+    const int hi = std::max(angle_high_, torsion_high_);
     const int longest = std::max(std::abs(bond_lo), std::abs(bond_hi));
     // The cube holds every point with a cell to spare on each side.
     cell_ = std::max(kCell, 2.0 * (longest / 10.0 + kCell) / (kMaxCells - 1));
@@ -69,11 +109,17 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
         cosine[v - lo] = std::cos(v / 10.0 * deg);
         sine[v - lo] = std::sin(v / 10.0 * deg);
     }
-    auto place = [&](int b, int a, int t, double p[3]) {
-        const double l = length[b - bond_lo];
-        p[0] = l * cosine[a - lo];
-        p[1] = l * sine[a - lo] * cosine[t - lo];
-        p[2] = l * sine[a - lo] * sine[t - lo];
+    // The placing helpers hold their values and tables by value (the tables
+    // as pointers): every task takes its own copies, which no store of the
+    // task can reach, so they stay in registers.
+    const double* const lengths = length.data();
+    const double* const cosines = cosine.data();
+    const double* const sines = sine.data();
+    auto place = [=](int b, int a, int t, double p[3]) {
+        const double l = lengths[b - bond_lo];
+        p[0] = l * cosines[a - lo];
+        p[1] = l * sines[a - lo] * cosines[t - lo];
+        p[2] = l * sines[a - lo] * sines[t - lo];
     };
     const int cells = cells_;
     const double origin = origin_, edge = cell_;
@@ -81,70 +127,88 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
     int exponent = 0;
     const bool binary_edge = std::frexp(edge, &exponent) == 0.5;
     const double per_edge = 1.0 / edge;
-    auto axis_cell = [&](double x) {
+    auto axis_cell = [=](double x) {
         const double v = binary_edge ? (x - origin) * per_edge : (x - origin) / edge;
         return std::min(std::max(floor_int(v), 0), cells - 1);
     };
     // The slab of an entry (its first cell index) needs the first coordinate only.
-    auto slab_of = [&](int e) {
-        return axis_cell(length[bond[e] - bond_lo] * cosine[angle[e] - lo]);
+    auto slab_of = [=](int e) {
+        return axis_cell(lengths[bond[e] - bond_lo] * cosines[angle[e] - lo]);
     };
     auto in_units = [](double x) { return static_cast<std::int16_t>(round_half_away(x / kUnit)); };
+    auto cell_in_slab = [=](int b, int a, int t, double p[3]) {
+        place(b, a, t, p);
+        return static_cast<std::size_t>(axis_cell(p[1]) * cells + axis_cell(p[2]));
+    };
 
     // Slots in cell order, ascending entries within a cell, by two stable
     // counting sorts: by slab, then each slab by cell. The first carries every
-    // entry's number and values into the slab's part of entries_ and points_;
-    // the second copies a slab's part out and scatters it back by cell, so that
-    // its writes stay within that part (and the caches). The few slabs too wide
-    // for the copy (a library whose entries mostly share one point) count their
-    // cells in the first sort instead and are filled by one more scan.
+    // entry's number and values into the slab's part of entries_ and points_,
+    // each run of entries from its own first slot of every slab (the slots of
+    // the earlier runs' entries before it); the second copies a slab's part
+    // out and scatters it back by cell, so that its writes stay within that
+    // part (and the caches), one slab a chunk. The few slabs too wide for the
+    // copy (a library whose entries mostly share one point) are filled by a
+    // scan of every entry instead.
     const std::size_t plane = static_cast<std::size_t>(cells) * cells;
-    std::vector<std::int32_t> slab_start(static_cast<std::size_t>(cells) + 1, 0);
-    for (int e = 0; e < count; ++e) ++slab_start[slab_of(e) + 1];
+    const std::size_t slabs = static_cast<std::size_t>(cells);
+    std::vector<std::int32_t> run_fill(static_cast<std::size_t>(runs) * slabs, 0);
+    pool.run(runs, [&](int r, int) {
+        int first, last;
+        run_of(r, first, last);
+        std::int32_t* n = &run_fill[static_cast<std::size_t>(r) * slabs];
+        const auto slab = slab_of;
+        for (int e = first; e < last; ++e) ++n[slab(e)];
+    });
+    std::vector<std::int32_t> slab_start(slabs + 1, 0);
+    for (std::size_t x = 0; x < slabs; ++x) {
+        std::int32_t at = slab_start[x];
+        for (int r = 0; r < runs; ++r) {
+            std::int32_t& n = run_fill[static_cast<std::size_t>(r) * slabs + x];
+            const std::int32_t k = n;
+            n = at;
+            at += k;
+        }
+        slab_start[x + 1] = at;
+    }
     const std::size_t copy_limit = std::max<std::size_t>(1 << 16, count / 8);
     std::size_t widest = 0;
-    std::vector<int> wide(static_cast<std::size_t>(cells), -1);  // the wide slabs numbered
-    int wide_slabs = 0;
-    for (int x = 0; x < cells; ++x) {
-        const std::size_t n = static_cast<std::size_t>(slab_start[x + 1]);
-        if (n <= copy_limit)
-            widest = std::max(widest, n);
-        else
-            wide[x] = wide_slabs++;
-        slab_start[x + 1] += slab_start[x];
+    for (std::size_t x = 0; x < slabs; ++x) {
+        const std::size_t n = static_cast<std::size_t>(slab_start[x + 1] - slab_start[x]);
+        if (n <= copy_limit) widest = std::max(widest, n);
     }
+
     entries_.resize(static_cast<std::size_t>(count));
     // The values and then the points by coordinate: the x of every slot,
     // then the y, then the z, each run padded (see axis()).
     const std::size_t run = static_cast<std::size_t>(count) + kPad;
-    std::vector<std::int16_t> spare;
-    if (points_kept_)
-        points_.assign(3 * run, 0);
-    else
+    std::vector<std::int16_t, UnsetAllocator<std::int16_t>> spare;
+    if (points_kept_) {
+        points_.resize(3 * run);
+        for (int k = 0; k < 3; ++k)
+            std::fill_n(points_.data() + k * run + count, static_cast<std::size_t>(kPad), 0);
+    } else {
         spare.resize(3 * run);
-    std::int16_t* values = points_kept_ ? points_.data() : spare.data();
-    auto cell_in_slab = [&](int b, int a, int t, double p[3]) {
-        place(b, a, t, p);
-        return static_cast<std::size_t>(axis_cell(p[1]) * cells + axis_cell(p[2]));
-    };
-    std::vector<std::int32_t> wide_fill(static_cast<std::size_t>(wide_slabs) * plane, 0);
-    {
-        std::vector<std::int32_t> fill(slab_start.begin(), slab_start.end() - 1);
-        for (int e = 0; e < count; ++e) {
-            const int x = slab_of(e);
-            if (wide[x] >= 0) {
-                double p[3];
-                ++wide_fill[wide[x] * plane + cell_in_slab(bond[e], angle[e], torsion[e], p)];
-                continue;
-            }
-            const std::size_t s = static_cast<std::size_t>(fill[x]++);
-            entries_[s] = e + 1;
-            values[s] = bond[e];
-            values[run + s] = angle[e];
-            values[2 * run + s] = torsion[e];
-        }
     }
-    start_.assign(plane * cells + 1, 0);
+    std::int16_t* values = points_kept_ ? points_.data() : spare.data();
+    pool.run(runs, [&](int r, int) {
+        int first, last;
+        run_of(r, first, last);
+        std::int32_t* fill = &run_fill[static_cast<std::size_t>(r) * slabs];
+        const auto slab = slab_of;
+        std::int32_t* const slots = entries_.data();
+        std::int16_t* const to = values;
+        const std::size_t stride = run;
+        for (int e = first; e < last; ++e) {
+            const std::size_t s = static_cast<std::size_t>(fill[slab(e)]++);
+            slots[s] = e + 1;
+            to[s] = bond[e];
+            to[stride + s] = angle[e];
+            to[2 * stride + s] = torsion[e];
+        }
+    });
+
+    start_.resize(plane * cells + 1);
     // The cells of slab x from their counts in fill: their first slots,
     // which fill then holds.
     auto open_cells = [&](int x, std::int32_t* fill) {
@@ -163,46 +227,65 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
         std::uint16_t cell;  // within the slab
         std::int16_t point[3];
     };
-    std::vector<Carried> copy(widest);
-    std::vector<std::int32_t> fill(plane);
-    for (int x = 0; x < cells; ++x) {
-        if (wide[x] >= 0) {
-            open_cells(x, &wide_fill[wide[x] * plane]);
-            continue;
-        }
+    // Every worker's copy of a slab and its cell counts, made by the worker.
+    struct Room {
+        std::vector<Carried> copy;
+        std::vector<std::int32_t> fill;
+    };
+    std::vector<Room> rooms(static_cast<std::size_t>(pool.size()));
+    pool.run(cells, [&](int x, int worker) {
+        Room& room = rooms[static_cast<std::size_t>(worker)];
+        room.fill.assign(plane, 0);
+        std::int32_t* fill = room.fill.data();
         const int first = slab_start[x], n = slab_start[x + 1] - first;
-        std::fill(fill.begin(), fill.end(), 0);
+        if (static_cast<std::size_t>(n) > copy_limit) {
+            // The cells counted from the slab's values, then filled from
+            // every entry of the slab in entry order.
+            for (int i = 0; i < n; ++i) {
+                const std::size_t s = static_cast<std::size_t>(first + i);
+                double p[3];
+                ++fill[cell_in_slab(values[s], values[run + s], values[2 * run + s], p)];
+            }
+            open_cells(x, fill);
+            for (int e = 0; e < count; ++e) {
+                if (slab_of(e) != x) continue;
+                double p[3];
+                const std::size_t c = cell_in_slab(bond[e], angle[e], torsion[e], p);
+                const std::size_t slot = static_cast<std::size_t>(fill[c]++);
+                entries_[slot] = e + 1;
+                if (points_kept_)
+                    for (int k = 0; k < 3; ++k) points_[k * run + slot] = in_units(p[k]);
+            }
+            return;
+        }
+        if (room.copy.size() < static_cast<std::size_t>(n)) room.copy.resize(widest);
+        Carried* copy = room.copy.data();
+        const auto cell_of = cell_in_slab;
+        const bool kept = points_kept_;
+        const std::size_t stride = run;
+        const std::int16_t* const from = values;
+        std::int32_t* const slots = entries_.data();
+        std::int16_t* const points = kept ? points_.data() : nullptr;
         for (int i = 0; i < n; ++i) {
             const std::size_t s = static_cast<std::size_t>(first + i);
             double p[3];
             Carried& c = copy[i];
-            c.entry = entries_[s];
+            c.entry = slots[s];
             c.cell = static_cast<std::uint16_t>(
-                cell_in_slab(values[s], values[run + s], values[2 * run + s], p));
-            if (points_kept_)
+                cell_of(from[s], from[stride + s], from[2 * stride + s], p));
+            if (kept)
                 for (int k = 0; k < 3; ++k) c.point[k] = in_units(p[k]);
             ++fill[c.cell];
         }
-        open_cells(x, fill.data());
+        open_cells(x, fill);
         for (int i = 0; i < n; ++i) {
             const Carried& c = copy[i];
             const std::size_t slot = static_cast<std::size_t>(fill[c.cell]++);
-            entries_[slot] = c.entry;
-            if (points_kept_)
-                for (int k = 0; k < 3; ++k) points_[k * run + slot] = c.point[k];
+            slots[slot] = c.entry;
+            if (kept)
+                for (int k = 0; k < 3; ++k) points[k * stride + slot] = c.point[k];
         }
-    }
-    if (wide_slabs > 0)
-        for (int e = 0; e < count; ++e) {
-            const int x = slab_of(e);
-            if (wide[x] < 0) continue;
-            double p[3];
-            const std::size_t c = cell_in_slab(bond[e], angle[e], torsion[e], p);
-            const std::size_t slot = static_cast<std::size_t>(wide_fill[wide[x] * plane + c]++);
-            entries_[slot] = e + 1;
-            if (points_kept_)
-                for (int k = 0; k < 3; ++k) points_[k * run + slot] = in_units(p[k]);
-        }
+    });
     start_[plane * cells] = count;
 }
 

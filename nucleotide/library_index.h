@@ -14,17 +14,53 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+namespace rt {
+class WorkerPool;
+}
+
 namespace nucleotide {
+
+// An allocator whose vectors leave new elements of plain types unset, for
+// storage that is written in full before it is read: the pages are then
+// first touched by the workers that fill them, not by a zeroing pass.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
+    }
+};
 
 class LibraryIndex {
   public:
     // Builds the index over entries 1..count of the three tenths tables
     // (bond, angle, torsion), unless it already holds them for the same load
-    // (`load`, bumped by every reading of a library file) and count.
+    // (`load`, bumped by every reading of a library file) and count. The
+    // passes run on the process's workers (the call must not come from one
+    // of their tasks); the index is the same for any number of workers.
     void prepare(const std::int16_t* bond, const std::int16_t* angle, const std::int16_t* torsion,
                  int count, int load);
+    // The same on the given workers.
+    void prepare(const std::int16_t* bond, const std::int16_t* angle, const std::int16_t* torsion,
+                 int count, int load, rt::WorkerPool& pool);
+
+    // Two indexes are equal when they were built from the same tables and
+    // hold the same cells, slots and points.
+    bool operator==(const LibraryIndex&) const = default;
 
     // Calls visit(first, last) for runs of slots [first, last) of entries()
     // whose entries' points, turned by `offset` radians about e1, may lie
@@ -81,11 +117,13 @@ class LibraryIndex {
     bool points_kept_ = false;           // points_ holds the points (they fit 16 bits)
     float origin_ = 0.0f;                // the low corner of the cube on every axis
     int angle_low_ = 0, angle_high_ = 0, torsion_low_ = 0, torsion_high_ = 0;
-    std::vector<std::int32_t> start_;    // first slot of every cell, and one past the last
-    std::vector<std::int32_t> entries_;  // entry numbers in cell order
+    // First slot of every cell, and one past the last.
+    std::vector<std::int32_t, UnsetAllocator<std::int32_t>> start_;
+    // Entry numbers in cell order.
+    std::vector<std::int32_t, UnsetAllocator<std::int32_t>> entries_;
     // Their unturned points in kUnit: the x of every slot, then the y, then
     // the z, each run followed by kPad zeros.
-    std::vector<std::int16_t> points_;
+    std::vector<std::int16_t, UnsetAllocator<std::int16_t>> points_;
     static constexpr int kPad = 64;
     const std::int16_t* axis(int k) const {
         return points_.data() + static_cast<std::size_t>(k) * (count_ + kPad);

@@ -1,6 +1,7 @@
 #include "runtime/files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +80,11 @@ void InputFile::open(int unit, const std::string& name) {
 void InputFile::close() {
     if (f_) std::fclose(f_);
     f_ = nullptr;
+    if (mapped_) ::munmap(mapped_, mapped_size_);
+    mapped_ = nullptr;
+    mapped_size_ = 0;
+    rest_.clear();
+    rest_.shrink_to_fit();
 }
 
 void InputFile::rewind() {
@@ -107,6 +113,29 @@ std::string_view InputFile::next_view() {
     std::string_view line;
     if (!try_next_view(line)) end_of_file_error();
     return line;
+}
+
+std::string_view InputFile::rest() {
+    if (!f_) return {};
+    // A regular file is mapped (its pages then come from the file cache as
+    // they are read); anything else is read to its end.
+    const off_t at = ::ftello(f_);
+    struct stat st;
+    if (at >= 0 && ::fstat(::fileno(f_), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > at &&
+        !mapped_) {
+        const std::size_t size = static_cast<std::size_t>(st.st_size);
+        void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, ::fileno(f_), 0);
+        if (p != MAP_FAILED) {
+            mapped_ = p;
+            mapped_size_ = size;
+            std::fseek(f_, 0, SEEK_END);
+            return std::string_view(static_cast<const char*>(p) + at, size - static_cast<std::size_t>(at));
+        }
+    }
+    rest_.clear();
+    char block[1 << 16];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, f_)) > 0;) rest_.append(block, n);
+    return rest_;
 }
 
 bool InputFile::try_next_line(std::string& line) {

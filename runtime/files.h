@@ -33,6 +33,10 @@ class InputFile : public RecordSource {
     bool try_next_view(std::string_view& line);
     // The same; the end of the file is the end-of-file error (24).
     std::string_view next_view();
+    // Every byte of the file after the lines read so far, in one piece that
+    // stays valid until the file is closed (for files read in parts at once);
+    // the file is then at its end.
+    std::string_view rest();
     const FieldOrigin& origin() const override { return where_; }
     const std::string& name() const { return name_; }
 
@@ -40,6 +44,9 @@ class InputFile : public RecordSource {
     std::FILE* f_ = nullptr;
     char* buffer_ = nullptr;  // the last line read, grown by getdelim
     std::size_t capacity_ = 0;
+    void* mapped_ = nullptr;  // the file mapped for rest()
+    std::size_t mapped_size_ = 0;
+    std::string rest_;  // the rest read, where the file cannot be mapped
     FieldOrigin where_;
     std::string name_;
 };

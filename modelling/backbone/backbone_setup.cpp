@@ -1,7 +1,14 @@
 #include "modelling/backbone/backbone_setup.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "modelling/stages.h"
 #include "nucleotide/acceptance.h"
@@ -13,6 +20,7 @@
 #include "runtime/console.h"
 #include "runtime/fatal.h"
 #include "runtime/files.h"
+#include "runtime/parallel.h"
 
 namespace modelling {
 
@@ -131,6 +139,160 @@ void read_backbone_summary(ModellingState& s, JobFiles& job) {
     job.list(" ");
 }
 
+// The columns of a line of eight entries (I2, I4, I4) that follow another
+// column of the same field at least k places before them (k = 1, 2, 3).
+constexpr unsigned __int128 columns_after(int k) {
+    unsigned __int128 m = 0;
+    constexpr int offset[10] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3};
+    for (int c = 0; c < 80; ++c)
+        if (offset[c % 10] >= k) m |= static_cast<unsigned __int128>(1) << c;
+    return m;
+}
+
+// The eight entries of a line of at least 80 columns whose fields hold only
+// digits, after blanks if any: each field's value by the places of its
+// digits, as the field rules read it. False for any other line, which is then
+// read field by field.
+bool eight_plain_entries(const char* p, int bond[8], int angle[8], int torsion[8]) {
+    unsigned __int128 digits = 0, blanks = 0;
+#if defined(__SSE2__)
+    for (int k = 0; k < 5; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+        const __m128i blank = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+        digits |= static_cast<unsigned __int128>(static_cast<unsigned>(_mm_movemask_epi8(digit)))
+                  << (16 * k);
+        blanks |= static_cast<unsigned __int128>(static_cast<unsigned>(_mm_movemask_epi8(blank)))
+                  << (16 * k);
+    }
+#else
+    for (int c = 0; c < 80; ++c) {
+        const unsigned d = static_cast<unsigned char>(p[c]) - unsigned{'0'};
+        digits |= static_cast<unsigned __int128>(d < 10) << c;
+        blanks |= static_cast<unsigned __int128>(p[c] == ' ') << c;
+    }
+#endif
+    constexpr unsigned __int128 all = (static_cast<unsigned __int128>(1) << 80) - 1;
+    if ((digits | blanks) != all) return false;
+    // A blank after a digit of its field closes the digits up: not by places.
+    constexpr unsigned __int128 after1 = columns_after(1), after2 = columns_after(2),
+                                after3 = columns_after(3);
+    const unsigned __int128 behind_digit =
+        ((digits << 1) & after1) | ((digits << 2) & after2) | ((digits << 3) & after3);
+    if (behind_digit & blanks) return false;
+    // A blank is 0 at its place ('0' and ' ' both end in four zero bits).
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+    for (int i = 0; i < 8; ++i) {
+        const unsigned char* c = u + 10 * i;
+        auto v = [c](int j) { return static_cast<int>(c[j] & 0x0f); };
+        bond[i] = v(0) * 10 + v(1);
+        angle[i] = ((v(2) * 10 + v(3)) * 10 + v(4)) * 10 + v(5);
+        torsion[i] = ((v(6) * 10 + v(7)) * 10 + v(8)) * 10 + v(9);
+    }
+    return true;
+}
+
+// The entries of the library's blocks, as read one line at a time: per block
+// its separator line, then lines of eight entries (I2, I4, I4), the last one
+// of the block with what is left. The file is read in byte parts on the
+// workers, each part taking the lines that start in it, where its first line
+// lies in the file from the line ends of the parts before it.
+void read_library_entries(rt::InputFile& file, nucleotide::BackboneLibrary& lib, int blocks,
+                          int per_block, std::size_t part_bytes) {
+    if (blocks < 1) return;
+    const long long entry_lines = per_block > 0 ? (per_block + 7LL) / 8 : 0;
+    const long long block_lines = 1 + entry_lines;
+    const long long lines = blocks * block_lines;
+    const std::string_view text = file.rest();
+    const std::size_t size = text.size();
+    if (part_bytes < 1) part_bytes = 1;
+    const std::size_t parts = size == 0 ? 0 : (size - 1) / part_bytes + 1;
+    if (parts > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        part_bytes = (size - 1) / std::numeric_limits<int>::max() + 1;
+    const int n_parts = size == 0 ? 0 : static_cast<int>((size - 1) / part_bytes + 1);
+    rt::WorkerPool& pool = rt::WorkerPool::shared();
+    // The line ends in every part; then the lines before each part.
+    std::vector<long long> ends(static_cast<std::size_t>(n_parts) + 1, 0);
+    auto part_range = [&](int k, const char*& first, const char*& last) {
+        first = text.data() + static_cast<std::size_t>(k) * part_bytes;
+        last = text.data() + std::min(size, static_cast<std::size_t>(k + 1) * part_bytes);
+    };
+    pool.run(n_parts, [&](int k, int) {
+        const char *p, *last;
+        part_range(k, p, last);
+        long long n = 0;
+        while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(last - p))))) {
+            ++n;
+            if (++p == last) break;
+        }
+        ends[static_cast<std::size_t>(k) + 1] = n;
+    });
+    for (int k = 0; k < n_parts; ++k) ends[static_cast<std::size_t>(k) + 1] += ends[static_cast<std::size_t>(k)];
+    const rt::FieldOrigin& where = file.origin();
+    const int capacity = lib.LIBBL7.capacity();
+    // Unchecked stores for lines whose entries lie within all three tables:
+    // entry n at [n - 1].
+    const int within = std::min({capacity, lib.LIBBA7.capacity(), lib.LIBTO7.capacity()});
+    std::int16_t* const bl = lib.LIBBL7.raw();
+    std::int16_t* const ba = lib.LIBBA7.raw();
+    std::int16_t* const to = lib.LIBTO7.raw();
+    pool.run(n_parts, [&](int k, int) {
+        const char *p, *last;
+        part_range(k, p, last);
+        const char* const end = text.data() + size;
+        // The first line that starts in the part, and its number (0-based,
+        // after the header).
+        long long line = ends[static_cast<std::size_t>(k)];
+        if (p != text.data() && p[-1] != '\n') {
+            p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(last - p)));
+            if (!p) return;
+            ++p;
+            ++line;
+        }
+        for (; p < last && line < lines; ++line) {
+            const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char* next = eol ? eol + 1 : end;
+            std::size_t length = static_cast<std::size_t>((eol ? eol : end) - p);
+            // A line ended by CR LF: the CR belongs to the line end, never to a field.
+            if (length > 0 && p[length - 1] == '\r') --length;
+            const long long in_block = line % block_lines;
+            if (in_block > 0) {
+                const long long done = (in_block - 1) * 8;
+                const int count = static_cast<int>(std::min<long long>(8, per_block - done));
+                long long e = line / block_lines * per_block + done;
+                int bond[8], angle[8], torsion[8];
+                if (count == 8 && length >= 80 && e + 8 <= within &&
+                    eight_plain_entries(p, bond, angle, torsion)) {
+                    const std::size_t at = static_cast<std::size_t>(e);  // entry e + 1
+                    for (std::size_t i = 0; i < 8; ++i) {
+                        bl[at + i] = static_cast<std::int16_t>(bond[i]);
+                        ba[at + i] = static_cast<std::int16_t>(angle[i]);
+                        to[at + i] = static_cast<std::int16_t>(torsion[i]);
+                    }
+                    p = next;
+                    continue;
+                }
+                rt::FieldView view(std::string_view(p, length), where);
+                for (int i = 0; i < count; ++i) {
+                    ++e;
+                    // I2 and I4 fields always fit 16 bits.
+                    const int bond = view.I<2>();
+                    if (e > capacity) rt::bounds_error();
+                    const int at = static_cast<int>(e);
+                    lib.LIBBL7(at) = static_cast<std::int16_t>(bond);
+                    lib.LIBBA7(at) = static_cast<std::int16_t>(view.I<4>());
+                    lib.LIBTO7(at) = static_cast<std::int16_t>(view.I<4>());
+                }
+            }
+            p = next;
+        }
+    });
+    // The file ends before the last line of the last block.
+    const long long read = ends.back() + (size > 0 && text.back() != '\n' ? 1 : 0);
+    if (read < lines) file.end_of_file_error();
+}
+
 std::string library_file_name(const ModellingState& s) {
     return s.bb.BBLIB.str() + "lib";
 }
@@ -152,23 +314,7 @@ void read_backbone_library(ModellingState& s) {
     b.NPER = lib.NLIBT / b.NBLK;
     rt::ConsoleLine().text("reading backbone library").print();
     ++lib.loads;
-    int e = 0;
-    for (int k = 1; k <= b.NBLK; ++k) {
-        file.next_line();  // the block's separator line
-        int left = b.NPER;
-        while (left > 0) {
-            rt::FieldView line(file.next_view(), file.origin());
-            const int count = std::min(8, left);
-            for (int i = 0; i < count; ++i) {
-                ++e;
-                // I2 and I4 fields always fit 16 bits.
-                lib.LIBBL7(e) = static_cast<std::int16_t>(line.I<2>());
-                lib.LIBBA7(e) = static_cast<std::int16_t>(line.I<4>());
-                lib.LIBTO7(e) = static_cast<std::int16_t>(line.I<4>());
-            }
-            left -= count;
-        }
-    }
+    read_library_entries(file, lib, b.NBLK, b.NPER);
     file.close();
 }
 

@@ -4,10 +4,12 @@
 // the C1' atom of the residue on its base, residues with a standard backbone).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "modelling/data_in.h"
 #include "nucleotide/state.h"
+#include "runtime/files.h"
 
 namespace modelling {
 
@@ -25,6 +27,14 @@ std::string library_file_name(const nucleotide::ModellingState& s);
 // Reads the backbone library file (channel 3) into LIBBL7, LIBBA7, LIBTO7 and
 // computes the grid counts N5, N6, N56, N7, NBLK, NPER.
 void read_backbone_library(nucleotide::ModellingState& s);
+
+// The entries of a library file whose header has been read: `blocks` blocks
+// of `per_block` entries into LIBBL7, LIBBA7, LIBTO7, read in parts of
+// `part_bytes` bytes on the workers. The errors are those of reading the
+// lines one after the other: the first bad field, an entry beyond the
+// tables, or the end of the file before the last line of the last block.
+void read_library_entries(rt::InputFile& file, nucleotide::BackboneLibrary& lib, int blocks,
+                          int per_block, std::size_t part_bytes = std::size_t{1} << 18);
 
 // The default frame for the residue loop (BBFRAM, FRMTOR(4) := 180),
 // NATOMSEQ := NATOM and no repeat tracts yet.

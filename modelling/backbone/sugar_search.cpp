@@ -199,21 +199,22 @@ void single_residue_solutions(ModellingState& s, int r) {
 void order_by_cell(ModellingState& s, const std::vector<int>& cell) {
     const int n = s.run.NSOLS;
     if (n == 0) return;
-    // Every cell was checked against the maps when its entry was found.
-    const int nk = s.sol.SGMAP1.rows(), n7 = s.bb.N7;
-    const int ncells = nk * n7;
+    // Every cell was checked against the maps when its entry was found; the
+    // cells past the last one found are empty.
+    const int n7 = s.bb.N7;
+    int ncells = 0;
+    for (int e = 0; e < n; ++e) ncells = std::max(ncells, cell[static_cast<size_t>(e)] + 1);
     std::vector<int> start(static_cast<size_t>(ncells) + 1, 0);
     for (int e = 0; e < n; ++e) ++start[static_cast<size_t>(cell[static_cast<size_t>(e)]) + 1];
     for (int c = 0; c < ncells; ++c) start[c + 1] += start[c];
     auto& map1 = s.sol.SGMAP1;
     auto& map2 = s.sol.SGMAP2;
-    for (int k = 1; k <= nk; ++k)
-        for (int a = 1; a <= n7; ++a) {
-            const int c = (k - 1) * n7 + a - 1;
-            if (start[c + 1] == start[c]) continue;
-            map1(k, a) = start[c] + 1;
-            map2(k, a) = start[c + 1];
-        }
+    for (int c = 0; c < ncells; ++c) {
+        if (start[c + 1] == start[c]) continue;
+        const int k = c / n7 + 1, a = c % n7 + 1;
+        map1(k, a) = start[c] + 1;
+        map2(k, a) = start[c + 1];
+    }
     s.rl.SGSCR.check_range(1, n);
     s.rl.SGLNK.check_range(1, n);
     float* scr = s.rl.SGSCR.raw();

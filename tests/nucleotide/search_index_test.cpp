@@ -15,6 +15,7 @@
 #include "nucleotide/clashes.h"
 #include "nucleotide/library_index.h"
 #include "nucleotide/state.h"
+#include "runtime/parallel.h"
 
 namespace nucleotide {
 namespace {
@@ -177,6 +178,73 @@ TEST(LibraryPointIndex, SlotsInCellOrderAscendingWithinACell) {
                          [&](int a, int b) { return cell[a - 1] < cell[b - 1]; });
         const std::vector<int> slots(index.entries(), index.entries() + lib.n);
         EXPECT_EQ(slots, expected);
+    }
+}
+
+// The index is built in runs of entries and slabs on the workers: one worker
+// and several give the same index in every cell, slot and point, for libraries
+// of many runs, one with a slab too wide for a worker's copy, one whose points
+// are not kept, and an index built again over an earlier, larger one.
+TEST(LibraryPointIndex, SameIndexForAnyNumberOfWorkers) {
+    struct Library {
+        const char* what;
+        int n;
+        int same_every;  // every entry but each same_every-th one sits at (0, 0, 0)
+        int bond_low, bond_span;
+    };
+    const Library libraries[] = {
+        {"spread over many runs", 250000, 1, -5, 100},
+        {"one wide slab", 300000, 40, 0, 76},
+        {"long bonds", 90000, 1, 100, 300},
+        {"a few entries", 7, 1, 5, 30},
+    };
+    rt::WorkerPool one(1), three(3), five(5);
+    LibraryIndex reused;
+    {
+        // Built first over a larger library: its slots and pads are all
+        // written again by the builds below.
+        std::mt19937 rng(11);
+        const int n = 320000;
+        std::vector<std::int16_t> bl(n), ba(n), to(n);
+        for (int e = 0; e < n; ++e) {
+            bl[e] = static_cast<std::int16_t>(1 + rng() % 90);
+            ba[e] = static_cast<std::int16_t>(rng() % 1800);
+            to[e] = static_cast<std::int16_t>(rng() % 3600);
+        }
+        reused.prepare(bl.data(), ba.data(), to.data(), n, 1, three);
+    }
+    int load = 1;
+    for (const Library& lib : libraries) {
+        SCOPED_TRACE(lib.what);
+        std::mt19937 rng(9);
+        std::vector<std::int16_t> bl(lib.n), ba(lib.n), to(lib.n);
+        for (int e = 0; e < lib.n; ++e) {
+            if (lib.same_every > 1 && e % lib.same_every != 0) continue;
+            bl[e] = static_cast<std::int16_t>(lib.bond_low + int(rng() % lib.bond_span));
+            ba[e] = static_cast<std::int16_t>(int(rng() % 2000) - 100);
+            to[e] = static_cast<std::int16_t>(int(rng() % 4600) - 999);
+        }
+        ++load;
+        LibraryIndex by_one, by_three, by_five, shared;
+        by_one.prepare(bl.data(), ba.data(), to.data(), lib.n, load, one);
+        by_three.prepare(bl.data(), ba.data(), to.data(), lib.n, load, three);
+        by_five.prepare(bl.data(), ba.data(), to.data(), lib.n, load, five);
+        shared.prepare(bl.data(), ba.data(), to.data(), lib.n, load);
+        reused.prepare(bl.data(), ba.data(), to.data(), lib.n, load, five);
+        EXPECT_TRUE(by_one == by_three);
+        EXPECT_TRUE(by_one == by_five);
+        EXPECT_TRUE(by_one == shared);
+        EXPECT_TRUE(by_one == reused);
+        // The comparison sees the slots: a library with one entry moved
+        // to the far end of the bonds differs.
+        std::vector<std::int16_t> moved_bl = bl, moved_ba = ba, moved_to = to;
+        const int i = lib.n / 2;
+        moved_bl[i] = static_cast<std::int16_t>(lib.bond_low + lib.bond_span - 1);
+        moved_ba[i] = 900;
+        moved_to[i] = static_cast<std::int16_t>(to[i] + 1800);
+        LibraryIndex other;
+        other.prepare(moved_bl.data(), moved_ba.data(), moved_to.data(), lib.n, load, three);
+        EXPECT_FALSE(by_one == other);
     }
 }
 

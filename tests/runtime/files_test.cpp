@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "runtime/fatal.h"
 #include "support/fatal_errors.h"
@@ -85,6 +88,46 @@ TEST(InputFile, LinesAsViews) {
     f.rewind();
     EXPECT_EQ(f.next_view(), "first");
     EXPECT_EQ(f.next_view(), wide);
+}
+
+// The rest of a file after the lines read: every byte as the file holds it
+// (line ends, NUL bytes, a last line without its end), for a file mapped and
+// for a named pipe read to its end; the file is then at its end.
+TEST(InputFile, RestOfTheFileAfterTheLinesRead) {
+    ScratchDir d;
+    const std::string rest = std::string("block\r\n12 34 5678\n\0x\n", 22) + std::string(70000, '9');
+    d.write("lib.in", "head\r\n" + rest);
+    d.write("one.in", "head\n");
+    InDir in(d);
+    {
+        rt::InputFile f(3, "lib.in");
+        EXPECT_EQ(f.next_view(), "head");
+        const std::string_view got = f.rest();
+        EXPECT_EQ(got, rest);
+        std::string_view view;
+        EXPECT_FALSE(f.try_next_view(view));
+        EXPECT_TRUE(f.rest().empty());
+        EXPECT_EQ(got, rest);  // still valid until the file is closed
+    }
+    {
+        rt::InputFile f(3, "one.in");
+        EXPECT_EQ(f.next_view(), "head");
+        EXPECT_TRUE(f.rest().empty());
+    }
+    ASSERT_EQ(::mkfifo("pipe.in", 0600), 0);
+    std::thread writer([&] {
+        std::FILE* w = std::fopen("pipe.in", "wb");
+        if (!w) return;
+        const std::string text = "head\n" + rest;
+        std::fwrite(text.data(), 1, text.size(), w);
+        std::fclose(w);
+    });
+    {
+        rt::InputFile f(3, "pipe.in");
+        EXPECT_EQ(f.next_view(), "head");
+        EXPECT_EQ(f.rest(), rest);
+    }
+    writer.join();
 }
 
 TEST(InputFile, EndOfFileAndConversionErrorsNameTheFile) {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,203 @@ TEST(BackboneLibrary, MalformedEntryFieldIsTheConversionErrorOfTheFile) {
             EXPECT_EQ(e.number(), rt::kInputConversion);
             EXPECT_EQ(e.line(), "severe (64): input conversion error, unit 3, file " +
                                     rt::full_path("tstlib"));
+        }
+    }
+}
+
+// The entries are read in byte parts of the file, each part taking the lines
+// that start in it: whatever the size of the parts (one byte each, parts
+// ending inside a line, on a line end, inside a CR LF, one part for the
+// file), every entry reads what reading the lines one after the other gives,
+// for a file of mixed line ends, short and empty lines, separator lines of
+// any length, blanks and signs in the fields and a last line without its end.
+TEST(BackboneLibrary, EntriesReadInPartsOfAnySize) {
+    const int blocks = 3, per = 19;  // three lines of entries a block: 8, 8, 3
+    std::vector<std::string> lines;
+    std::vector<testfixture::LibraryEntry> expected(blocks * per + 1);
+    int e = 0;
+    for (int b = 0; b < blocks; ++b) {
+        lines.push_back(b == 1 ? "" : "block " + std::string(b * 40, '-'));
+        for (int l = 0; l < 3; ++l) {
+            std::string text;
+            const int count = l < 2 ? 8 : 3;
+            for (int i = 0; i < count; ++i) {
+                ++e;
+                testfixture::LibraryEntry& x = expected[e];
+                if (b == 2 && l == 0 && i >= 5) continue;  // the line cut after entry 5
+                x = {e % 97, 10 * e - 300, 3600 - 7 * e};
+                std::string entry = rt::fmt_I(x.bond, 2) + rt::fmt_I(x.angle, 4) +
+                                    rt::fmt_I(x.torsion, 4);
+                if (e % 5 == 0 && x.angle >= 100) {
+                    entry[3] = ' ';  // a blank inside the angle: its digits close up
+                    x.angle = std::stoi(entry.substr(2, 1) + entry.substr(4, 2));
+                }
+                text += entry;
+            }
+            if (b == 1 && l == 1) {
+                text = "";  // an empty line: its entries read 0
+                for (int i = 0; i < 8; ++i) expected[e - i] = {};
+            }
+            lines.push_back(text);
+        }
+    }
+    std::string body;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        body += lines[i] + (i + 1 == lines.size() ? "" : i % 3 == 0 ? "\r\n" : "\n");
+    const std::string head = "        57 30120360360360360  0  0  0  0  0\n";
+    ScratchDir dir;
+    testsupport::InDir in(dir);
+    dir.write("tstlib", head + body);
+    for (const std::size_t part : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{9},
+                                   std::size_t{41}, std::size_t{82}, std::size_t{83},
+                                   std::size_t{400}, body.size(), std::size_t{1} << 18}) {
+        SCOPED_TRACE(part);
+        auto s = fresh();
+        rt::InputFile file(nucleotide::LUSOL, "tstlib");
+        file.next_line();
+        modelling::read_library_entries(file, s->lib, blocks, per, part);
+        for (int k = 1; k <= blocks * per; ++k) {
+            EXPECT_EQ(s->lib.LIBBL7(k), expected[k].bond) << k;
+            EXPECT_EQ(s->lib.LIBBA7(k), expected[k].angle) << k;
+            EXPECT_EQ(s->lib.LIBTO7(k), expected[k].torsion) << k;
+        }
+        EXPECT_EQ(s->lib.LIBBL7(blocks * per + 1), 0);  // nothing past the last block
+    }
+}
+
+// Full lines of eight entries are read at once when their fields hold digits
+// after blanks only, and field by field otherwise: either way each field reads
+// what the integer field rules give it, for random lines of digits with blanks
+// anywhere in the fields, signs before the digits, and text past column 80.
+TEST(BackboneLibrary, FullLinesReadAsTheFieldRulesReadTheirFields) {
+    std::mt19937 rng(17);
+    const int lines = 400, per = 8 * lines;
+    std::string text = rt::fmt_I(per, 10) + " 30360360360360360  0  0  0  0  0\nblock\n";
+    std::vector<std::string> fields;  // bond, angle, torsion of every entry
+    for (int l = 0; l < lines; ++l) {
+        std::string line;
+        for (int i = 0; i < 8; ++i)
+            for (const int w : {2, 4, 4}) {
+                std::string f(static_cast<std::size_t>(w), ' ');
+                // Lines 0, 4, 8... plain (read at once), 2, 6, 10... with
+                // blanks among the digits of some fields, the others mixed.
+                const int kind = l % 4 == 0   ? static_cast<int>(rng() % 2) * 3
+                                 : l % 4 == 2 ? static_cast<int>(rng() % 2)
+                                              : static_cast<int>(rng() % 4);
+                const int first = static_cast<int>(rng() % w);
+                for (int c = 0; c < w; ++c) {
+                    const char digit = static_cast<char>('0' + rng() % 10);
+                    // kind 0: right-justified digits; 1: blanks anywhere;
+                    // 2: a sign before the digits; 3: all blank or all digits.
+                    if (kind == 0)
+                        f[c] = c >= first ? digit : ' ';
+                    else if (kind == 1)
+                        f[c] = rng() % 3 == 0 ? ' ' : digit;
+                    else if (kind == 2)
+                        f[c] = c == 0 ? (digit < '5' ? '-' : '+') : digit;
+                    else
+                        f[c] = l % 2 == 0 ? ' ' : digit;
+                }
+                fields.push_back(f);
+                line += f;
+            }
+        if (l % 3 == 0) line += "tail";
+        text += line + (l % 2 == 0 ? "\r\n" : "\n");
+    }
+    ScratchDir dir;
+    testsupport::InDir in(dir);
+    dir.write("tstlib", text);
+    auto s = fresh();
+    rt::InputFile file(nucleotide::LUSOL, "tstlib");
+    file.next_line();
+    modelling::read_library_entries(file, s->lib, 1, per);
+    const rt::FieldOrigin where{3, "tstlib"};
+    for (int e = 1; e <= per; ++e) {
+        const std::size_t f = 3 * static_cast<std::size_t>(e - 1);
+        EXPECT_EQ(s->lib.LIBBL7(e), rt::parse_I(fields[f], where)) << e << " '" << fields[f] << "'";
+        EXPECT_EQ(s->lib.LIBBA7(e), rt::parse_I(fields[f + 1], where))
+            << e << " '" << fields[f + 1] << "'";
+        EXPECT_EQ(s->lib.LIBTO7(e), rt::parse_I(fields[f + 2], where))
+            << e << " '" << fields[f + 2] << "'";
+    }
+}
+
+// Read in parts, the error is the one of reading the lines in order: the
+// first bad field before the end of the file or of the tables, an entry past
+// the tables (after its bond is read), or the end of the file.
+TEST(BackboneLibrary, ReadInPartsTheFirstErrorInTheFileStops) {
+    // Two blocks of 16 entries (two lines each); entry e lies on line
+    // 1 + (e - 1) / 16 * 3 + ((e - 1) % 16) / 8 + 1 of the body, at column
+    // (e - 1) % 8 * 10.
+    auto entry_at = [](std::vector<std::string>& lines, int e, int field, const char* with) {
+        const int line = (e - 1) / 16 * 3 + ((e - 1) % 16) / 8 + 1;
+        const int column = (e - 1) % 8 * 10 + (field == 0 ? 1 : field == 1 ? 5 : 9);
+        lines[static_cast<std::size_t>(line)][static_cast<std::size_t>(column)] = *with;
+    };
+    std::vector<std::string> good;
+    for (int b = 0; b < 2; ++b) {
+        good.push_back("block");
+        for (int l = 0; l < 2; ++l) {
+            std::string text;
+            for (int i = 0; i < 8; ++i) text += "12 345 678";
+            good.push_back(text);
+        }
+    }
+    struct Case {
+        const char* what;
+        int capacity;  // of the entry tables
+        int bad_entry, bad_field;  // 0: none
+        bool cut;                  // the last line missing
+        int number;
+    };
+    const Case cases[] = {
+        {"all good", 40, 0, 0, false, 0},
+        {"end of the file", 40, 0, 0, true, rt::kEndOfFile},
+        {"bad field before the end of the file", 40, 20, 1, true, rt::kInputConversion},
+        {"bad field in the last entry", 40, 32, 2, false, rt::kInputConversion},
+        {"entry past the tables", 20, 0, 0, false, rt::kBoundsExceeded},
+        {"entry past the tables before the end of the file", 20, 0, 0, true,
+         rt::kBoundsExceeded},
+        {"bad field past the tables", 20, 25, 0, false, rt::kBoundsExceeded},
+        {"bad field before the tables end", 20, 9, 2, false, rt::kInputConversion},
+        {"bad bond of the first entry past the tables", 20, 21, 0, false, rt::kInputConversion},
+        {"bad angle of the first entry past the tables", 20, 21, 1, false, rt::kBoundsExceeded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines = good;
+        if (c.bad_entry > 0) entry_at(lines, c.bad_entry, c.bad_field, "x");
+        if (c.cut) lines.pop_back();
+        std::string text = "        32 30180360360360360  0  0  0  0  0\n";
+        for (const std::string& l : lines) text += l + "\n";
+        ScratchDir dir;
+        testsupport::InDir in(dir);
+        dir.write("tstlib", text);
+        for (const std::size_t part : {std::size_t{1}, std::size_t{7}, std::size_t{81},
+                                       std::size_t{1} << 18}) {
+            SCOPED_TRACE(part);
+            auto s = fresh();
+            s->lib.LIBBL7 = rt::Table<std::int16_t>(c.capacity);
+            s->lib.LIBBA7 = rt::Table<std::int16_t>(c.capacity);
+            s->lib.LIBTO7 = rt::Table<std::int16_t>(c.capacity);
+            rt::InputFile file(nucleotide::LUSOL, "tstlib");
+            file.next_line();
+            int number = 0;
+            try {
+                modelling::read_library_entries(file, s->lib, 2, 16, part);
+            } catch (const rt::FatalError& e) {
+                number = e.number();
+                if (number != rt::kBoundsExceeded) {
+                    EXPECT_EQ(e.line().substr(e.line().find(", unit")),
+                              ", unit 3, file " + rt::full_path("tstlib"));
+                }
+            }
+            EXPECT_EQ(number, c.number);
+            if (c.number == 0) {
+                EXPECT_EQ(s->lib.LIBBL7(32), 12);
+                EXPECT_EQ(s->lib.LIBBA7(32), 345);
+                EXPECT_EQ(s->lib.LIBTO7(32), 678);
+            }
         }
     }
 }
