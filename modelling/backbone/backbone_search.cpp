@@ -257,6 +257,7 @@ BackboneSearch::BackboneSearch(ModellingState& s, JobFiles& job, int P)
     prepare_entry_tables();
     step_hits_.resize(N7_ + 1);
     step_aside_.resize(N7_ + 1);
+    step_pairs_.resize(N7_ + 1);
     memo_.resize(N7_ + 1);
     compacted_.assign(N7_ + 1, 0);
     window_key_.assign(N7_ + 1, 0);
@@ -279,8 +280,8 @@ BackboneSearch::~BackboneSearch() {
     }
     // The search's lists, freed with it, back to the system, so that the
     // next search starts from the memory the job holds.
-    std::vector<std::vector<std::uint64_t>>().swap(step_hits_);
-    std::vector<std::vector<HitMemo>>().swap(memo_);
+    std::vector<HitList>().swap(step_hits_);
+    std::vector<MemoList>().swap(memo_);
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
@@ -644,18 +645,19 @@ void BackboneSearch::scan_library() {
 // leaves its point in position 7 at the end of the step, as the full scan
 // would.
 void BackboneSearch::scan_index(bool lists_kept) {
-    std::vector<std::uint64_t>& hits = step_hits_[a_];
+    HitList& hits = step_hits_[a_];
     std::uint64_t last_screened = 0;
     bool sliced = false;
     if (!lists_kept || !step_kept_[a_]) {
         hits.clear();
+        step_pairs_[a_].clear();
         step_aside_[a_].clear();
         memo_[a_].clear();
         compacted_[a_] = 0;
         window_key_[a_] = 0;
         bool dropped = false;
-        // The search in full takes the hits in entry order over all pairs;
-        // judged ahead they may come in slices of pairs.
+        // The search in full takes the hits in key order; judged ahead they
+        // come in pair order, maybe in slices of pairs.
         const int next = visit_step(true, step_aside_[a_], false, 0, 0,
                                     probing_ ? paths_.slice_hits : kNoBound, dropped);
         sliced = next < cnt_;
@@ -668,11 +670,19 @@ void BackboneSearch::scan_index(bool lists_kept) {
     }
     if (sliced) {
     } else if (probing_) {
+        if (step_pairs_[a_].empty()) to_pair_order();
         scan_judged(hits, last_screened);
     } else {
+        // Lists kept from a judged pass are in pair order: the search in full
+        // takes a copy in key order.
+        HitList by_key;
+        if (!step_pairs_[a_].empty()) {
+            by_key = hits;
+            sort_hits(by_key);
+        }
         int current = 0;
         EntryRow w;
-        for (const std::uint64_t h : hits) {
+        for (const std::uint64_t h : step_pairs_[a_].empty() ? hits : by_key) {
             const int e = static_cast<int>(h >> 32);
             const int j = static_cast<int>(h & 0xffffffffu);
             if (e != current) {
@@ -714,8 +724,9 @@ void BackboneSearch::keep_within_budget() {
                  memo_[a].capacity() * sizeof(HitMemo);
     if (bytes <= paths_.kept_bytes) return;
     ++paths_.counts.dropped_lists;
-    std::vector<std::uint64_t>().swap(step_hits_[a_]);
-    std::vector<HitMemo>().swap(memo_[a_]);
+    HitList().swap(step_hits_[a_]);
+    MemoList().swap(memo_[a_]);
+    step_pairs_[a_].clear();
     step_kept_[a_] = 0;
 }
 
@@ -724,13 +735,13 @@ void BackboneSearch::keep_within_budget() {
 // builds and latest hits together are what judging the step at once gives;
 // the search then takes them up as scan_judged does. Nothing is kept.
 void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_screened) {
-    std::vector<std::uint64_t>& hits = step_hits_[a_];
+    HitList& hits = step_hits_[a_];
     JudgedChunk& all = slices_;
     all.clear();
     std::vector<std::vector<float>> blocks;
     for (;;) {
         memo_[a_].clear();
-        judge(hits);
+        judge(hits, false, false);
         all.screened = std::max(all.screened, step_.screened);
         all.clashes = std::max(all.clashes, step_.clashes);
         if (step_.scored > all.scored) {
@@ -749,8 +760,9 @@ void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_sc
         if (next >= cnt_) break;
         next = visit_step(true, step_aside_[a_], false, 0, next, paths_.slice_hits, dropped);
     }
-    std::vector<std::uint64_t>().swap(hits);
-    std::vector<HitMemo>().swap(memo_[a_]);
+    HitList().swap(hits);
+    MemoList().swap(memo_[a_]);
+    step_pairs_[a_].clear();
     // The builds by hit key, as one judging of the step lists them.
     std::vector<std::uint32_t> by_key(all.built_hit.size());
     for (std::size_t b = 0; b < by_key.size(); ++b) by_key[b] = static_cast<std::uint32_t>(b);
@@ -774,12 +786,16 @@ void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_sc
 // build that stopped short, in case it is the last. The frame then ends as the
 // search in full leaves it: the owed build completed, the last screened point
 // in position 7, TOLBB(6) the last closure score.
-void BackboneSearch::scan_judged(std::vector<std::uint64_t>& hits, std::uint64_t& last_screened) {
+void BackboneSearch::scan_judged(HitList& hits, std::uint64_t& last_screened) {
     links_with_builds_ = links_with_builds();
-    judge(hits, links_with_builds_);
+    const bool compact = !compacted_[a_];
+    judge(hits, links_with_builds_, compact);
     take_up(last_screened);
     links_with_builds_ = false;
-    if (!compacted_[a_]) compact(hits, memo_[a_]);
+    if (compact) {
+        window_key_[a_] = judged_window_;
+        compacted_[a_] = 1;
+    }
 }
 
 // The judged builds of the step (step_) taken up in the search's order.

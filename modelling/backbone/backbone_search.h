@@ -61,8 +61,8 @@ struct BackboneSearchPaths {
     bool links_on_workers = true;
     // A step whose pairs should give fewer hits than this (by the search's
     // visits so far) is visited on the calling thread, and a visit on the
-    // workers of fewer hits gathered and sorted there; 0: every step of two
-    // pairs or more visited, gathered and merged on the workers.
+    // workers of fewer hits gathered there; 0: every step of two pairs or
+    // more visited and gathered on the workers.
     std::size_t few_hits = 4096;
     struct Counts {
         long sliced_steps = 0;         // steps judged in slices
@@ -70,7 +70,7 @@ struct BackboneSearchPaths {
         long full_aside_visits = 0;    // put-aside entries visited in full
         long whole_library_pairs = 0;  // pairs that scanned the whole library
         long links_in_loop = 0;        // steps whose builds' links were tested in the loop
-        long merged_visits = 0;        // visits whose hits were merged from the workers' runs
+        long gathered_visits = 0;      // visits whose hits the workers gathered into the list
         // The most hits one bounded visit of a step returned, and one pair gave.
         std::size_t most_visit_hits = 0;
         std::size_t most_pair_hits = 0;

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "geometry/kernel.h"
@@ -65,8 +67,37 @@ inline std::uint64_t hit_key(int e, int j) {
     return (static_cast<std::uint64_t>(e) << 32) | static_cast<std::uint32_t>(j);
 }
 
+// The allocator of the search's long lists: a list grown by resize leaves its
+// new elements as they are (for trivial types), so that the workers that fill
+// them are the first to touch their pages, and nothing fills them twice.
+template <class T>
+struct Unfilled : std::allocator<T> {
+    using value_type = T;
+    Unfilled() = default;
+    template <class U>
+    Unfilled(const Unfilled<U>&) noexcept {}
+    template <class U>
+    struct rebind {
+        using other = Unfilled<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+
+// A list of hit keys. A step's list is in one of two orders: key order (by
+// entry, then pair: the order of the search in full) or pair order (by pair,
+// then entry: the order the workers judge in); see BackboneSearch::step_pairs_.
+using HitList = std::vector<std::uint64_t, Unfilled<std::uint64_t>>;
+
 // Sorts hit keys ascending (long lists of a step's pairs by their digits).
-void sort_hits(std::vector<std::uint64_t>& hits);
+template <class List>
+void sort_hits(List& hits);
 
 // A candidate whose build stopped short: its key in the step's order and its
 // code, for completing the build when no later build replaced it.
@@ -116,6 +147,11 @@ struct alignas(64) JudgedChunk {
     std::vector<std::uint8_t> link_clash, link_found;
     std::uint64_t screened = 0, scored = 0, clashes = 0;
     float score = 0.0f;
+    // A judging that compacts the step's lists: the chunk's scored hits (and
+    // memos) left at the front of its range, and the latest hit that missed
+    // the bond or angle window.
+    std::size_t kept = 0;
+    std::uint64_t window = 0;
     void clear() {
         built_hit.clear();
         built_flag.clear();
@@ -125,6 +161,8 @@ struct alignas(64) JudgedChunk {
         link_clash.clear();
         link_found.clear();
         screened = scored = clashes = 0;
+        kept = 0;
+        window = 0;
     }
 };
 
@@ -216,16 +254,18 @@ inline float witness_limit_at(int kind, float D) {
 // also at any smaller clash distance above 1.499 that its limit still exceeds.
 // After the first judged pass a step keeps only its scored hits (the others
 // decide nothing but the last screened hit, which the step keeps apart).
+// HitMemo{} is a hit not judged yet (every field zero); a memo list made by
+// resize is left unfilled (the type is trivial) until the workers set it.
 struct HitMemo {
     enum Kind : std::uint8_t { kNone, kUnscreened, kWindow, kScored };
-    float score = 0.0f;
+    float score;
     // The witness rounded up to 1/4096 A: below a limit it still proves the
     // contact, and when the rounding hides one the hit is built again.
-    std::uint16_t witness = 0;
-    std::uint8_t built = 0;  // the clash distance of the build (1-based), 0 none
-    std::uint8_t kind : 2 = kNone;
-    std::uint8_t clashes : 1 = 0;
-    std::uint8_t witness_limit : 2 = kNoWitness;
+    std::uint16_t witness;
+    std::uint8_t built;  // the clash distance of the build (1-based), 0 none
+    std::uint8_t kind : 2;
+    std::uint8_t clashes : 1;
+    std::uint8_t witness_limit : 2;  // a WitnessLimit
 
     static constexpr double kWitnessUnit = 4096.0;
     void keep_witness(float w, int limit) {
@@ -242,6 +282,9 @@ struct HitMemo {
     }
 };
 static_assert(sizeof(HitMemo) == 8, "kept for every hit");
+static_assert(std::is_trivial_v<HitMemo>, "left unfilled until judged");
+static_assert(HitMemo::kNone == 0 && kNoWitness == 0, "HitMemo{} is a hit not judged");
+using MemoList = std::vector<HitMemo, Unfilled<HitMemo>>;
 static_assert(std::is_trivially_copyable_v<PairRows>, "kept in zero pages");
 
 // The probes of the process's workers, made on first use.
@@ -301,21 +344,22 @@ class BackboneSearch {
     static constexpr std::size_t kNoBound = ~std::size_t{0};
     int visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all,
                    std::uint64_t above, int from, std::size_t bound, bool& dropped);
+    void to_pair_order();
     void count_visit(std::size_t pair_hits, std::size_t visit_hits, std::size_t bound);
-    void visit_pair(int j, bool want_hits, std::vector<std::uint64_t>& hits,
+    void visit_pair(int j, bool want_hits, HitList& hits,
                     std::vector<std::uint64_t>& put, bool all, std::uint64_t above,
                     bool& dropped) const;
 
     // Judging the step's hits ahead on worker frames.
     void prepare_probes();
-    void judge(std::vector<std::uint64_t>& hits, bool links = false);
-    void compact(std::vector<std::uint64_t>& hits, std::vector<HitMemo>& memo);
+    void judge(HitList& hits, bool links, bool compact);
+    void compact_lists(int chunks);
     Verdict judge_hit(Probe& p, std::uint64_t h, HitMemo& m) const;
     int probe_build(Probe& p, int k, int e) const;
     bool built_candidate(int e, int j, const EntryRow& w, int flag, const float* rows,
                          std::size_t b, bool links_judged);
     void judged_candidate(int e, int j, std::size_t b);
-    void scan_judged(std::vector<std::uint64_t>& hits, std::uint64_t& last_screened);
+    void scan_judged(HitList& hits, std::uint64_t& last_screened);
     void scan_sliced(int next, bool& dropped, std::uint64_t& last_screened);
     void take_up(std::uint64_t& last_screened);
     void keep_within_budget();
@@ -342,9 +386,14 @@ class BackboneSearch {
     bool standard_refs_ = false;
     float xc1_[3];
     ClosureBases cb_;
-    // Per angle step the entries to test (hits, by entry and pair) and those
-    // put aside, with the tolerances they were made for.
-    std::vector<std::vector<std::uint64_t>> step_hits_, step_aside_;
+    // Per angle step the entries to test (hits) and those put aside, with the
+    // tolerances they were made for. A step's hits are in pair order when
+    // step_pairs_ holds where each pair's hits start (cnt_ + 1 places; a
+    // judged pass makes and keeps them so), else in key order (a pass in
+    // full; a judged pass puts them in pair order first).
+    std::vector<HitList> step_hits_;
+    std::vector<std::vector<std::uint64_t>> step_aside_;
+    std::vector<std::vector<std::uint32_t>> step_pairs_;
     std::vector<char> aside_dropped_;
     std::vector<char> step_kept_;  // per angle step: its lists serve the next pass
     std::uint64_t current_key_ = 0;
@@ -353,13 +402,15 @@ class BackboneSearch {
     // Worker frames (one per worker of the pool) and the verdicts of the step's
     // hits; probing_ while the pass's hits are judged ahead.
     std::vector<std::unique_ptr<Probe>>* probes_ = nullptr;
-    // The step's hits in pair order and the chunks' findings.
-    std::vector<std::uint32_t> order_, pair_start_;
-    // Per pair of the step, what its visit found (hits in key order, put-aside
-    // entries); kept from a bounded visit that went beyond its bound for the
-    // next visit of the step.
+    // The latest hit left out of a compacting judging for missing a window,
+    // for window_key_ once the step's builds are taken up.
+    std::uint64_t judged_window_ = 0;
+    // Per pair of the step, what its visit found (hits, by entry when the
+    // step's list is made in pair order; put-aside entries); kept from a
+    // bounded visit that went beyond its bound for the next visit of the step.
     struct alignas(64) PairVisit {  // on cache lines of its own: workers fill neighbours
-        std::vector<std::uint64_t> hits, aside;
+        HitList hits;
+        std::vector<std::uint64_t> aside;
         bool dropped = false;
         bool done = false;
     };
@@ -367,7 +418,7 @@ class BackboneSearch {
     // The search's visits so far: pairs visited and the hits they gave.
     std::size_t visited_pairs_ = 0, visited_hits_ = 0;
     std::vector<std::size_t> chunk_start_;  // the judging's chunks in pair order
-    std::vector<std::vector<HitMemo>> memo_;  // per angle step, by place in pair order
+    std::vector<MemoList> memo_;  // per angle step, by place in the step's pair order
     std::vector<char> compacted_;             // per angle step: only scored hits left
     std::vector<std::uint64_t> window_key_;   // per angle step: the last hit left out
     // The clash distances of the search's passes; the pass's is number d_number_.

@@ -71,9 +71,9 @@ const std::vector<ForcedPath>& forced_paths() {
         {"link tests in the search's loop",
          [](BackboneSearchPaths& p) { p.links_on_workers = false; },
          [](const BackboneSearchPaths::Counts& c) { return c.links_in_loop; }},
-        {"every visit on the workers, its hits merged from their runs",
+        {"every visit on the workers, its hits gathered by them",
          [](BackboneSearchPaths& p) { p.few_hits = 0; },
-         [](const BackboneSearchPaths::Counts& c) { return c.merged_visits; }},
+         [](const BackboneSearchPaths::Counts& c) { return c.gathered_visits; }},
     };
     return paths;
 }
