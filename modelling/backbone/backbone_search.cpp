@@ -400,7 +400,9 @@ void BackboneSearch::run() {
 void BackboneSearch::pass(bool lists_kept) {
     s_.run.NBBSOL = 0;
     rl_.NREP = 0;
-    probing_ = probes_ready_ && base_cells_.covers(s_, bb_.CLD);
+    const int number = passes_++;
+    probing_ = probes_ready_ && base_cells_.covers(s_, bb_.CLD) &&
+               !(number < 32 && (paths_.full_passes >> number & 1u) != 0);
     d_number_ = 0;
     for (std::size_t i = 0; i < clash_distances_.size(); ++i)
         if (clash_distances_[i] == bb_.CLD) d_number_ = static_cast<std::uint8_t>(i + 1);
@@ -670,13 +672,17 @@ void BackboneSearch::scan_index(bool lists_kept) {
     }
     if (sliced) {
     } else if (probing_) {
-        if (step_pairs_[a_].empty()) to_pair_order();
+        if (step_pairs_[a_].empty()) {
+            ++paths_.counts.lists_to_pair_order;
+            to_pair_order();
+        }
         scan_judged(hits, last_screened);
     } else {
         // Lists kept from a judged pass are in pair order: the search in full
         // takes a copy in key order.
         HitList by_key;
         if (!step_pairs_[a_].empty()) {
+            ++paths_.counts.lists_to_key_order;
             by_key = hits;
             sort_hits(by_key);
         }

@@ -424,6 +424,7 @@ class BackboneSearch {
     // The clash distances of the search's passes; the pass's is number d_number_.
     std::vector<float> clash_distances_;
     std::uint8_t d_number_ = 0;
+    int passes_ = 0;  // the search's passes begun
     std::vector<JudgedChunk> chunks_;
     JudgedChunk step_;  // the chunks together
     JudgedChunk slices_;  // a step judged in slices: the slices' builds together
