@@ -213,6 +213,34 @@ static_assert(sizeof(ClosureBases) < 200000, "kept on the stack");
 
 namespace {
 
+// The cosines and sines of `count` torsions in tenths from `low` on, turned
+// by a step's offset DT, as entry_row takes them: the same floats for every
+// search of the thread with the same library values and step, made once.
+// A table stays while the thread makes fewer than kTables others: it serves
+// the step it was found for.
+const float* torsion_table(int low, int count, float DT) {
+    struct Table {
+        int low, count;
+        std::uint32_t dt;
+        std::vector<float> cs;
+    };
+    constexpr std::size_t kTables = 512;
+    thread_local std::vector<std::unique_ptr<Table>> tables;
+    const std::uint32_t dt = std::bit_cast<std::uint32_t>(DT);
+    for (const auto& t : tables)
+        if (t->low == low && t->count == count && t->dt == dt) return t->cs.data();
+    if (tables.size() >= kTables) tables.clear();
+    auto t = std::make_unique<Table>(Table{low, count, dt, {}});
+    t->cs.resize(2 * static_cast<std::size_t>(count));
+    for (int v = 0; v < count; ++v) {
+        const float tor = (static_cast<float>(low + v) / 10.0f + DT) * kDegToRad;
+        t->cs[2 * v] = std::cos(tor);
+        t->cs[2 * v + 1] = std::sin(tor);
+    }
+    tables.push_back(std::move(t));
+    return tables.back()->cs.data();
+}
+
 // The searches' large lists (a step's hits, memos, the workers' lists) go
 // straight back to the system when freed, in every thread's heap: freed
 // within a heap they would stay with the process, and the heaps of several
@@ -283,7 +311,10 @@ BackboneSearch::~BackboneSearch() {
     std::vector<HitList>().swap(step_hits_);
     std::vector<MemoList>().swap(memo_);
 #if defined(__GLIBC__)
-    malloc_trim(0);
+    // Only after a search of many hits: what a smaller one leaves in the
+    // heaps is little, and the next search takes it up.
+    constexpr std::size_t kTrimHits = std::size_t{1} << 20;
+    if (visited_hits_ >= kTrimHits) malloc_trim(0);
 #endif
 }
 
@@ -308,7 +339,6 @@ void BackboneSearch::check_tables() {
 }
 
 void BackboneSearch::prepare_entry_tables() {
-    to_cs_.assign(N7_ + 1, {});
     ba_cs_.clear();
     to_count_ = 0;
     if (nlib_ < 1) return;
@@ -432,18 +462,7 @@ void BackboneSearch::begin_step(int a) {
     DT_ = static_cast<float>((a - 1) * bb_.GRDSTP(3)) - 180.0f;
     far_reach_ = hi + kIndexMargin;
     to_cs_step_ = nullptr;
-    if (to_count_ > 0) {
-        std::vector<float>& t = to_cs_[a];
-        if (t.empty()) {
-            t.resize(2 * static_cast<std::size_t>(to_count_));
-            for (int v = 0; v < to_count_; ++v) {
-                const float tor = (static_cast<float>(to_low_ + v) / 10.0f + DT_) * kDegToRad;
-                t[2 * v] = std::cos(tor);
-                t[2 * v + 1] = std::sin(tor);
-            }
-        }
-        to_cs_step_ = t.data();
-    }
+    if (to_count_ > 0) to_cs_step_ = torsion_table(to_low_, to_count_, DT_);
 }
 
 // 1. Closure onto the C1' of P: position 7 placed on the entry and pair, and
@@ -757,6 +776,8 @@ void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_sc
         all.built_hit.insert(all.built_hit.end(), step_.built_hit.begin(), step_.built_hit.end());
         all.built_flag.insert(all.built_flag.end(), step_.built_flag.begin(),
                               step_.built_flag.end());
+        all.built_score.insert(all.built_score.end(), step_.built_score.begin(),
+                               step_.built_score.end());
         // The rows stay in the blocks the workers wrote them to: the
         // chunks give their blocks up to the step.
         all.built_at.insert(all.built_at.end(), step_.built_at.begin(), step_.built_at.end());
@@ -782,6 +803,7 @@ void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_sc
     for (const std::uint32_t b : by_key) {
         step_.built_hit.push_back(all.built_hit[b]);
         step_.built_flag.push_back(all.built_flag[b]);
+        step_.built_score.push_back(all.built_score[b]);
         step_.built_at.push_back(all.built_at[b]);
     }
     take_up(last_screened);
@@ -816,7 +838,7 @@ void BackboneSearch::take_up(std::uint64_t& last_screened) {
         const int j = static_cast<int>(h & 0xffffffffu);
         current_key_ = h;
         if (links_judged && b + 1 < nb)
-            judged_candidate(e, j, b);
+            judged_candidate(e, j, step_.built_score[b], b);
         else
             built_candidate(e, j, entry_row(e), step_.built_flag[b], step_.built_at[b], b,
                             links_judged);
@@ -881,12 +903,10 @@ bool BackboneSearch::built_candidate(int e, int j, const EntryRow& w, int build_
 // sets again (the closure's row 7 and positions 1..7, the build's rows and
 // positions, the nucleotide before on the entries' solutions), so only the
 // tables are written: the free slot's code, the entries' flags and the
-// candidate. The closure score comes from the same test on the same point.
-void BackboneSearch::judged_candidate(int e, int j, std::size_t b) {
+// candidate. The closure score is the worker's, of the same test on the same
+// point.
+void BackboneSearch::judged_candidate(int e, int j, float bbscore, std::size_t b) {
     const int k = pairs_[j];
-    float x7[3], bbscore = 0.0f;
-    screened_point(j, entry_row(e), x7);
-    nucleotide::closure_score(x7, xc1_, glyc_, bb_.TOLBB(3), bb_.TOLBB(4), bbscore);
     const int slot = s_.run.NBBSOL + 1;
     so_.CURV2(slot) = a_;
     so_.CURBB(slot) = e;

@@ -130,13 +130,14 @@ struct Verdict {
 constexpr int kBuiltFloats = 15 * 3;
 
 // What the search needs of a chunk of judged hits: the builds without a
-// clash (hit key, flag and positions 7..21), and the latest hit (by key)
+// clash (hit key, flag, closure score and positions 7..21), and the latest hit (by key)
 // that passed the screen, that was scored (with its score) and whose build
 // clashes; 0 for none (keys start at entry 1). Each chunk on cache lines of its own: the workers
 // write theirs side by side.
 struct alignas(64) JudgedChunk {
     std::vector<std::uint64_t> built_hit;
     std::vector<int> built_flag;
+    std::vector<float> built_score;
     std::vector<float> built_rows;
     // The step's builds together: where each one's rows are (in the chunks'
     // rows, or in rows kept apart), in place of a copy.
@@ -155,6 +156,7 @@ struct alignas(64) JudgedChunk {
     void clear() {
         built_hit.clear();
         built_flag.clear();
+        built_score.clear();
         built_rows.clear();
         built_at.clear();
         link_at.clear();
@@ -358,7 +360,7 @@ class BackboneSearch {
     int probe_build(Probe& p, int k, int e) const;
     bool built_candidate(int e, int j, const EntryRow& w, int flag, const float* rows,
                          std::size_t b, bool links_judged);
-    void judged_candidate(int e, int j, std::size_t b);
+    void judged_candidate(int e, int j, float bbscore, std::size_t b);
     void scan_judged(HitList& hits, std::uint64_t& last_screened);
     void scan_sliced(int next, bool& dropped, std::uint64_t& last_screened);
     void take_up(std::uint64_t& last_screened);
@@ -460,12 +462,12 @@ class BackboneSearch {
     // The cosines and sines of row 7's bond angles and torsions, by their
     // value in tenths: the library's entries share few values, and each is
     // the same float expression whatever entry carries it. The torsions' per
-    // angle step, for the step's offset; empty tables (values spread too far)
-    // leave entry_row to compute them.
+    // angle step, for the step's offset (kept for the thread's later
+    // searches); no tables (values spread too far) leave entry_row to compute
+    // them.
     void prepare_entry_tables();
     int ba_low_ = 0, to_low_ = 0, to_count_ = 0;
     std::vector<float> ba_cs_;
-    std::vector<std::vector<float>> to_cs_;  // per angle step, made on its first visit
     const float* to_cs_step_ = nullptr;
 };
 

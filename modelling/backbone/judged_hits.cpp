@@ -433,6 +433,7 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
             } else if (v.kind == Verdict::kBuilds) {
                 out.built_hit.push_back(at);
                 out.built_flag.push_back(v.flag);
+                out.built_score.push_back(v.score);
                 const float* x = &p.frame.xyz(7, 1);
                 out.built_rows.insert(out.built_rows.end(), x, x + kBuiltFloats);
                 if (links) {
@@ -474,6 +475,7 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
         const std::size_t at = b.second.second;
         step_.built_hit.push_back(b.first);
         step_.built_flag.push_back(q.built_flag[at]);
+        step_.built_score.push_back(q.built_score[at]);
         step_.built_at.push_back(q.built_rows.data() + at * kBuiltFloats);
         if (links) {
             const std::size_t from = q.link_at[at];
