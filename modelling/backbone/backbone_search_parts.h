@@ -420,6 +420,10 @@ class BackboneSearch {
     // The search's visits so far: pairs visited and the hits they gave.
     std::size_t visited_pairs_ = 0, visited_hits_ = 0;
     std::vector<std::size_t> chunk_start_;  // the judging's chunks in pair order
+    // The chunks' builds: where each chunk's start among them, and their
+    // places in key order.
+    std::vector<std::size_t> build_first_;
+    std::vector<std::uint64_t> build_order_;
     std::vector<MemoList> memo_;  // per angle step, by place in the step's pair order
     std::vector<char> compacted_;             // per angle step: only scored hits left
     std::vector<std::uint64_t> window_key_;   // per angle step: the last hit left out

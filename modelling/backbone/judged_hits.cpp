@@ -450,9 +450,12 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
         out.kept = kept - first;
     });
     if (compact) compact_lists(chunks);
-    // The chunks together, builds by hit key.
+    // The chunks together, builds by hit key (the chunks have them in pair
+    // order): each build by its key, and its place among the chunks' builds
+    // in chunk order (build_first_ where each chunk's start).
     step_.clear();
-    std::vector<std::pair<std::uint64_t, std::pair<int, std::size_t>>> builds;
+    std::size_t nb = 0;
+    build_first_.assign(static_cast<std::size_t>(chunks) + 1, 0);
     for (int c = 0; c < chunks; ++c) {
         const JudgedChunk& q = chunks_[c];
         step_.screened = std::max(step_.screened, q.screened);
@@ -461,19 +464,52 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
             step_.scored = q.scored;
             step_.score = q.score;
         }
-        for (std::size_t b = 0; b < q.built_hit.size(); ++b)
-            builds.push_back({q.built_hit[b], {c, b}});
+        nb += q.built_hit.size();
+        build_first_[c + 1] = nb;
     }
-    std::sort(builds.begin(), builds.end());
+    // Keys of entries below 2^21 fit 32 bits with the pair's 11: each build
+    // sorts as that short key above its place; else as (key, place).
+    bool short_keys = nb < (std::size_t{1} << 32) && cnt_ <= 2048;
+    for (int c = 0; c < chunks && short_keys; ++c)
+        for (const std::uint64_t h : chunks_[c].built_hit)
+            if ((h >> 32) >= (std::uint64_t{1} << 21)) short_keys = false;
+    build_order_.resize(nb);
+    if (short_keys) {
+        for (int c = 0; c < chunks; ++c) {
+            const JudgedChunk& q = chunks_[c];
+            for (std::size_t b = 0; b < q.built_hit.size(); ++b) {
+                const std::uint64_t h = q.built_hit[b];
+                build_order_[build_first_[c] + b] =
+                    ((h >> 32) << 43) | ((h & 0x7ffu) << 32) | (build_first_[c] + b);
+            }
+        }
+        std::sort(build_order_.begin(), build_order_.end());
+        for (std::uint64_t& o : build_order_) o &= 0xffffffffu;
+    } else {
+        std::vector<std::pair<std::uint64_t, std::size_t>> keyed;
+        keyed.reserve(nb);
+        for (int c = 0; c < chunks; ++c)
+            for (std::size_t b = 0; b < chunks_[c].built_hit.size(); ++b)
+                keyed.push_back({chunks_[c].built_hit[b], build_first_[c] + b});
+        std::sort(keyed.begin(), keyed.end());
+        for (std::size_t i = 0; i < nb; ++i) build_order_[i] = keyed[i].second;
+    }
     if (links) {
         link_at_.assign(1, 0);
         link_clash_.clear();
         link_found_.clear();
     }
-    for (const auto& b : builds) {
-        const JudgedChunk& q = chunks_[b.second.first];
-        const std::size_t at = b.second.second;
-        step_.built_hit.push_back(b.first);
+    step_.built_hit.reserve(nb);
+    step_.built_flag.reserve(nb);
+    step_.built_score.reserve(nb);
+    step_.built_at.reserve(nb);
+    for (const std::uint64_t place : build_order_) {
+        const int c = static_cast<int>(
+            std::upper_bound(build_first_.begin(), build_first_.end(), place) -
+            build_first_.begin() - 1);
+        const JudgedChunk& q = chunks_[c];
+        const std::size_t at = place - build_first_[c];
+        step_.built_hit.push_back(q.built_hit[at]);
         step_.built_flag.push_back(q.built_flag[at]);
         step_.built_score.push_back(q.built_score[at]);
         step_.built_at.push_back(q.built_rows.data() + at * kBuiltFloats);
