@@ -213,6 +213,34 @@ static_assert(sizeof(ClosureBases) < 200000, "kept on the stack");
 
 namespace {
 
+// The cosines and sines of `count` torsions in tenths from `low` on, turned
+// by a step's offset DT, as entry_row takes them: the same floats for every
+// search of the thread with the same library values and step, made once.
+// A table stays while the thread makes fewer than kTables others: it serves
+// the step it was found for.
+const float* torsion_table(int low, int count, float DT) {
+    struct Table {
+        int low, count;
+        std::uint32_t dt;
+        std::vector<float> cs;
+    };
+    constexpr std::size_t kTables = 512;
+    thread_local std::vector<std::unique_ptr<Table>> tables;
+    const std::uint32_t dt = std::bit_cast<std::uint32_t>(DT);
+    for (const auto& t : tables)
+        if (t->low == low && t->count == count && t->dt == dt) return t->cs.data();
+    if (tables.size() >= kTables) tables.clear();
+    auto t = std::make_unique<Table>(Table{low, count, dt, {}});
+    t->cs.resize(2 * static_cast<std::size_t>(count));
+    for (int v = 0; v < count; ++v) {
+        const float tor = (static_cast<float>(low + v) / 10.0f + DT) * kDegToRad;
+        t->cs[2 * v] = std::cos(tor);
+        t->cs[2 * v + 1] = std::sin(tor);
+    }
+    tables.push_back(std::move(t));
+    return tables.back()->cs.data();
+}
+
 // The searches' large lists (a step's hits, memos, the workers' lists) go
 // straight back to the system when freed, in every thread's heap: freed
 // within a heap they would stay with the process, and the heaps of several
@@ -257,6 +285,7 @@ BackboneSearch::BackboneSearch(ModellingState& s, JobFiles& job, int P)
     prepare_entry_tables();
     step_hits_.resize(N7_ + 1);
     step_aside_.resize(N7_ + 1);
+    step_pairs_.resize(N7_ + 1);
     memo_.resize(N7_ + 1);
     compacted_.assign(N7_ + 1, 0);
     window_key_.assign(N7_ + 1, 0);
@@ -279,10 +308,13 @@ BackboneSearch::~BackboneSearch() {
     }
     // The search's lists, freed with it, back to the system, so that the
     // next search starts from the memory the job holds.
-    std::vector<std::vector<std::uint64_t>>().swap(step_hits_);
-    std::vector<std::vector<HitMemo>>().swap(memo_);
+    std::vector<HitList>().swap(step_hits_);
+    std::vector<MemoList>().swap(memo_);
 #if defined(__GLIBC__)
-    malloc_trim(0);
+    // Only after a search of many hits: what a smaller one leaves in the
+    // heaps is little, and the next search takes it up.
+    constexpr std::size_t kTrimHits = std::size_t{1} << 20;
+    if (visited_hits_ >= kTrimHits) malloc_trim(0);
 #endif
 }
 
@@ -307,7 +339,6 @@ void BackboneSearch::check_tables() {
 }
 
 void BackboneSearch::prepare_entry_tables() {
-    to_cs_.assign(N7_ + 1, {});
     ba_cs_.clear();
     to_count_ = 0;
     if (nlib_ < 1) return;
@@ -399,7 +430,9 @@ void BackboneSearch::run() {
 void BackboneSearch::pass(bool lists_kept) {
     s_.run.NBBSOL = 0;
     rl_.NREP = 0;
-    probing_ = probes_ready_ && base_cells_.covers(s_, bb_.CLD);
+    const int number = passes_++;
+    probing_ = probes_ready_ && base_cells_.covers(s_, bb_.CLD) &&
+               !(number < 32 && (paths_.full_passes >> number & 1u) != 0);
     d_number_ = 0;
     for (std::size_t i = 0; i < clash_distances_.size(); ++i)
         if (clash_distances_[i] == bb_.CLD) d_number_ = static_cast<std::uint8_t>(i + 1);
@@ -429,18 +462,7 @@ void BackboneSearch::begin_step(int a) {
     DT_ = static_cast<float>((a - 1) * bb_.GRDSTP(3)) - 180.0f;
     far_reach_ = hi + kIndexMargin;
     to_cs_step_ = nullptr;
-    if (to_count_ > 0) {
-        std::vector<float>& t = to_cs_[a];
-        if (t.empty()) {
-            t.resize(2 * static_cast<std::size_t>(to_count_));
-            for (int v = 0; v < to_count_; ++v) {
-                const float tor = (static_cast<float>(to_low_ + v) / 10.0f + DT_) * kDegToRad;
-                t[2 * v] = std::cos(tor);
-                t[2 * v + 1] = std::sin(tor);
-            }
-        }
-        to_cs_step_ = t.data();
-    }
+    if (to_count_ > 0) to_cs_step_ = torsion_table(to_low_, to_count_, DT_);
 }
 
 // 1. Closure onto the C1' of P: position 7 placed on the entry and pair, and
@@ -644,18 +666,19 @@ void BackboneSearch::scan_library() {
 // leaves its point in position 7 at the end of the step, as the full scan
 // would.
 void BackboneSearch::scan_index(bool lists_kept) {
-    std::vector<std::uint64_t>& hits = step_hits_[a_];
+    HitList& hits = step_hits_[a_];
     std::uint64_t last_screened = 0;
     bool sliced = false;
     if (!lists_kept || !step_kept_[a_]) {
         hits.clear();
+        step_pairs_[a_].clear();
         step_aside_[a_].clear();
         memo_[a_].clear();
         compacted_[a_] = 0;
         window_key_[a_] = 0;
         bool dropped = false;
-        // The search in full takes the hits in entry order over all pairs;
-        // judged ahead they may come in slices of pairs.
+        // The search in full takes the hits in key order; judged ahead they
+        // come in pair order, maybe in slices of pairs.
         const int next = visit_step(true, step_aside_[a_], false, 0, 0,
                                     probing_ ? paths_.slice_hits : kNoBound, dropped);
         sliced = next < cnt_;
@@ -668,11 +691,23 @@ void BackboneSearch::scan_index(bool lists_kept) {
     }
     if (sliced) {
     } else if (probing_) {
+        if (step_pairs_[a_].empty()) {
+            ++paths_.counts.lists_to_pair_order;
+            to_pair_order();
+        }
         scan_judged(hits, last_screened);
     } else {
+        // Lists kept from a judged pass are in pair order: the search in full
+        // takes a copy in key order.
+        HitList by_key;
+        if (!step_pairs_[a_].empty()) {
+            ++paths_.counts.lists_to_key_order;
+            by_key = hits;
+            sort_hits(by_key);
+        }
         int current = 0;
         EntryRow w;
-        for (const std::uint64_t h : hits) {
+        for (const std::uint64_t h : step_pairs_[a_].empty() ? hits : by_key) {
             const int e = static_cast<int>(h >> 32);
             const int j = static_cast<int>(h & 0xffffffffu);
             if (e != current) {
@@ -714,8 +749,9 @@ void BackboneSearch::keep_within_budget() {
                  memo_[a].capacity() * sizeof(HitMemo);
     if (bytes <= paths_.kept_bytes) return;
     ++paths_.counts.dropped_lists;
-    std::vector<std::uint64_t>().swap(step_hits_[a_]);
-    std::vector<HitMemo>().swap(memo_[a_]);
+    HitList().swap(step_hits_[a_]);
+    MemoList().swap(memo_[a_]);
+    step_pairs_[a_].clear();
     step_kept_[a_] = 0;
 }
 
@@ -724,13 +760,13 @@ void BackboneSearch::keep_within_budget() {
 // builds and latest hits together are what judging the step at once gives;
 // the search then takes them up as scan_judged does. Nothing is kept.
 void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_screened) {
-    std::vector<std::uint64_t>& hits = step_hits_[a_];
+    HitList& hits = step_hits_[a_];
     JudgedChunk& all = slices_;
     all.clear();
     std::vector<std::vector<float>> blocks;
     for (;;) {
         memo_[a_].clear();
-        judge(hits);
+        judge(hits, false, false);
         all.screened = std::max(all.screened, step_.screened);
         all.clashes = std::max(all.clashes, step_.clashes);
         if (step_.scored > all.scored) {
@@ -740,6 +776,8 @@ void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_sc
         all.built_hit.insert(all.built_hit.end(), step_.built_hit.begin(), step_.built_hit.end());
         all.built_flag.insert(all.built_flag.end(), step_.built_flag.begin(),
                               step_.built_flag.end());
+        all.built_score.insert(all.built_score.end(), step_.built_score.begin(),
+                               step_.built_score.end());
         // The rows stay in the blocks the workers wrote them to: the
         // chunks give their blocks up to the step.
         all.built_at.insert(all.built_at.end(), step_.built_at.begin(), step_.built_at.end());
@@ -749,8 +787,9 @@ void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_sc
         if (next >= cnt_) break;
         next = visit_step(true, step_aside_[a_], false, 0, next, paths_.slice_hits, dropped);
     }
-    std::vector<std::uint64_t>().swap(hits);
-    std::vector<HitMemo>().swap(memo_[a_]);
+    HitList().swap(hits);
+    MemoList().swap(memo_[a_]);
+    step_pairs_[a_].clear();
     // The builds by hit key, as one judging of the step lists them.
     std::vector<std::uint32_t> by_key(all.built_hit.size());
     for (std::size_t b = 0; b < by_key.size(); ++b) by_key[b] = static_cast<std::uint32_t>(b);
@@ -764,6 +803,7 @@ void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_sc
     for (const std::uint32_t b : by_key) {
         step_.built_hit.push_back(all.built_hit[b]);
         step_.built_flag.push_back(all.built_flag[b]);
+        step_.built_score.push_back(all.built_score[b]);
         step_.built_at.push_back(all.built_at[b]);
     }
     take_up(last_screened);
@@ -774,12 +814,16 @@ void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_sc
 // build that stopped short, in case it is the last. The frame then ends as the
 // search in full leaves it: the owed build completed, the last screened point
 // in position 7, TOLBB(6) the last closure score.
-void BackboneSearch::scan_judged(std::vector<std::uint64_t>& hits, std::uint64_t& last_screened) {
+void BackboneSearch::scan_judged(HitList& hits, std::uint64_t& last_screened) {
     links_with_builds_ = links_with_builds();
-    judge(hits, links_with_builds_);
+    const bool compact = !compacted_[a_];
+    judge(hits, links_with_builds_, compact);
     take_up(last_screened);
     links_with_builds_ = false;
-    if (!compacted_[a_]) compact(hits, memo_[a_]);
+    if (compact) {
+        window_key_[a_] = judged_window_;
+        compacted_[a_] = 1;
+    }
 }
 
 // The judged builds of the step (step_) taken up in the search's order.
@@ -794,7 +838,7 @@ void BackboneSearch::take_up(std::uint64_t& last_screened) {
         const int j = static_cast<int>(h & 0xffffffffu);
         current_key_ = h;
         if (links_judged && b + 1 < nb)
-            judged_candidate(e, j, b);
+            judged_candidate(e, j, step_.built_score[b], b);
         else
             built_candidate(e, j, entry_row(e), step_.built_flag[b], step_.built_at[b], b,
                             links_judged);
@@ -859,12 +903,10 @@ bool BackboneSearch::built_candidate(int e, int j, const EntryRow& w, int build_
 // sets again (the closure's row 7 and positions 1..7, the build's rows and
 // positions, the nucleotide before on the entries' solutions), so only the
 // tables are written: the free slot's code, the entries' flags and the
-// candidate. The closure score comes from the same test on the same point.
-void BackboneSearch::judged_candidate(int e, int j, std::size_t b) {
+// candidate. The closure score is the worker's, of the same test on the same
+// point.
+void BackboneSearch::judged_candidate(int e, int j, float bbscore, std::size_t b) {
     const int k = pairs_[j];
-    float x7[3], bbscore = 0.0f;
-    screened_point(j, entry_row(e), x7);
-    nucleotide::closure_score(x7, xc1_, glyc_, bb_.TOLBB(3), bb_.TOLBB(4), bbscore);
     const int slot = s_.run.NBBSOL + 1;
     so_.CURV2(slot) = a_;
     so_.CURBB(slot) = e;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "modelling/data_in.h"
 #include "nucleotide/clashes.h"
@@ -61,16 +62,22 @@ struct BackboneSearchPaths {
     bool links_on_workers = true;
     // A step whose pairs should give fewer hits than this (by the search's
     // visits so far) is visited on the calling thread, and a visit on the
-    // workers of fewer hits gathered and sorted there; 0: every step of two
-    // pairs or more visited, gathered and merged on the workers.
+    // workers of fewer hits gathered there; 0: every step of two pairs or
+    // more visited and gathered on the workers.
     std::size_t few_hits = 4096;
+    // Passes of a search (by number from 0, the first 32) taken in full
+    // though they could be judged ahead: a search whose passes change
+    // between the two takes the hit lists kept by one in the other's order.
+    std::uint32_t full_passes = 0;
     struct Counts {
         long sliced_steps = 0;         // steps judged in slices
         long dropped_lists = 0;        // steps whose lists did not fit
         long full_aside_visits = 0;    // put-aside entries visited in full
         long whole_library_pairs = 0;  // pairs that scanned the whole library
         long links_in_loop = 0;        // steps whose builds' links were tested in the loop
-        long merged_visits = 0;        // visits whose hits were merged from the workers' runs
+        long gathered_visits = 0;      // visits whose hits the workers gathered into the list
+        long lists_to_pair_order = 0;  // kept lists of a pass in full put in pair order
+        long lists_to_key_order = 0;   // kept lists of a judged pass taken in key order
         // The most hits one bounded visit of a step returned, and one pair gave.
         std::size_t most_visit_hits = 0;
         std::size_t most_pair_hits = 0;

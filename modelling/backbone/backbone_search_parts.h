@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "geometry/kernel.h"
@@ -65,8 +67,37 @@ inline std::uint64_t hit_key(int e, int j) {
     return (static_cast<std::uint64_t>(e) << 32) | static_cast<std::uint32_t>(j);
 }
 
+// The allocator of the search's long lists: a list grown by resize leaves its
+// new elements as they are (for trivial types), so that the workers that fill
+// them are the first to touch their pages, and nothing fills them twice.
+template <class T>
+struct Unfilled : std::allocator<T> {
+    using value_type = T;
+    Unfilled() = default;
+    template <class U>
+    Unfilled(const Unfilled<U>&) noexcept {}
+    template <class U>
+    struct rebind {
+        using other = Unfilled<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+
+// A list of hit keys. A step's list is in one of two orders: key order (by
+// entry, then pair: the order of the search in full) or pair order (by pair,
+// then entry: the order the workers judge in); see BackboneSearch::step_pairs_.
+using HitList = std::vector<std::uint64_t, Unfilled<std::uint64_t>>;
+
 // Sorts hit keys ascending (long lists of a step's pairs by their digits).
-void sort_hits(std::vector<std::uint64_t>& hits);
+template <class List>
+void sort_hits(List& hits);
 
 // A candidate whose build stopped short: its key in the step's order and its
 // code, for completing the build when no later build replaced it.
@@ -99,13 +130,14 @@ struct Verdict {
 constexpr int kBuiltFloats = 15 * 3;
 
 // What the search needs of a chunk of judged hits: the builds without a
-// clash (hit key, flag and positions 7..21), and the latest hit (by key)
+// clash (hit key, flag, closure score and positions 7..21), and the latest hit (by key)
 // that passed the screen, that was scored (with its score) and whose build
 // clashes; 0 for none (keys start at entry 1). Each chunk on cache lines of its own: the workers
 // write theirs side by side.
 struct alignas(64) JudgedChunk {
     std::vector<std::uint64_t> built_hit;
     std::vector<int> built_flag;
+    std::vector<float> built_score;
     std::vector<float> built_rows;
     // The step's builds together: where each one's rows are (in the chunks'
     // rows, or in rows kept apart), in place of a copy.
@@ -116,15 +148,23 @@ struct alignas(64) JudgedChunk {
     std::vector<std::uint8_t> link_clash, link_found;
     std::uint64_t screened = 0, scored = 0, clashes = 0;
     float score = 0.0f;
+    // A judging that compacts the step's lists: the chunk's scored hits (and
+    // memos) left at the front of its range, and the latest hit that missed
+    // the bond or angle window.
+    std::size_t kept = 0;
+    std::uint64_t window = 0;
     void clear() {
         built_hit.clear();
         built_flag.clear();
+        built_score.clear();
         built_rows.clear();
         built_at.clear();
         link_at.clear();
         link_clash.clear();
         link_found.clear();
         screened = scored = clashes = 0;
+        kept = 0;
+        window = 0;
     }
 };
 
@@ -216,16 +256,18 @@ inline float witness_limit_at(int kind, float D) {
 // also at any smaller clash distance above 1.499 that its limit still exceeds.
 // After the first judged pass a step keeps only its scored hits (the others
 // decide nothing but the last screened hit, which the step keeps apart).
+// HitMemo{} is a hit not judged yet (every field zero); a memo list made by
+// resize is left unfilled (the type is trivial) until the workers set it.
 struct HitMemo {
     enum Kind : std::uint8_t { kNone, kUnscreened, kWindow, kScored };
-    float score = 0.0f;
+    float score;
     // The witness rounded up to 1/4096 A: below a limit it still proves the
     // contact, and when the rounding hides one the hit is built again.
-    std::uint16_t witness = 0;
-    std::uint8_t built = 0;  // the clash distance of the build (1-based), 0 none
-    std::uint8_t kind : 2 = kNone;
-    std::uint8_t clashes : 1 = 0;
-    std::uint8_t witness_limit : 2 = kNoWitness;
+    std::uint16_t witness;
+    std::uint8_t built;  // the clash distance of the build (1-based), 0 none
+    std::uint8_t kind : 2;
+    std::uint8_t clashes : 1;
+    std::uint8_t witness_limit : 2;  // a WitnessLimit
 
     static constexpr double kWitnessUnit = 4096.0;
     void keep_witness(float w, int limit) {
@@ -242,6 +284,9 @@ struct HitMemo {
     }
 };
 static_assert(sizeof(HitMemo) == 8, "kept for every hit");
+static_assert(std::is_trivial_v<HitMemo>, "left unfilled until judged");
+static_assert(HitMemo::kNone == 0 && kNoWitness == 0, "HitMemo{} is a hit not judged");
+using MemoList = std::vector<HitMemo, Unfilled<HitMemo>>;
 static_assert(std::is_trivially_copyable_v<PairRows>, "kept in zero pages");
 
 // The probes of the process's workers, made on first use.
@@ -301,21 +346,22 @@ class BackboneSearch {
     static constexpr std::size_t kNoBound = ~std::size_t{0};
     int visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all,
                    std::uint64_t above, int from, std::size_t bound, bool& dropped);
+    void to_pair_order();
     void count_visit(std::size_t pair_hits, std::size_t visit_hits, std::size_t bound);
-    void visit_pair(int j, bool want_hits, std::vector<std::uint64_t>& hits,
+    void visit_pair(int j, bool want_hits, HitList& hits,
                     std::vector<std::uint64_t>& put, bool all, std::uint64_t above,
                     bool& dropped) const;
 
     // Judging the step's hits ahead on worker frames.
     void prepare_probes();
-    void judge(std::vector<std::uint64_t>& hits, bool links = false);
-    void compact(std::vector<std::uint64_t>& hits, std::vector<HitMemo>& memo);
+    void judge(HitList& hits, bool links, bool compact);
+    void compact_lists(int chunks);
     Verdict judge_hit(Probe& p, std::uint64_t h, HitMemo& m) const;
     int probe_build(Probe& p, int k, int e) const;
     bool built_candidate(int e, int j, const EntryRow& w, int flag, const float* rows,
                          std::size_t b, bool links_judged);
-    void judged_candidate(int e, int j, std::size_t b);
-    void scan_judged(std::vector<std::uint64_t>& hits, std::uint64_t& last_screened);
+    void judged_candidate(int e, int j, float bbscore, std::size_t b);
+    void scan_judged(HitList& hits, std::uint64_t& last_screened);
     void scan_sliced(int next, bool& dropped, std::uint64_t& last_screened);
     void take_up(std::uint64_t& last_screened);
     void keep_within_budget();
@@ -342,9 +388,14 @@ class BackboneSearch {
     bool standard_refs_ = false;
     float xc1_[3];
     ClosureBases cb_;
-    // Per angle step the entries to test (hits, by entry and pair) and those
-    // put aside, with the tolerances they were made for.
-    std::vector<std::vector<std::uint64_t>> step_hits_, step_aside_;
+    // Per angle step the entries to test (hits) and those put aside, with the
+    // tolerances they were made for. A step's hits are in pair order when
+    // step_pairs_ holds where each pair's hits start (cnt_ + 1 places; a
+    // judged pass makes and keeps them so), else in key order (a pass in
+    // full; a judged pass puts them in pair order first).
+    std::vector<HitList> step_hits_;
+    std::vector<std::vector<std::uint64_t>> step_aside_;
+    std::vector<std::vector<std::uint32_t>> step_pairs_;
     std::vector<char> aside_dropped_;
     std::vector<char> step_kept_;  // per angle step: its lists serve the next pass
     std::uint64_t current_key_ = 0;
@@ -353,13 +404,15 @@ class BackboneSearch {
     // Worker frames (one per worker of the pool) and the verdicts of the step's
     // hits; probing_ while the pass's hits are judged ahead.
     std::vector<std::unique_ptr<Probe>>* probes_ = nullptr;
-    // The step's hits in pair order and the chunks' findings.
-    std::vector<std::uint32_t> order_, pair_start_;
-    // Per pair of the step, what its visit found (hits in key order, put-aside
-    // entries); kept from a bounded visit that went beyond its bound for the
-    // next visit of the step.
+    // The latest hit left out of a compacting judging for missing a window,
+    // for window_key_ once the step's builds are taken up.
+    std::uint64_t judged_window_ = 0;
+    // Per pair of the step, what its visit found (hits, by entry when the
+    // step's list is made in pair order; put-aside entries); kept from a
+    // bounded visit that went beyond its bound for the next visit of the step.
     struct alignas(64) PairVisit {  // on cache lines of its own: workers fill neighbours
-        std::vector<std::uint64_t> hits, aside;
+        HitList hits;
+        std::vector<std::uint64_t> aside;
         bool dropped = false;
         bool done = false;
     };
@@ -367,12 +420,17 @@ class BackboneSearch {
     // The search's visits so far: pairs visited and the hits they gave.
     std::size_t visited_pairs_ = 0, visited_hits_ = 0;
     std::vector<std::size_t> chunk_start_;  // the judging's chunks in pair order
-    std::vector<std::vector<HitMemo>> memo_;  // per angle step, by place in pair order
+    // The chunks' builds: where each chunk's start among them, and their
+    // places in key order.
+    std::vector<std::size_t> build_first_;
+    std::vector<std::uint64_t> build_order_;
+    std::vector<MemoList> memo_;  // per angle step, by place in the step's pair order
     std::vector<char> compacted_;             // per angle step: only scored hits left
     std::vector<std::uint64_t> window_key_;   // per angle step: the last hit left out
     // The clash distances of the search's passes; the pass's is number d_number_.
     std::vector<float> clash_distances_;
     std::uint8_t d_number_ = 0;
+    int passes_ = 0;  // the search's passes begun
     std::vector<JudgedChunk> chunks_;
     JudgedChunk step_;  // the chunks together
     JudgedChunk slices_;  // a step judged in slices: the slices' builds together
@@ -408,12 +466,12 @@ class BackboneSearch {
     // The cosines and sines of row 7's bond angles and torsions, by their
     // value in tenths: the library's entries share few values, and each is
     // the same float expression whatever entry carries it. The torsions' per
-    // angle step, for the step's offset; empty tables (values spread too far)
-    // leave entry_row to compute them.
+    // angle step, for the step's offset (kept for the thread's later
+    // searches); no tables (values spread too far) leave entry_row to compute
+    // them.
     void prepare_entry_tables();
     int ba_low_ = 0, to_low_ = 0, to_count_ = 0;
     std::vector<float> ba_cs_;
-    std::vector<std::vector<float>> to_cs_;  // per angle step, made on its first visit
     const float* to_cs_step_ = nullptr;
 };
 

@@ -52,7 +52,8 @@ inline void keep_latest(std::vector<std::uint64_t>& put, std::uint64_t h, bool& 
 // digits of 11 bits, pair first, then the entry's, each pass stable; a pass
 // whose digit the keys already come in order of (the visit's pair order) or
 // share is left out.
-void sort_hits(std::vector<std::uint64_t>& hits) {
+template <class List>
+void sort_hits(List& hits) {
     const std::size_t n = hits.size();
     if (n < 4096) {
         std::sort(hits.begin(), hits.end());
@@ -76,7 +77,7 @@ void sort_hits(std::vector<std::uint64_t>& hits) {
     int count = 0;
     shifts[count++] = 0;
     for (int sh = 32; sh < 64 && (high >> (sh - 32)) != 0; sh += kBits) shifts[count++] = sh;
-    std::vector<std::uint64_t> other(n);
+    List other(n);
     std::vector<std::uint32_t> start(std::size_t{1} << kBits);
     for (int d = 0; d < count; ++d) {
         const int sh = shifts[d];
@@ -101,6 +102,8 @@ void sort_hits(std::vector<std::uint64_t>& hits) {
     }
 }
 
+template void sort_hits(std::vector<std::uint64_t>&);
+template void sort_hits(HitList&);
 
 // The probes of the process's workers, made on first use.
 std::vector<std::unique_ptr<Probe>>& worker_probes(const geometry::KernelSettings& k) {
@@ -119,12 +122,24 @@ std::vector<std::unique_ptr<Probe>>& worker_probes(const geometry::KernelSetting
 // returns the pair it stopped before (cnt_ when it visited every pair). The
 // pairs are visited on the workers, in groups sized to the bound; the hits
 // and the put-aside entries come out the same for any number of workers (the
-// hits are sorted after, and the latest aside_kept_ of all are those of the
-// workers' latest aside_kept_ together).
+// latest aside_kept_ of all are those of the workers' latest aside_kept_
+// together).
+//
+// Wanted hits make the step's list anew (it is empty): in pair order while the
+// pass judges ahead (each pair's hits sorted by entry where the pair was
+// visited, the pairs' hits side by side, step_pairs_ where each starts), else
+// in key order.
 int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all,
                                std::uint64_t above, int from, std::size_t bound,
                                bool& dropped) {
-    std::vector<std::uint64_t>& hits = step_hits_[a_];
+    HitList& hits = step_hits_[a_];
+    std::vector<std::uint32_t>& starts = step_pairs_[a_];
+    const bool by_pair = want_hits && probing_;
+    if (want_hits) {
+        hits.clear();
+        starts.clear();
+        if (by_pair) starts.assign(static_cast<std::size_t>(cnt_) + 1, 0);
+    }
     rt::WorkerPool& pool = rt::WorkerPool::shared();
     int j = from;
     // Steps whose pairs give few hits (by the search's visits so far) are
@@ -137,13 +152,20 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
         while (j < cnt_) {
             const std::size_t pair_before = hits.size();
             visit_pair(j++, want_hits, hits, put, all, above, dropped);
+            if (by_pair) {
+                std::sort(hits.begin() + static_cast<std::ptrdiff_t>(pair_before), hits.end());
+                starts[j] = static_cast<std::uint32_t>(hits.size());
+            }
             count_visit(hits.size() - pair_before, 0, bound);
             if (hits.size() >= bound) break;
         }
         count_visit(0, hits.size() - before, bound);
         visited_pairs_ += static_cast<std::size_t>(j - from);
         visited_hits_ += hits.size() - before;
-        sort_hits(hits);
+        if (by_pair)
+            std::fill(starts.begin() + j + 1, starts.end(), static_cast<std::uint32_t>(hits.size()));
+        else if (want_hits)
+            sort_hits(hits);
         return j;
     }
     // The pairs are taken in order on the workers, each into a record of its
@@ -162,6 +184,7 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
             if (!v.done) {
                 if (c > 0 && total.load(std::memory_order_relaxed) >= bound) return;
                 visit_pair(first + c, want_hits, v.hits, v.aside, all, above, v.dropped);
+                if (by_pair) std::sort(v.hits.begin(), v.hits.end());
                 v.done = true;
             }
             total.fetch_add(v.hits.size(), std::memory_order_relaxed);
@@ -176,62 +199,46 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
     count_visit(0, got, bound);
     visited_pairs_ += static_cast<std::size_t>(j - from);
     visited_hits_ += got;
-    // The hits of the visit's pairs in runs of about equal length, one per
-    // worker, each gathered and sorted on a worker; then merged in pairs on
-    // the workers, round by round (a merge's inputs go as its output is made).
-    // A visit of few hits is gathered and sorted in one run (here): the
-    // workers' runs would cost more in waking them than they save.
-    std::vector<int> run_start(1, from);
-    if (got < few_hits) {
-        run_start.push_back(j);
-    } else {
-        ++paths_.counts.merged_visits;
-        const std::size_t per = got / static_cast<std::size_t>(pool.size()) + 1;
-        std::size_t n = 0;
-        for (int q = from; q < j; ++q) {
-            n += pair_visits_[q].hits.size();
-            if (n >= per && q + 1 < j) {
-                run_start.push_back(q + 1);
-                n = 0;
+    if (want_hits) {
+        // The pairs' hits side by side in the list, copied by the workers in
+        // groups of about equal length, one per worker; a visit of few hits
+        // is gathered here (waking the workers would cost more).
+        std::vector<std::size_t> at(static_cast<std::size_t>(j - from) + 1, 0);
+        for (int q = from; q < j; ++q)
+            at[q - from + 1] = at[q - from] + pair_visits_[q].hits.size();
+        if (by_pair) {
+            for (int q = from; q < j; ++q) starts[q + 1] = static_cast<std::uint32_t>(at[q - from + 1]);
+            std::fill(starts.begin() + j + 1, starts.end(), static_cast<std::uint32_t>(got));
+        }
+        hits.resize(got);
+        std::vector<int> group_start(1, from);
+        if (got >= few_hits) {
+            ++paths_.counts.gathered_visits;
+            const std::size_t per = got / static_cast<std::size_t>(pool.size()) + 1;
+            std::size_t n = 0;
+            for (int q = from; q < j; ++q) {
+                n += pair_visits_[q].hits.size();
+                if (n >= per && q + 1 < j) {
+                    group_start.push_back(q + 1);
+                    n = 0;
+                }
             }
         }
-        run_start.push_back(j);
-    }
-    std::vector<std::vector<std::uint64_t>> runs(run_start.size() - 1);
-    pool.run(static_cast<int>(runs.size()), [&](int r, int) {
-        std::size_t n = 0;
-        for (int q = run_start[r]; q < run_start[r + 1]; ++q) n += pair_visits_[q].hits.size();
-        std::vector<std::uint64_t>& run = runs[r];
-        run.reserve(n);
-        for (int q = run_start[r]; q < run_start[r + 1]; ++q) {
-            std::vector<std::uint64_t>& h = pair_visits_[q].hits;
-            run.insert(run.end(), h.begin(), h.end());
-            std::vector<std::uint64_t>().swap(h);
-        }
-        sort_hits(run);
-    });
-    runs.erase(std::remove_if(runs.begin(), runs.end(),
-                              [](const std::vector<std::uint64_t>& r) { return r.empty(); }),
-               runs.end());
-    while (runs.size() > 1) {
-        const std::size_t pairs = runs.size() / 2;
-        std::vector<std::vector<std::uint64_t>> next(pairs + runs.size() % 2);
-        pool.run(static_cast<int>(pairs), [&](int r, int) {
-            std::vector<std::uint64_t>& a = runs[2 * r];
-            std::vector<std::uint64_t>& b = runs[2 * r + 1];
-            next[r].resize(a.size() + b.size());
-            std::merge(a.begin(), a.end(), b.begin(), b.end(), next[r].begin());
-            std::vector<std::uint64_t>().swap(a);
-            std::vector<std::uint64_t>().swap(b);
-        });
-        if (runs.size() % 2 == 1) next.back() = std::move(runs.back());
-        runs.swap(next);
-    }
-    if (!runs.empty()) {
-        if (hits.empty())
-            hits.swap(runs[0]);
+        group_start.push_back(j);
+        const auto gather = [&](int g, int) {
+            for (int q = group_start[g]; q < group_start[g + 1]; ++q) {
+                HitList& h = pair_visits_[q].hits;
+                std::copy(h.begin(), h.end(), hits.begin() + static_cast<std::ptrdiff_t>(at[q - from]));
+                HitList().swap(h);
+            }
+        };
+        const int groups = static_cast<int>(group_start.size()) - 1;
+        if (groups == 1)
+            gather(0, 0);
         else
-            hits.insert(hits.end(), runs[0].begin(), runs[0].end());
+            pool.run(groups, gather);
+        // The search in full takes them in key order.
+        if (!by_pair) sort_hits(hits);
     }
     for (int q = from; q < j; ++q) {
         PairVisit& v = pair_visits_[q];
@@ -247,6 +254,20 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
     return j;
 }
 
+// A step's list kept from a pass in full (key order) put in pair order for
+// the judging: a stable pass by pair keeps each pair's hits by entry.
+void BackboneSearch::to_pair_order() {
+    HitList& hits = step_hits_[a_];
+    std::vector<std::uint32_t>& starts = step_pairs_[a_];
+    starts.assign(static_cast<std::size_t>(cnt_) + 1, 0);
+    for (const std::uint64_t h : hits) ++starts[(h & 0xffffffffu) + 1];
+    for (int j = 0; j < cnt_; ++j) starts[j + 1] += starts[j];
+    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    HitList by_pair(hits.size());
+    for (const std::uint64_t h : hits) by_pair[next[h & 0xffffffffu]++] = h;
+    hits.swap(by_pair);
+}
+
 // The counts of a bounded visit: the hits of one pair, or of the visit.
 void BackboneSearch::count_visit(std::size_t pair_hits, std::size_t visit_hits,
                                  std::size_t bound) {
@@ -257,7 +278,7 @@ void BackboneSearch::count_visit(std::size_t pair_hits, std::size_t visit_hits,
 }
 
 // visit_step's work on pair j.
-void BackboneSearch::visit_pair(int j, bool want_hits, std::vector<std::uint64_t>& hits,
+void BackboneSearch::visit_pair(int j, bool want_hits, HitList& hits,
                                 std::vector<std::uint64_t>& put, bool all, std::uint64_t above,
                                 bool& dropped) const {
     const int k = pairs_[j];
@@ -327,33 +348,37 @@ void BackboneSearch::prepare_probes() {
     for (int i = 1; i <= kRows; ++i) f_.set_row(i, saved[i]);
 }
 
-// The step's hits judged on the workers in chunks, into step_ (builds in hit
-// order). A chunk takes the hits of a pair in entry order, so that a worker's
-// memory of the pair's rows serves as it does in the step's own order.
+// The step's hits (in pair order) judged on the workers in chunks, into
+// step_ (builds in hit order). A chunk takes the hits of a pair in entry
+// order, so that a worker's memory of the pair's rows serves as it does in the
+// step's own order.
 //
 // With `links` the worker that builds a hit also makes its link tests (the
 // builds' unit stands at 22..39 of its frame), as judge_links would after.
-void BackboneSearch::judge(std::vector<std::uint64_t>& hits, bool links) {
-    std::vector<HitMemo>& memo = memo_[a_];
+//
+// With `compact` the step's lists keep only the scored hits after (in pair
+// order, their memos beside them): of the others, which missed the screen or
+// a window, only the last screened one could still matter, and the latest
+// that missed a window is left in judged_window_.
+void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
+    MemoList& memo = memo_[a_];
     const std::size_t n = hits.size();
+    const std::vector<std::uint32_t>& starts = step_pairs_[a_];
     rt::WorkerPool& pool = rt::WorkerPool::shared();
     // A pass with the lists of a judged pass takes every hit's screen and
-    // score from the memo.
-    if (memo.size() != n) memo.assign(n, HitMemo{});
-    pair_start_.assign(static_cast<std::size_t>(cnt_) + 1, 0);
-    for (const std::uint64_t h : hits) ++pair_start_[(h & 0xffffffffu) + 1];
-    for (int j = 0; j < cnt_; ++j) pair_start_[j + 1] += pair_start_[j];
-    order_.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        order_[pair_start_[hits[i] & 0xffffffffu]++] = static_cast<std::uint32_t>(i);
-    // Chunks of whole pairs where they can be (pair_start_[j] is now the end
-    // of pair j): a pair split between workers has its rows built by each.
-    // Only a pair much larger than a chunk is cut, in chunks of its own.
+    // score from the memo; else the workers set each hit's memo first.
+    const bool fresh = memo.size() != n;
+    if (fresh) {
+        memo.clear();
+        memo.resize(n);
+    }
+    // Chunks of whole pairs where they can be: a pair split between workers
+    // has its rows built by each. Only a pair much larger than a chunk is
+    // cut, in chunks of its own.
     const std::size_t chunk = std::max<std::size_t>(128, n / (8 * pool.size()) + 1);
     chunk_start_.assign(1, 0);
     for (int j = 0; j < cnt_; ++j) {
-        const std::size_t end = pair_start_[j];
-        const std::size_t begin = j == 0 ? 0 : pair_start_[j - 1];
+        const std::size_t begin = starts[j], end = starts[j + 1];
         if (end - begin > 2 * chunk) {
             if (chunk_start_.back() < begin) chunk_start_.push_back(begin);
             for (std::size_t at = begin + chunk; at + chunk / 2 < end; at += chunk)
@@ -372,19 +397,30 @@ void BackboneSearch::judge(std::vector<std::uint64_t>& hits, bool links) {
         out.clear();
         const std::size_t first = chunk_start_[c];
         const std::size_t last = chunk_start_[c + 1];
-        // The hits' keys and their library rows lie far apart: asked for
-        // a few hits ahead.
-        constexpr std::size_t kKeysAhead = 16, kRowsAhead = 8;
+        std::size_t kept = first;
+        // The hits' library rows lie far apart: asked for a few hits ahead.
+        constexpr std::size_t kRowsAhead = 8;
         for (std::size_t o = first; o < last; ++o) {
-            if (o + kKeysAhead < last) __builtin_prefetch(&hits[order_[o + kKeysAhead]]);
             if (o + kRowsAhead < last) {
-                const int ahead = static_cast<int>(hits[order_[o + kRowsAhead]] >> 32);
+                const int ahead = static_cast<int>(hits[o + kRowsAhead] >> 32);
                 __builtin_prefetch(libbl_ + ahead);
                 __builtin_prefetch(libba_ + ahead);
                 __builtin_prefetch(libto_ + ahead);
             }
-            const std::uint64_t at = hits[order_[o]];
-            const Verdict v = judge_hit(p, at, memo[o]);
+            const std::uint64_t at = hits[o];
+            HitMemo& m = memo[o];
+            if (fresh) m = HitMemo{};
+            const Verdict v = judge_hit(p, at, m);
+            if (compact) {
+                // The chunk's scored hits to its front (kept <= o).
+                if (m.kind == HitMemo::kScored) {
+                    hits[kept] = at;
+                    memo[kept] = m;
+                    ++kept;
+                } else if (m.kind == HitMemo::kWindow && at > out.window) {
+                    out.window = at;
+                }
+            }
             if (v.kind == Verdict::kUnscreened) continue;
             if (at > out.screened) out.screened = at;
             if (v.kind == Verdict::kWindow) continue;
@@ -397,6 +433,7 @@ void BackboneSearch::judge(std::vector<std::uint64_t>& hits, bool links) {
             } else if (v.kind == Verdict::kBuilds) {
                 out.built_hit.push_back(at);
                 out.built_flag.push_back(v.flag);
+                out.built_score.push_back(v.score);
                 const float* x = &p.frame.xyz(7, 1);
                 out.built_rows.insert(out.built_rows.end(), x, x + kBuiltFloats);
                 if (links) {
@@ -410,10 +447,15 @@ void BackboneSearch::judge(std::vector<std::uint64_t>& hits, bool links) {
                 }
             }
         }
+        out.kept = kept - first;
     });
-    // The chunks together, builds by hit key.
+    if (compact) compact_lists(chunks);
+    // The chunks together, builds by hit key (the chunks have them in pair
+    // order): each build by its key, and its place among the chunks' builds
+    // in chunk order (build_first_ where each chunk's start).
     step_.clear();
-    std::vector<std::pair<std::uint64_t, std::pair<int, std::size_t>>> builds;
+    std::size_t nb = 0;
+    build_first_.assign(static_cast<std::size_t>(chunks) + 1, 0);
     for (int c = 0; c < chunks; ++c) {
         const JudgedChunk& q = chunks_[c];
         step_.screened = std::max(step_.screened, q.screened);
@@ -422,20 +464,54 @@ void BackboneSearch::judge(std::vector<std::uint64_t>& hits, bool links) {
             step_.scored = q.scored;
             step_.score = q.score;
         }
-        for (std::size_t b = 0; b < q.built_hit.size(); ++b)
-            builds.push_back({q.built_hit[b], {c, b}});
+        nb += q.built_hit.size();
+        build_first_[c + 1] = nb;
     }
-    std::sort(builds.begin(), builds.end());
+    // Keys of entries below 2^21 fit 32 bits with the pair's 11: each build
+    // sorts as that short key above its place; else as (key, place).
+    bool short_keys = nb < (std::size_t{1} << 32) && cnt_ <= 2048;
+    for (int c = 0; c < chunks && short_keys; ++c)
+        for (const std::uint64_t h : chunks_[c].built_hit)
+            if ((h >> 32) >= (std::uint64_t{1} << 21)) short_keys = false;
+    build_order_.resize(nb);
+    if (short_keys) {
+        for (int c = 0; c < chunks; ++c) {
+            const JudgedChunk& q = chunks_[c];
+            for (std::size_t b = 0; b < q.built_hit.size(); ++b) {
+                const std::uint64_t h = q.built_hit[b];
+                build_order_[build_first_[c] + b] =
+                    ((h >> 32) << 43) | ((h & 0x7ffu) << 32) | (build_first_[c] + b);
+            }
+        }
+        std::sort(build_order_.begin(), build_order_.end());
+        for (std::uint64_t& o : build_order_) o &= 0xffffffffu;
+    } else {
+        std::vector<std::pair<std::uint64_t, std::size_t>> keyed;
+        keyed.reserve(nb);
+        for (int c = 0; c < chunks; ++c)
+            for (std::size_t b = 0; b < chunks_[c].built_hit.size(); ++b)
+                keyed.push_back({chunks_[c].built_hit[b], build_first_[c] + b});
+        std::sort(keyed.begin(), keyed.end());
+        for (std::size_t i = 0; i < nb; ++i) build_order_[i] = keyed[i].second;
+    }
     if (links) {
         link_at_.assign(1, 0);
         link_clash_.clear();
         link_found_.clear();
     }
-    for (const auto& b : builds) {
-        const JudgedChunk& q = chunks_[b.second.first];
-        const std::size_t at = b.second.second;
-        step_.built_hit.push_back(b.first);
+    step_.built_hit.reserve(nb);
+    step_.built_flag.reserve(nb);
+    step_.built_score.reserve(nb);
+    step_.built_at.reserve(nb);
+    for (const std::uint64_t place : build_order_) {
+        const int c = static_cast<int>(
+            std::upper_bound(build_first_.begin(), build_first_.end(), place) -
+            build_first_.begin() - 1);
+        const JudgedChunk& q = chunks_[c];
+        const std::size_t at = place - build_first_[c];
+        step_.built_hit.push_back(q.built_hit[at]);
         step_.built_flag.push_back(q.built_flag[at]);
+        step_.built_score.push_back(q.built_score[at]);
         step_.built_at.push_back(q.built_rows.data() + at * kBuiltFloats);
         if (links) {
             const std::size_t from = q.link_at[at];
@@ -448,34 +524,49 @@ void BackboneSearch::judge(std::vector<std::uint64_t>& hits, bool links) {
     }
 }
 
-// The step's hits and memo after a judged pass: only the scored hits stay
-// (in hit order, their memo in the pair order of what is left, which is the
-// old order less the hits left out); of the others, which missed the screen
-// or a window, only the last screened one could still matter.
-void BackboneSearch::compact(std::vector<std::uint64_t>& hits, std::vector<HitMemo>& memo) {
-    const std::size_t n = hits.size();
-    pair_start_.assign(static_cast<std::size_t>(cnt_) + 1, 0);
-    for (const std::uint64_t h : hits) ++pair_start_[(h & 0xffffffffu) + 1];
-    for (int j = 0; j < cnt_; ++j) pair_start_[j + 1] += pair_start_[j];
+// The step's lists after a compacting judging: the chunks' scored hits and
+// memos (at the front of each chunk's range) side by side in lists of their
+// size, in pair order still, and where each pair's hits now start.
+void BackboneSearch::compact_lists(int chunks) {
+    HitList& hits = step_hits_[a_];
+    MemoList& memo = memo_[a_];
     std::size_t kept = 0;
     std::uint64_t window = window_key_[a_];
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t h = hits[i];
-        const HitMemo& m = memo[pair_start_[h & 0xffffffffu]++];
-        if (m.kind == HitMemo::kScored)
-            hits[kept++] = h;
-        else if (m.kind == HitMemo::kWindow)
-            window = std::max(window, h);
+    for (int c = 0; c < chunks; ++c) {
+        kept += chunks_[c].kept;
+        window = std::max(window, chunks_[c].window);
     }
-    hits.resize(kept);
-    hits.shrink_to_fit();
-    std::size_t at = 0;
-    for (std::size_t o = 0; o < n; ++o)
-        if (memo[o].kind == HitMemo::kScored) memo[at++] = memo[o];
-    memo.resize(at);
-    memo.shrink_to_fit();
-    window_key_[a_] = window;
-    compacted_[a_] = 1;
+    // Copied by the workers, chunk by chunk (the new lists' pages first
+    // touched there), unless they are short.
+    HitList left(kept);
+    MemoList left_memo(kept);
+    std::vector<std::size_t> at(static_cast<std::size_t>(chunks) + 1, 0);
+    for (int c = 0; c < chunks; ++c) at[c + 1] = at[c] + chunks_[c].kept;
+    const auto move = [&](int c, int) {
+        const std::size_t first = chunk_start_[c], k = chunks_[c].kept;
+        std::copy_n(hits.begin() + static_cast<std::ptrdiff_t>(first), k,
+                    left.begin() + static_cast<std::ptrdiff_t>(at[c]));
+        std::copy_n(memo.begin() + static_cast<std::ptrdiff_t>(first), k,
+                    left_memo.begin() + static_cast<std::ptrdiff_t>(at[c]));
+    };
+    constexpr std::size_t kShort = std::size_t{1} << 14;
+    if (kept < kShort || chunks < 2) {
+        for (int c = 0; c < chunks; ++c) move(c, 0);
+    } else {
+        rt::WorkerPool::shared().run(chunks, move);
+    }
+    hits.swap(left);
+    memo.swap(left_memo);
+    std::vector<std::uint32_t>& starts = step_pairs_[a_];
+    // The list is in pair order: each pair's start by a search of it.
+    for (int j = 0; j <= cnt_; ++j)
+        starts[j] = static_cast<std::uint32_t>(
+            std::partition_point(hits.begin(), hits.end(),
+                                 [j](std::uint64_t h) {
+                                     return (h & 0xffffffffu) < static_cast<std::uint32_t>(j);
+                                 }) -
+            hits.begin());
+    judged_window_ = window;
 }
 
 // The closure test and the build of one hit as the search would run them.

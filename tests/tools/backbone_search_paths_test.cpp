@@ -4,6 +4,7 @@
 // the forced path is seen to have run.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -71,9 +72,15 @@ const std::vector<ForcedPath>& forced_paths() {
         {"link tests in the search's loop",
          [](BackboneSearchPaths& p) { p.links_on_workers = false; },
          [](const BackboneSearchPaths::Counts& c) { return c.links_in_loop; }},
-        {"every visit on the workers, its hits merged from their runs",
+        {"every visit on the workers, its hits gathered by them",
          [](BackboneSearchPaths& p) { p.few_hits = 0; },
-         [](const BackboneSearchPaths::Counts& c) { return c.merged_visits; }},
+         [](const BackboneSearchPaths::Counts& c) { return c.gathered_visits; }},
+        {"a pass in full before judged passes, its lists taken in pair order",
+         [](BackboneSearchPaths& p) { p.full_passes = 1; },
+         [](const BackboneSearchPaths::Counts& c) { return c.lists_to_pair_order; }},
+        {"passes in full after a judged pass, its lists taken in key order",
+         [](BackboneSearchPaths& p) { p.full_passes = ~std::uint32_t{1}; },
+         [](const BackboneSearchPaths::Counts& c) { return c.lists_to_key_order; }},
     };
     return paths;
 }
@@ -136,7 +143,8 @@ std::string hexamer_job() {
 
 // The duplex d(TCTCTG) on the B-family library: residues linked to the one
 // before past the strand's second, whose link tests otherwise run on the
-// workers, relaxation passes that take up the kept lists, and kept steps
+// workers, relaxation passes that take up the kept lists (also when a pass in
+// full and a judged pass take them in turn), and kept steps
 // whose builds lie on several pairs (so that slices must be put back in the
 // step's order).
 TEST(BackboneSearchPaths, FamilyLibraryJobWritesTheSameFilesOnEveryForcedPath) {
@@ -144,7 +152,7 @@ TEST(BackboneSearchPaths, FamilyLibraryJobWritesTheSameFilesOnEveryForcedPath) {
     ASSERT_FALSE(lib.text.empty());
     const std::string job = hexamer_job();
     ASSERT_FALSE(job.empty());
-    expect_forced_paths_agree(job, lib, {0, 1, 2, 4, 5});
+    expect_forced_paths_agree(job, lib, {0, 1, 2, 4, 5, 6, 7});
 }
 
 // A step judged in slices holds the hits of one slice at a time: a visit on
