@@ -102,12 +102,77 @@ struct SugarRecord {
 
 }  // namespace
 
+// The units' findings in one block whose elements are made, emptied and
+// unmade on the workers: made on the calling thread, a block of tens of
+// megabytes is mapped and zeroed page by page there, between the pool's runs.
+// The elements past the ones in use are empty.
+class UnitBlock {
+  public:
+    UnitBlock() = default;
+    UnitBlock(const UnitBlock&) = delete;
+    UnitBlock& operator=(const UnitBlock&) = delete;
+    ~UnitBlock() {
+        for (std::size_t i = 0; i < size_; ++i) p_[i].~UnitMemo();
+        if (p_) std::allocator<UnitMemo>().deallocate(p_, size_);
+    }
+    UnitMemo* data() { return p_; }
+    UnitMemo& operator[](std::size_t i) { return p_[i]; }
+    // At least `count` elements, the first `count` of them to be used. With
+    // `emptied`, every element is empty; else those in use before keep what
+    // they hold (the caller empties what it takes up).
+    void ready(rt::WorkerPool& pool, std::size_t count, bool emptied) {
+        if (count > size_) {
+            release(pool);
+            p_ = std::allocator<UnitMemo>().allocate(count);
+            on_workers(pool, 0, count, [this](std::size_t i) { new (p_ + i) UnitMemo(); });
+            size_ = count;
+        } else if (emptied) {
+            on_workers(pool, 0, used_, [this](std::size_t i) { p_[i] = UnitMemo{}; });
+            used_ = 0;
+        }
+        used_ = std::max(used_, count);
+    }
+    // The findings of the elements in use given back; the block stays.
+    void empty(rt::WorkerPool& pool) { ready(pool, 0, true); }
+
+  private:
+    template <class Fn>
+    static void on_workers(rt::WorkerPool& pool, std::size_t lo, std::size_t hi, Fn fn) {
+        if (hi <= lo) return;
+        const std::size_t count = hi - lo;
+        const std::size_t per =
+            std::max<std::size_t>(1024, count / (4 * static_cast<std::size_t>(pool.size())));
+        const std::size_t chunks = (count + per - 1) / per;
+        if (chunks == 1) {
+            for (std::size_t i = lo; i < hi; ++i) fn(i);
+            return;
+        }
+        pool.run(static_cast<int>(chunks), [&](int c, int) {
+            const std::size_t first = lo + static_cast<std::size_t>(c) * per;
+            const std::size_t last = std::min(hi, first + per);
+            for (std::size_t i = first; i < last; ++i) fn(i);
+        });
+    }
+    void release(rt::WorkerPool& pool) {
+        if (!p_) return;
+        on_workers(pool, 0, size_, [this](std::size_t i) { p_[i].~UnitMemo(); });
+        std::allocator<UnitMemo>().deallocate(p_, size_);
+        p_ = nullptr;
+        size_ = used_ = 0;
+    }
+    UnitMemo* p_ = nullptr;
+    std::size_t size_ = 0;  // elements made
+    std::size_t used_ = 0;  // of them, those that may hold findings
+};
+
 // The units' findings of the passes of one walk step (a base and its
 // previous-base set, by the entries' torsions), with a bound on their size.
 struct WalkMemo {
     int b = 0;
     std::vector<float> anchor_tor;
-    std::vector<UnitMemo> units;
+    // The step's units while the memo is kept; a dropped step's slices of
+    // units otherwise (in the same block).
+    UnitBlock units;
     bool dropped = false;      // outgrew its bound: the step's passes judge afresh
     std::size_t bytes = 0;     // the units and what they hold
     std::size_t per_unit = 0;  // bytes a unit held when the memo was dropped
@@ -119,8 +184,6 @@ struct WalkMemo {
     // read without the unit's findings: 0 none, else the unit's Reached
     // bits plus one (its sugar failed a chirality test).
     std::vector<std::uint8_t> settled;
-    // The findings of one slice of units while the step is judged afresh.
-    std::vector<UnitMemo> slice;
     // A vector's block as the allocator holds it: its bytes rounded up to 16
     // and a 16-byte header.
     static std::size_t block(std::size_t bytes) {
@@ -747,28 +810,15 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         memo.b = p.b;
         memo.anchor_tor = in.anchor_tor;
         memo.dropped = static_cast<std::size_t>(units) * sizeof(UnitMemo) > paths.memo_bytes;
-        if (memo.dropped) {
-            std::vector<UnitMemo>().swap(memo.units);
-        } else {
-            // The step before's units emptied on the workers, in the storage
-            // they had: a fresh block of this size would be mapped and zeroed
-            // page by page.
-            const int had = std::min(units, static_cast<int>(memo.units.size()));
-            if (had > 0) {
-                const int per = std::max(1, had / (8 * pool.size()));
-                pool.run((had + per - 1) / per, [&](int c, int) {
-                    const int last = std::min(had, (c + 1) * per);
-                    for (int u = c * per; u < last; ++u)
-                        memo.units[static_cast<std::size_t>(u)] = UnitMemo{};
-                });
-            }
-            memo.units.resize(static_cast<std::size_t>(units));
-        }
+        // The step before's units emptied in the block they had.
+        if (memo.dropped)
+            memo.units.empty(pool);
+        else
+            memo.units.ready(pool, static_cast<std::size_t>(units), true);
         memo.bytes = static_cast<std::size_t>(units) * sizeof(UnitMemo);
         memo.per_unit = 0;
         std::vector<SugarRecord>().swap(memo.sugars);
         std::vector<std::uint8_t>().swap(memo.settled);
-        std::vector<UnitMemo>().swap(memo.slice);
         if (static_cast<std::size_t>(units) <= paths.memo_bytes)
             memo.settled.assign(static_cast<std::size_t>(units), 0);
     }
@@ -797,7 +847,7 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
             memo.sugars.resize(static_cast<std::size_t>(units));
         SugarRecord* sugars = memo.sugars.empty() ? nullptr : memo.sugars.data();
         if (sugars) ++paths.counts.sugars_kept;
-        std::vector<UnitMemo>& slice = memo.slice;
+        UnitBlock& slice = memo.units;
         std::size_t per_unit = std::max(memo.per_unit, sizeof(UnitMemo));
         const int least = 8 * pool.size();
         int ref[kReachedKinds + 1];
@@ -809,8 +859,8 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
                 std::min<std::size_t>(static_cast<std::size_t>(units - u0), fit)));
             const int u1 = std::min(units, u0 + count);
             ++paths.counts.slices;
-            if (slice.size() < static_cast<std::size_t>(u1 - u0))
-                slice.resize(static_cast<std::size_t>(u1 - u0));
+            // Stage (1) empties each unit of the slice it takes up.
+            slice.ready(pool, static_cast<std::size_t>(u1 - u0), false);
             long long grown = 0;
             judge_in_stages(pool, *probes, in, slice.data(), u0, u1, sugars, memo.sugar_bond,
                             memo.sugar_angle, settled, true, reached, found, grown);
@@ -922,7 +972,7 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         ++paths.counts.outgrown;
         memo.dropped = true;
         memo.per_unit = memo.bytes / static_cast<std::size_t>(units);
-        std::vector<UnitMemo>().swap(memo.units);
+        memo.units.empty(pool);
     }
     return true;
 }
