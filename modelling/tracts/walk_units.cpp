@@ -567,6 +567,7 @@ void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe
     };
     // Stage (5) of a chunk: its passing entries in the search's order.
     auto gather = [&](int c) {
+        std::vector<BuildItem>().swap(builds[U(c)]);
         const int last = u0 + std::min(units, (c + 1) * per);
         for (int u = u0 + c * per; u < last; ++u) {
             if (!(reached[U(u)] & kBuilt)) continue;
@@ -680,23 +681,23 @@ void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe
     });
     std::vector<ListItem>().swap(items);
     std::vector<std::vector<EntryMemo>>().swap(listed);
-    // (4) The builds.
-    std::vector<BuildItem> all;
-    std::size_t wanted = 0;
-    for (const auto& b : builds) wanted += b.size();
-    all.reserve(wanted);
-    for (auto& b : builds) {
-        all.insert(all.end(), b.begin(), b.end());
-        std::vector<BuildItem>().swap(b);
-    }
-    const int nbuilds = static_cast<int>(all.size());
+    // (4) The builds, read from the chunks' lists where they stand: piece k
+    // takes the builds k * bper .. of the chunks' lists one after another.
+    std::vector<std::size_t> bstart(U(chunks) + 1, 0);
+    for (int c = 0; c < chunks; ++c) bstart[U(c) + 1] = bstart[U(c)] + builds[U(c)].size();
+    const std::size_t nbuilds = bstart[U(chunks)];
     if (nbuilds > 0) {
-        const int bper = std::max(1, nbuilds / (8 * pool.size()));
-        pool.run((nbuilds + bper - 1) / bper, [&](int c, int worker) {
+        const std::size_t bper =
+            std::max<std::size_t>(1, nbuilds / (8 * static_cast<std::size_t>(pool.size())));
+        pool.run(static_cast<int>((nbuilds + bper - 1) / bper), [&](int k, int worker) {
             geometry::Frame& g = probes[U(worker)]->frame;
-            const int last = std::min(nbuilds, (c + 1) * bper);
-            for (int i = c * bper; i < last; ++i) {
-                const BuildItem& b = all[U(i)];
+            std::size_t i = static_cast<std::size_t>(k) * bper;
+            const std::size_t last = std::min(nbuilds, i + bper);
+            std::size_t c = static_cast<std::size_t>(
+                std::upper_bound(bstart.begin(), bstart.end(), i) - bstart.begin() - 1);
+            for (; i < last; ++i) {
+                while (i >= bstart[c + 1]) ++c;
+                const BuildItem& b = builds[c][i - bstart[c]];
                 entry_builds_clear(g, in, b.unit, b.unit / in.pairs + 1, b.a7,
                                    M(b.unit).entries[b.x]);
             }
