@@ -902,9 +902,25 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
     // reaches every point before).
     const int builder = last_of[5];
     for (int i = 1; i <= prevset_; ++i) so.CNDUSE(i) = 0;
+    // While the list is full, the slot of its first largest score stays the
+    // same until an entry takes it: most entries are dropped against it.
+    int largest = 0;
     auto keep = [&](const Passing& x) {
         const int anchor = x.unit / pairs + 1;
-        const int slot = tract_keep_slot(so, n, bb.NKEEP, x.score, p.uncapped);
+        int slot = 0;
+        if (p.uncapped || n != bb.NKEEP || bb.NKEEP < 1) {
+            slot = tract_keep_slot(so, n, bb.NKEEP, x.score, p.uncapped);
+        } else {
+            if (largest == 0) {
+                largest = 1;
+                for (int k = 2; k <= bb.NKEEP; ++k)
+                    if (so.CNDSCR(k) > so.CNDSCR(largest)) largest = k;
+            }
+            if (!(x.score > so.CNDSCR(largest))) {
+                slot = largest;
+                largest = 0;
+            }
+        }
         if (slot == 0) return;
         so.CNDUSE(anchor) = 1;
         so.CNDLNK(slot) = first_after_ && !given_anchors_ ? j0_ : anchor;
