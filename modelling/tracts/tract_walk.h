@@ -75,6 +75,7 @@ struct TractWalkPaths {
         long slices = 0;            // slices of units the latter were judged in
         long sugars_kept = 0;       // of the latter, those with the units' sugar verdicts kept
         long outgrown = 0;          // steps whose findings outgrew the bound in a pass
+        long last_base_searches = 0;  // searches of the strand's last base
     } counts;
 };
 TractWalkPaths& tract_walk_paths();
@@ -138,7 +139,9 @@ class TractPhase {
     // (all but the search's last build); the last units that left anything
     // in the frame are then searched on the frame again, so that the frame
     // and the acceptance records end as the search in full leaves them.
-    // False (and nothing done) when the step is not one the workers can judge.
+    // The strand's last base, whose candidates need no library entry, is
+    // judged by its units' sugar and C3' tests alone. False (and nothing
+    // done) when the step is not one the workers can judge.
     bool search_on_workers(SearchPoint& p, int& n);
     // The nucleotide before, built on its anchor, places C4' and O1' of b; the
     // frame positions 9..12 are saved for every grid point.

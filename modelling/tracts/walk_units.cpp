@@ -722,7 +722,7 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
     rt::WorkerPool& pool = rt::WorkerPool::shared();
     if (!tract_walk_paths().on_workers) return false;
     const int N5 = bb.N5, N6 = bb.N6, N7 = bb.N7;
-    if (p.b >= last_ || pool.size() < 2 || N5 < 1 || N6 < 1 || N7 < 1 || prevset_ < 1) return false;
+    if (p.b > last_ || pool.size() < 2 || N5 < 1 || N6 < 1 || N7 < 1 || prevset_ < 1) return false;
     const int pairs = N5 * N6;
     const long long total = static_cast<long long>(pairs) * prevset_;
     if (total < 2 || total > 2000000000LL) return false;
@@ -764,10 +764,13 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         };
         anchors(p.b - 1, p.c1_prev, in.prev);
         anchors(p.b, p.c1_cur, in.cur);
-        nucleotide::GTBSAT(s, p.b + 1);
-        for (int c = 0; c < 3; ++c) {
-            in.glyc[c] = f.xyz(3, c + 1);
-            in.c1_next[c] = s.atoms.STRXYZ(p.c1_next, c + 1);
+        // (The strand's last base has none after it.)
+        if (p.b < last_) {
+            nucleotide::GTBSAT(s, p.b + 1);
+            for (int c = 0; c < 3; ++c) {
+                in.glyc[c] = f.xyz(3, c + 1);
+                in.c1_next[c] = s.atoms.STRXYZ(p.c1_next, c + 1);
+            }
         }
         // The torsions of every entry of the previous-base set.
         in.anchor_tor.resize(8 * static_cast<std::size_t>(prevset_));
@@ -801,10 +804,72 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
     in.near = bb.FLCLSH;
     in.molecules = bb.FLMOL == 1;
 
-    // The findings of the step's passes before, kept while the base and the
-    // previous-base set stay (a memo dropped for its size stays dropped).
     TractWalkPaths& paths = tract_walk_paths();
     const int units = static_cast<int>(total);
+    if (p.b == last_) {
+        // The strand's last base: a unit gives one candidate, on its first angle
+        // step that passes the C3' test, so its sugar and C3' tests are all there is
+        // to judge. The workers judge every unit; the candidates are appended in the
+        // search's order, but for the last one, which the units searched again on the
+        // frame (the last to reach each point, and the last unit) append themselves:
+        // of those, only the last unit to pass gets as far.
+        ++paths.counts.last_base_searches;
+        const int per = std::max(1, units / (8 * pool.size()));
+        const int chunks = (units + per - 1) / per;
+        std::vector<std::uint8_t> reached(static_cast<std::size_t>(units), 0);
+        std::vector<std::vector<Passing>> found(static_cast<std::size_t>(chunks));
+        pool.run(chunks, [&](int c, int worker) {
+            geometry::Frame& g = (*probes)[static_cast<std::size_t>(worker)]->frame;
+            float kept[4][3];
+            float t12 = 0.0f;
+            int anchor = 0;
+            const int last = std::min(units, (c + 1) * per);
+            for (int u = c * per; u < last; ++u) {
+                const int a = u / in.pairs + 1;
+                if (a != anchor) {
+                    anchor = a;
+                    nucleotide_before(g, in, a, kept, t12);
+                }
+                UnitMemo m;
+                const std::uint8_t r = judge_sugar(g, in, u, kept, t12, m);
+                reached[static_cast<std::size_t>(u)] = r;
+                if (!(r & kLibrary)) continue;
+                int a7 = 1;
+                while (!m.c3[static_cast<std::size_t>(a7 - 1)]) ++a7;
+                found[static_cast<std::size_t>(c)].push_back(
+                    {u, a7, 0, m.sugar_score, m.sugar_score});
+            }
+        });
+        int last_of[kReachedKinds];
+        for (int k = 0; k < kReachedKinds; ++k) last_of[k] = -1;
+        last_reaching(reached, 0, units, last_of);
+        std::vector<int> again{units - 1};
+        for (int k = 0; k < kReachedKinds; ++k)
+            if (last_of[k] >= 0) again.push_back(last_of[k]);
+        std::sort(again.begin(), again.end());
+        again.erase(std::unique(again.begin(), again.end()), again.end());
+        const int last_passing = last_of[3];  // the last to reach kLibrary
+        for (int i = 1; i <= prevset_; ++i) so.CNDUSE(i) = 0;
+        for (const auto& list : found) {
+            for (const Passing& x : list) {
+                if (x.unit == last_passing) continue;
+                const int anchor = x.unit / in.pairs + 1;
+                so.CNDUSE(anchor) = 1;
+                ++n;
+                if (n > nucleotide::kMaxCandidates) rt::bounds_error();
+                so.CNDLNK(n) = first_after_ && !given_anchors_ ? j0_ : anchor;
+                so.CNDSCR(n) = x.sugar;
+                so.CURSUG(n) = x.unit % in.pairs + 1;
+                so.CURV2(n) = x.a7;
+                so.CURBB(n) = 0;
+                so.CNDSC2(n) = x.sugar;
+            }
+        }
+        search_listed_units(p, again, n);
+        return true;
+    }
+    // The findings of the step's passes before, kept while the base and the
+    // previous-base set stay (a memo dropped for its size stays dropped).
     if (!walk_memo_) walk_memo_ = std::make_shared<WalkMemo>();
     WalkMemo& memo = *walk_memo_;
     if (memo.b != p.b || memo.anchor_tor != in.anchor_tor) {

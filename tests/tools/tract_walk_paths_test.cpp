@@ -1,8 +1,8 @@
 // The tract walk's searches on the workers (with the findings of a walk step
 // kept across its relaxation passes, or judged afresh in slices when they
-// outgrow their bound) decide what the plain search on the frame decides: a
-// job run each way writes every file with the same bytes, and the path is seen
-// to have run.
+// outgrow their bound; the strand's last base by its sugars alone) decide
+// what the plain search on the frame decides: a job run each way writes every
+// file with the same bytes, and the path is seen to have run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -82,7 +82,8 @@ TEST(TractWalkPaths, WalkJobWritesTheSameFilesOnEveryPathAsThePlainSearch) {
     const Files plain = run_job(job, "f30lib", lib, status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(modelling::tract_walk_paths().counts.kept_searches +
-                  modelling::tract_walk_paths().counts.dropped_searches,
+                  modelling::tract_walk_paths().counts.dropped_searches +
+                  modelling::tract_walk_paths().counts.last_base_searches,
               0);
     int models = 0;
     for (const auto& [name, text] : plain) models += name.rfind("data0", 0) == 0;
@@ -91,7 +92,7 @@ TEST(TractWalkPaths, WalkJobWritesTheSameFilesOnEveryPathAsThePlainSearch) {
     const WalkPath paths[] = {
         {"the step's findings kept across its passes", TractWalkPaths{}.memo_bytes,
          [](const TractWalkPaths::Counts& c) {
-             return c.kept_searches > 0 && c.dropped_searches == 0;
+             return c.kept_searches > 0 && c.dropped_searches == 0 && c.last_base_searches > 0;
          }},
         // A bound that the bare findings of the base solved from the 54
         // solutions kept at the one before fit in (69,984 units of the
@@ -118,7 +119,8 @@ TEST(TractWalkPaths, WalkJobWritesTheSameFilesOnEveryPathAsThePlainSearch) {
         const TractWalkPaths::Counts& ran = modelling::tract_walk_paths().counts;
         EXPECT_TRUE(path.ran(ran))
             << "kept " << ran.kept_searches << ", dropped " << ran.dropped_searches << ", slices "
-            << ran.slices << ", sugars kept " << ran.sugars_kept;
+            << ran.slices << ", sugars kept " << ran.sugars_kept << ", last base "
+            << ran.last_base_searches;
         EXPECT_EQ(forced_status, status);
         testsupport::expect_same_files(plain, forced);
     }
