@@ -70,11 +70,11 @@ struct TractWalkPaths {
     // pass.
     std::size_t memo_bytes = std::size_t{32} << 20;
     struct Counts {
-        long kept_searches = 0;     // searches judged in stages with the step's findings kept
-        long dropped_searches = 0;  // searches judged afresh, without the step's findings
-        long slices = 0;            // slices of units the latter were judged in
-        long sugars_kept = 0;       // of the latter, those with the units' sugar verdicts kept
-        long outgrown = 0;          // steps whose findings outgrew the bound in a pass
+        long kept_searches = 0;       // searches judged in stages with the step's findings kept
+        long dropped_searches = 0;    // searches judged afresh, without the step's findings
+        long slices = 0;              // slices of units the latter were judged in
+        long sugars_kept = 0;         // of the latter, those with the units' sugar verdicts kept
+        long outgrown = 0;            // steps whose findings outgrew the bound in a pass
         long last_base_searches = 0;  // searches of the strand's last base
     } counts;
 };

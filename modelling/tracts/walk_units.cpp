@@ -102,46 +102,56 @@ struct SugarRecord {
 
 }  // namespace
 
-// The units' findings in one block whose elements are made, emptied and
-// unmade on the workers: made on the calling thread, a block of tens of
-// megabytes is mapped and zeroed page by page there, between the pool's runs.
-// The elements past the ones in use are empty.
-class UnitBlock {
+// Elements in one block made, emptied and unmade on the workers: made on the
+// calling thread, a block of tens of megabytes is mapped and zeroed page by
+// page there, between the pool's runs. The elements past the ones in use are
+// empty (as made).
+template <class T>
+class Block {
   public:
-    UnitBlock() = default;
-    UnitBlock(const UnitBlock&) = delete;
-    UnitBlock& operator=(const UnitBlock&) = delete;
-    ~UnitBlock() {
-        for (std::size_t i = 0; i < size_; ++i) p_[i].~UnitMemo();
-        if (p_) std::allocator<UnitMemo>().deallocate(p_, size_);
+    Block() = default;
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    ~Block() {
+        for (std::size_t i = 0; i < size_; ++i) p_[i].~T();
+        if (p_) std::allocator<T>().deallocate(p_, size_);
     }
-    UnitMemo* data() { return p_; }
-    UnitMemo& operator[](std::size_t i) { return p_[i]; }
+    T* data() { return p_; }
+    T& operator[](std::size_t i) { return p_[i]; }
+    std::size_t size() const { return size_; }
     // At least `count` elements, the first `count` of them to be used. With
     // `emptied`, every element is empty; else those in use before keep what
     // they hold (the caller empties what it takes up).
     void ready(rt::WorkerPool& pool, std::size_t count, bool emptied) {
         if (count > size_) {
             release(pool);
-            p_ = std::allocator<UnitMemo>().allocate(count);
-            on_workers(pool, 0, count, [this](std::size_t i) { new (p_ + i) UnitMemo(); });
+            p_ = std::allocator<T>().allocate(count);
+            on_workers(pool, 0, count, [this](std::size_t i) { new (p_ + i) T(); });
             size_ = count;
         } else if (emptied) {
-            on_workers(pool, 0, used_, [this](std::size_t i) { p_[i] = UnitMemo{}; });
+            on_workers(pool, 0, used_, [this](std::size_t i) { p_[i] = T{}; });
             used_ = 0;
         }
         used_ = std::max(used_, count);
     }
-    // The findings of the elements in use given back; the block stays.
+    // What the elements in use hold given back; the block stays.
     void empty(rt::WorkerPool& pool) { ready(pool, 0, true); }
+    // The block given back.
+    void release(rt::WorkerPool& pool) {
+        if (!p_) return;
+        on_workers(pool, 0, size_, [this](std::size_t i) { p_[i].~T(); });
+        std::allocator<T>().deallocate(p_, size_);
+        p_ = nullptr;
+        size_ = used_ = 0;
+    }
 
   private:
     template <class Fn>
     static void on_workers(rt::WorkerPool& pool, std::size_t lo, std::size_t hi, Fn fn) {
         if (hi <= lo) return;
         const std::size_t count = hi - lo;
-        const std::size_t per =
-            std::max<std::size_t>(1024, count / (4 * static_cast<std::size_t>(pool.size())));
+        const std::size_t per = std::max<std::size_t>(
+            16384 / sizeof(T) + 1, count / (4 * static_cast<std::size_t>(pool.size())));
         const std::size_t chunks = (count + per - 1) / per;
         if (chunks == 1) {
             for (std::size_t i = lo; i < hi; ++i) fn(i);
@@ -153,17 +163,11 @@ class UnitBlock {
             for (std::size_t i = first; i < last; ++i) fn(i);
         });
     }
-    void release(rt::WorkerPool& pool) {
-        if (!p_) return;
-        on_workers(pool, 0, size_, [this](std::size_t i) { p_[i].~UnitMemo(); });
-        std::allocator<UnitMemo>().deallocate(p_, size_);
-        p_ = nullptr;
-        size_ = used_ = 0;
-    }
-    UnitMemo* p_ = nullptr;
+    T* p_ = nullptr;
     std::size_t size_ = 0;  // elements made
-    std::size_t used_ = 0;  // of them, those that may hold findings
+    std::size_t used_ = 0;  // of them, those that may hold anything
 };
+using UnitBlock = Block<UnitMemo>;
 
 // The units' findings of the passes of one walk step (a base and its
 // previous-base set, by the entries' torsions), with a bound on their size.
@@ -178,12 +182,17 @@ struct WalkMemo {
     std::size_t per_unit = 0;  // bytes a unit held when the memo was dropped
     // Once dropped, the units' sugar records when they fit in the bound, and
     // the sugar windows they were found at.
-    std::vector<SugarRecord> sugars;
+    Block<SugarRecord> sugars;
+    bool has_sugars = false;
     float sugar_bond = -1.0f, sugar_angle = -1.0f;
     // Per unit, a verdict that holds at any tolerance and clash distance,
     // read without the unit's findings: 0 none, else the unit's Reached
     // bits plus one (its sugar failed a chirality test).
-    std::vector<std::uint8_t> settled;
+    Block<std::uint8_t> settled;
+    bool has_settled = false;
+    // How far each unit got in the search (every unit's is set by it), and
+    // of a slice's units those with closure lists to make afresh.
+    std::vector<std::uint8_t> reached, fresh;
     // A vector's block as the allocator holds it: its bytes rounded up to 16
     // and a 16-byte header.
     static std::size_t block(std::size_t bytes) {
@@ -510,15 +519,15 @@ struct BuildItem {
 void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe>>& probes,
                      const StepInputs& in, UnitMemo* memo, int u0, int u1, SugarRecord* sugars,
                      float sugar_bond, float sugar_angle, std::uint8_t* settled, bool afresh,
-                     std::vector<std::uint8_t>& reached, std::vector<std::vector<Passing>>& found,
-                     long long& grown_total) {
+                     std::vector<std::uint8_t>& reached, std::vector<std::uint8_t>& fresh,
+                     std::vector<std::vector<Passing>>& found, long long& grown_total) {
     const int units = u1 - u0;
     const int per = std::max(1, units / (8 * pool.size()));
     const int chunks = (units + per - 1) / per;
     const auto U = [](int u) { return static_cast<std::size_t>(u); };
     auto M = [&](int u) -> UnitMemo& { return memo[u - u0]; };
     std::vector<long long> grown(U(chunks), 0);
-    std::vector<std::uint8_t> fresh(U(units), 0);
+    if (fresh.size() < U(units)) fresh.resize(U(units));
     std::vector<std::vector<ListItem>> lists(U(chunks));
     std::vector<std::vector<BuildItem>> builds(U(chunks));
     std::vector<std::vector<Passing>> mine(U(chunks));
@@ -602,6 +611,7 @@ void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe
         const int last = u0 + std::min(units, (c + 1) * per);
         for (int u = first; u < last; ++u) {
             if (afresh) M(u) = UnitMemo{};
+            fresh[U(u - u0)] = 0;
             if (settled && settled[u]) {
                 reached[U(u)] = static_cast<std::uint8_t>(settled[u] - 1);
                 continue;
@@ -883,14 +893,19 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
             memo.units.ready(pool, static_cast<std::size_t>(units), true);
         memo.bytes = static_cast<std::size_t>(units) * sizeof(UnitMemo);
         memo.per_unit = 0;
-        std::vector<SugarRecord>().swap(memo.sugars);
-        std::vector<std::uint8_t>().swap(memo.settled);
-        if (static_cast<std::size_t>(units) <= paths.memo_bytes)
-            memo.settled.assign(static_cast<std::size_t>(units), 0);
+        memo.sugars.release(pool);
+        memo.has_sugars = false;
+        memo.has_settled = static_cast<std::size_t>(units) <= paths.memo_bytes;
+        if (memo.has_settled)
+            memo.settled.ready(pool, static_cast<std::size_t>(units), true);
+        else
+            memo.settled.release(pool);
     }
-    std::uint8_t* settled = memo.settled.empty() ? nullptr : memo.settled.data();
+    std::uint8_t* settled = memo.has_settled ? memo.settled.data() : nullptr;
 
-    std::vector<std::uint8_t> reached(static_cast<std::size_t>(units), 0);
+    std::vector<std::uint8_t>& reached = memo.reached;
+    if (reached.size() < static_cast<std::size_t>(units))
+        reached.resize(static_cast<std::size_t>(units));
     std::vector<std::vector<Passing>> found;
     const bool kept = !memo.dropped;
     // Without the step's memo, the findings of the units searched again on
@@ -900,7 +915,7 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         ++paths.counts.kept_searches;
         long long grown = 0;
         judge_in_stages(pool, *probes, in, memo.units.data(), 0, units, nullptr, 0.0f, 0.0f,
-                        settled, false, reached, found, grown);
+                        settled, false, reached, memo.fresh, found, grown);
         memo.bytes += static_cast<std::size_t>(grown);
     } else {
         // Judged afresh, in slices of units whose findings stay within half
@@ -908,10 +923,12 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         // fresh lists beside them.
         ++paths.counts.dropped_searches;
         // The units' sugar verdicts and C3' tests are kept when they fit.
-        if (memo.sugars.empty() && N7 <= 64 &&
-            static_cast<std::size_t>(units) * sizeof(SugarRecord) <= paths.memo_bytes)
-            memo.sugars.resize(static_cast<std::size_t>(units));
-        SugarRecord* sugars = memo.sugars.empty() ? nullptr : memo.sugars.data();
+        if (!memo.has_sugars && N7 <= 64 &&
+            static_cast<std::size_t>(units) * sizeof(SugarRecord) <= paths.memo_bytes) {
+            memo.sugars.ready(pool, static_cast<std::size_t>(units), true);
+            memo.has_sugars = true;
+        }
+        SugarRecord* sugars = memo.has_sugars ? memo.sugars.data() : nullptr;
         if (sugars) ++paths.counts.sugars_kept;
         UnitBlock& slice = memo.units;
         std::size_t per_unit = std::max(memo.per_unit, sizeof(UnitMemo));
@@ -929,7 +946,7 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
             slice.ready(pool, static_cast<std::size_t>(u1 - u0), false);
             long long grown = 0;
             judge_in_stages(pool, *probes, in, slice.data(), u0, u1, sugars, memo.sugar_bond,
-                            memo.sugar_angle, settled, true, reached, found, grown);
+                            memo.sugar_angle, settled, true, reached, memo.fresh, found, grown);
             const std::size_t bytes = static_cast<std::size_t>(u1 - u0) * sizeof(UnitMemo) +
                                       static_cast<std::size_t>(grown);
             per_unit = std::max(per_unit, bytes / static_cast<std::size_t>(u1 - u0) + 1);
