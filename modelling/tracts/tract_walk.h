@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -69,6 +70,8 @@ struct TractWalkPaths {
     // many bytes; a step whose findings outgrow it is judged afresh in every
     // pass.
     std::size_t memo_bytes = std::size_t{32} << 20;
+    // False: a direct join tests every candidate in each of its attempts.
+    bool join_verdicts_kept = true;
     struct Counts {
         long kept_searches = 0;       // searches judged in stages with the step's findings kept
         long dropped_searches = 0;    // searches judged afresh, without the step's findings
@@ -76,6 +79,8 @@ struct TractWalkPaths {
         long sugars_kept = 0;         // of the latter, those with the units' sugar verdicts kept
         long outgrown = 0;            // steps whose findings outgrew the bound in a pass
         long last_base_searches = 0;  // searches of the strand's last base
+        long joins_with_verdicts_kept = 0;     // direct joins carrying chirality verdicts over
+        long join_candidates_passed_over = 0;  // of their candidates' tests, those not run again
     } counts;
 };
 TractWalkPaths& tract_walk_paths();
@@ -207,6 +212,9 @@ class TractPhase {
         bool std_next = false;
         int c1_cur = 0, c1_next = 0;  // structure atoms of the C1's of b and b + 1
         float t5 = 0.0f, t7 = 0.0f;
+        // Per candidate (1..count), when the attempts carry them over: 1
+        // where it failed the C1' or C4' chirality test at this window.
+        std::uint8_t* fails = nullptr;
     };
     // One attempt at the current tolerances and window: the new solution
     // number of b, or 0.
