@@ -134,8 +134,6 @@ class Block {
         }
         used_ = std::max(used_, count);
     }
-    // What the elements in use hold given back; the block stays.
-    void empty(rt::WorkerPool& pool) { ready(pool, 0, true); }
     // The block given back.
     void release(rt::WorkerPool& pool) {
         if (!p_) return;
@@ -886,9 +884,10 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         memo.b = p.b;
         memo.anchor_tor = in.anchor_tor;
         memo.dropped = static_cast<std::size_t>(units) * sizeof(UnitMemo) > paths.memo_bytes;
-        // The step before's units emptied in the block they had.
+        // The step before's units emptied in the block they had; a dropped
+        // step gives the block back (its slices take blocks of their size).
         if (memo.dropped)
-            memo.units.empty(pool);
+            memo.units.release(pool);
         else
             memo.units.ready(pool, static_cast<std::size_t>(units), true);
         memo.bytes = static_cast<std::size_t>(units) * sizeof(UnitMemo);
@@ -1071,7 +1070,7 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         ++paths.counts.outgrown;
         memo.dropped = true;
         memo.per_unit = memo.bytes / static_cast<std::size_t>(units);
-        memo.units.empty(pool);
+        memo.units.release(pool);
     }
     return true;
 }
