@@ -1,6 +1,8 @@
 // Joins of a repeat-tract walk to the later tracts of the strand (and of the
 // backward side to its own tract), and the phase entry.
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "modelling/code_build.h"
 #include "modelling/stages.h"
@@ -170,12 +172,28 @@ int TractPhase::direct_join(int b, int jt) {
     g.c1_cur = s_.atoms.NATOMSEQ + b;
     g.c1_next = g.c1_cur + 1;
 
+    // A candidate whose torsions T5..T12 are all its own (a code on the
+    // grid) places the atoms the C1' and C4' chirality tests measure from
+    // them and from the target's start alone, and the tests know no
+    // tolerance: a candidate found to fail one in an attempt fails it in
+    // every later attempt at the same window. Those tests write nothing and
+    // every candidate sets again all that the tests' set-up leaves in the
+    // frame, so such a candidate is passed over, but for the last one.
+    const int pairs = s_.bb.N5 * s_.bb.N6;
+    bool carry = tract_walk_paths().join_verdicts_kept && !g.at_once && !g.at_first;
+    for (int i = 1; i <= g.count && carry; ++i)
+        carry =
+            s_.bb.N5 >= 1 && s_.bb.N6 >= 1 && s_.sol.CURSUG(i) >= 1 && s_.sol.CURSUG(i) <= pairs;
+    if (carry) ++tract_walk_paths().counts.joins_with_verdicts_kept;
+    std::vector<std::uint8_t> fails;
     // Two passes, the chirality window widened in the second; each relaxes the
     // sugar tolerances and the clash distance until a candidate joins.
     int window = 1;
     int n = 0;
     for (int pass = 1; pass <= 2 && n == 0; ++pass) {
         window = pass;
+        if (carry) fails.assign(static_cast<std::size_t>(g.count) + 1, 0);
+        g.fails = carry ? fails.data() : nullptr;
         int relax = 1;
         bb.CLD = 2.0f;
         nucleotide::SETERR(s_);
@@ -208,6 +226,10 @@ inline int TractPhase::join_attempt(JoinPoint& g, int window) {
     int n = 0;
     float best = 0.0f;
     for (int i = 1; i <= g.count; ++i) {
+        if (g.fails && g.fails[i] && i < g.count) {
+            ++tract_walk_paths().counts.join_candidates_passed_over;
+            continue;
+        }
         if (!ring_closes(g, i, window)) continue;
         if (!join_builds_clear(g, i)) continue;
         record_join(g, i, n, best);
@@ -262,6 +284,7 @@ inline bool TractPhase::ring_closes(JoinPoint& g, int i, int window) {
     int ok = 1;
     nucleotide::C1CHIR(s_, window, ok);
     if (ok == 1) nucleotide::C4CHIR(s_, window, ok);
+    if (ok != 1 && g.fails) g.fails[i] = 1;
     if (ok == 1) nucleotide::SUGTST(s_, ok);
     g.ring_score = s_.bb.TOLSUG(6);
     if (ok == 1) nucleotide::C3CHIR(s_, window, ok);

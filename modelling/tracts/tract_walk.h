@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -69,12 +70,17 @@ struct TractWalkPaths {
     // many bytes; a step whose findings outgrow it is judged afresh in every
     // pass.
     std::size_t memo_bytes = std::size_t{32} << 20;
+    // False: a direct join tests every candidate in each of its attempts.
+    bool join_verdicts_kept = true;
     struct Counts {
-        long kept_searches = 0;     // searches judged in stages with the step's findings kept
-        long dropped_searches = 0;  // searches judged afresh, without the step's findings
-        long slices = 0;            // slices of units the latter were judged in
-        long sugars_kept = 0;       // of the latter, those with the units' sugar verdicts kept
-        long outgrown = 0;          // steps whose findings outgrew the bound in a pass
+        long kept_searches = 0;       // searches judged in stages with the step's findings kept
+        long dropped_searches = 0;    // searches judged afresh, without the step's findings
+        long slices = 0;              // slices of units the latter were judged in
+        long sugars_kept = 0;         // of the latter, those with the units' sugar verdicts kept
+        long outgrown = 0;            // steps whose findings outgrew the bound in a pass
+        long last_base_searches = 0;  // searches of the strand's last base
+        long joins_with_verdicts_kept = 0;     // direct joins carrying chirality verdicts over
+        long join_candidates_passed_over = 0;  // of their candidates' tests, those not run again
     } counts;
 };
 TractWalkPaths& tract_walk_paths();
@@ -138,7 +144,9 @@ class TractPhase {
     // (all but the search's last build); the last units that left anything
     // in the frame are then searched on the frame again, so that the frame
     // and the acceptance records end as the search in full leaves them.
-    // False (and nothing done) when the step is not one the workers can judge.
+    // The strand's last base, whose candidates need no library entry, is
+    // judged by its units' sugar and C3' tests alone. False (and nothing
+    // done) when the step is not one the workers can judge.
     bool search_on_workers(SearchPoint& p, int& n);
     // The nucleotide before, built on its anchor, places C4' and O1' of b; the
     // frame positions 9..12 are saved for every grid point.
@@ -204,6 +212,9 @@ class TractPhase {
         bool std_next = false;
         int c1_cur = 0, c1_next = 0;  // structure atoms of the C1's of b and b + 1
         float t5 = 0.0f, t7 = 0.0f;
+        // Per candidate (1..count), when the attempts carry them over: 1
+        // where it failed the C1' or C4' chirality test at this window.
+        std::uint8_t* fails = nullptr;
     };
     // One attempt at the current tolerances and window: the new solution
     // number of b, or 0.

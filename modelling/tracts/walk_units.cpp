@@ -102,25 +102,95 @@ struct SugarRecord {
 
 }  // namespace
 
+// Elements in one block made, emptied and unmade on the workers: made on the
+// calling thread, a block of tens of megabytes is mapped and zeroed page by
+// page there, between the pool's runs. The elements past the ones in use are
+// empty (as made).
+template <class T>
+class Block {
+  public:
+    Block() = default;
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    ~Block() {
+        for (std::size_t i = 0; i < size_; ++i) p_[i].~T();
+        if (p_) std::allocator<T>().deallocate(p_, size_);
+    }
+    T* data() { return p_; }
+    T& operator[](std::size_t i) { return p_[i]; }
+    std::size_t size() const { return size_; }
+    // At least `count` elements, the first `count` of them to be used. With
+    // `emptied`, every element is empty; else those in use before keep what
+    // they hold (the caller empties what it takes up).
+    void ready(rt::WorkerPool& pool, std::size_t count, bool emptied) {
+        if (count > size_) {
+            release(pool);
+            p_ = std::allocator<T>().allocate(count);
+            on_workers(pool, 0, count, [this](std::size_t i) { new (p_ + i) T(); });
+            size_ = count;
+        } else if (emptied) {
+            on_workers(pool, 0, used_, [this](std::size_t i) { p_[i] = T{}; });
+            used_ = 0;
+        }
+        used_ = std::max(used_, count);
+    }
+    // The block given back.
+    void release(rt::WorkerPool& pool) {
+        if (!p_) return;
+        on_workers(pool, 0, size_, [this](std::size_t i) { p_[i].~T(); });
+        std::allocator<T>().deallocate(p_, size_);
+        p_ = nullptr;
+        size_ = used_ = 0;
+    }
+
+  private:
+    template <class Fn>
+    static void on_workers(rt::WorkerPool& pool, std::size_t lo, std::size_t hi, Fn fn) {
+        if (hi <= lo) return;
+        const std::size_t count = hi - lo;
+        const std::size_t per = std::max<std::size_t>(
+            16384 / sizeof(T) + 1, count / (4 * static_cast<std::size_t>(pool.size())));
+        const std::size_t chunks = (count + per - 1) / per;
+        if (chunks == 1) {
+            for (std::size_t i = lo; i < hi; ++i) fn(i);
+            return;
+        }
+        pool.run(static_cast<int>(chunks), [&](int c, int) {
+            const std::size_t first = lo + static_cast<std::size_t>(c) * per;
+            const std::size_t last = std::min(hi, first + per);
+            for (std::size_t i = first; i < last; ++i) fn(i);
+        });
+    }
+    T* p_ = nullptr;
+    std::size_t size_ = 0;  // elements made
+    std::size_t used_ = 0;  // of them, those that may hold anything
+};
+using UnitBlock = Block<UnitMemo>;
+
 // The units' findings of the passes of one walk step (a base and its
 // previous-base set, by the entries' torsions), with a bound on their size.
 struct WalkMemo {
     int b = 0;
     std::vector<float> anchor_tor;
-    std::vector<UnitMemo> units;
+    // The step's units while the memo is kept; a dropped step's slices of
+    // units otherwise (in the same block).
+    UnitBlock units;
     bool dropped = false;      // outgrew its bound: the step's passes judge afresh
     std::size_t bytes = 0;     // the units and what they hold
     std::size_t per_unit = 0;  // bytes a unit held when the memo was dropped
     // Once dropped, the units' sugar records when they fit in the bound, and
     // the sugar windows they were found at.
-    std::vector<SugarRecord> sugars;
+    Block<SugarRecord> sugars;
+    bool has_sugars = false;
     float sugar_bond = -1.0f, sugar_angle = -1.0f;
     // Per unit, a verdict that holds at any tolerance and clash distance,
     // read without the unit's findings: 0 none, else the unit's Reached
     // bits plus one (its sugar failed a chirality test).
-    std::vector<std::uint8_t> settled;
-    // The findings of one slice of units while the step is judged afresh.
-    std::vector<UnitMemo> slice;
+    Block<std::uint8_t> settled;
+    bool has_settled = false;
+    // How far each unit got in the search (every unit's is set by it), and
+    // of a slice's units those with closure lists to make afresh.
+    std::vector<std::uint8_t> reached, fresh;
     // A vector's block as the allocator holds it: its bytes rounded up to 16
     // and a 16-byte header.
     static std::size_t block(std::size_t bytes) {
@@ -447,15 +517,15 @@ struct BuildItem {
 void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe>>& probes,
                      const StepInputs& in, UnitMemo* memo, int u0, int u1, SugarRecord* sugars,
                      float sugar_bond, float sugar_angle, std::uint8_t* settled, bool afresh,
-                     std::vector<std::uint8_t>& reached, std::vector<std::vector<Passing>>& found,
-                     long long& grown_total) {
+                     std::vector<std::uint8_t>& reached, std::vector<std::uint8_t>& fresh,
+                     std::vector<std::vector<Passing>>& found, long long& grown_total) {
     const int units = u1 - u0;
     const int per = std::max(1, units / (8 * pool.size()));
     const int chunks = (units + per - 1) / per;
     const auto U = [](int u) { return static_cast<std::size_t>(u); };
     auto M = [&](int u) -> UnitMemo& { return memo[u - u0]; };
     std::vector<long long> grown(U(chunks), 0);
-    std::vector<std::uint8_t> fresh(U(units), 0);
+    if (fresh.size() < U(units)) fresh.resize(U(units));
     std::vector<std::vector<ListItem>> lists(U(chunks));
     std::vector<std::vector<BuildItem>> builds(U(chunks));
     std::vector<std::vector<Passing>> mine(U(chunks));
@@ -504,6 +574,7 @@ void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe
     };
     // Stage (5) of a chunk: its passing entries in the search's order.
     auto gather = [&](int c) {
+        std::vector<BuildItem>().swap(builds[U(c)]);
         const int last = u0 + std::min(units, (c + 1) * per);
         for (int u = u0 + c * per; u < last; ++u) {
             if (!(reached[U(u)] & kBuilt)) continue;
@@ -538,6 +609,7 @@ void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe
         const int last = u0 + std::min(units, (c + 1) * per);
         for (int u = first; u < last; ++u) {
             if (afresh) M(u) = UnitMemo{};
+            fresh[U(u - u0)] = 0;
             if (settled && settled[u]) {
                 reached[U(u)] = static_cast<std::uint8_t>(settled[u] - 1);
                 continue;
@@ -617,23 +689,23 @@ void judge_in_stages(rt::WorkerPool& pool, std::vector<std::unique_ptr<WalkProbe
     });
     std::vector<ListItem>().swap(items);
     std::vector<std::vector<EntryMemo>>().swap(listed);
-    // (4) The builds.
-    std::vector<BuildItem> all;
-    std::size_t wanted = 0;
-    for (const auto& b : builds) wanted += b.size();
-    all.reserve(wanted);
-    for (auto& b : builds) {
-        all.insert(all.end(), b.begin(), b.end());
-        std::vector<BuildItem>().swap(b);
-    }
-    const int nbuilds = static_cast<int>(all.size());
+    // (4) The builds, read from the chunks' lists where they stand: piece k
+    // takes the builds k * bper .. of the chunks' lists one after another.
+    std::vector<std::size_t> bstart(U(chunks) + 1, 0);
+    for (int c = 0; c < chunks; ++c) bstart[U(c) + 1] = bstart[U(c)] + builds[U(c)].size();
+    const std::size_t nbuilds = bstart[U(chunks)];
     if (nbuilds > 0) {
-        const int bper = std::max(1, nbuilds / (8 * pool.size()));
-        pool.run((nbuilds + bper - 1) / bper, [&](int c, int worker) {
+        const std::size_t bper =
+            std::max<std::size_t>(1, nbuilds / (8 * static_cast<std::size_t>(pool.size())));
+        pool.run(static_cast<int>((nbuilds + bper - 1) / bper), [&](int k, int worker) {
             geometry::Frame& g = probes[U(worker)]->frame;
-            const int last = std::min(nbuilds, (c + 1) * bper);
-            for (int i = c * bper; i < last; ++i) {
-                const BuildItem& b = all[U(i)];
+            std::size_t i = static_cast<std::size_t>(k) * bper;
+            const std::size_t last = std::min(nbuilds, i + bper);
+            std::size_t c = static_cast<std::size_t>(
+                std::upper_bound(bstart.begin(), bstart.end(), i) - bstart.begin() - 1);
+            for (; i < last; ++i) {
+                while (i >= bstart[c + 1]) ++c;
+                const BuildItem& b = builds[c][i - bstart[c]];
                 entry_builds_clear(g, in, b.unit, b.unit / in.pairs + 1, b.a7,
                                    M(b.unit).entries[b.x]);
             }
@@ -658,7 +730,7 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
     rt::WorkerPool& pool = rt::WorkerPool::shared();
     if (!tract_walk_paths().on_workers) return false;
     const int N5 = bb.N5, N6 = bb.N6, N7 = bb.N7;
-    if (p.b >= last_ || pool.size() < 2 || N5 < 1 || N6 < 1 || N7 < 1 || prevset_ < 1) return false;
+    if (p.b > last_ || pool.size() < 2 || N5 < 1 || N6 < 1 || N7 < 1 || prevset_ < 1) return false;
     const int pairs = N5 * N6;
     const long long total = static_cast<long long>(pairs) * prevset_;
     if (total < 2 || total > 2000000000LL) return false;
@@ -700,10 +772,13 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         };
         anchors(p.b - 1, p.c1_prev, in.prev);
         anchors(p.b, p.c1_cur, in.cur);
-        nucleotide::GTBSAT(s, p.b + 1);
-        for (int c = 0; c < 3; ++c) {
-            in.glyc[c] = f.xyz(3, c + 1);
-            in.c1_next[c] = s.atoms.STRXYZ(p.c1_next, c + 1);
+        // (The strand's last base has none after it.)
+        if (p.b < last_) {
+            nucleotide::GTBSAT(s, p.b + 1);
+            for (int c = 0; c < 3; ++c) {
+                in.glyc[c] = f.xyz(3, c + 1);
+                in.c1_next[c] = s.atoms.STRXYZ(p.c1_next, c + 1);
+            }
         }
         // The torsions of every entry of the previous-base set.
         in.anchor_tor.resize(8 * static_cast<std::size_t>(prevset_));
@@ -737,44 +812,99 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
     in.near = bb.FLCLSH;
     in.molecules = bb.FLMOL == 1;
 
-    // The findings of the step's passes before, kept while the base and the
-    // previous-base set stay (a memo dropped for its size stays dropped).
     TractWalkPaths& paths = tract_walk_paths();
     const int units = static_cast<int>(total);
+    if (p.b == last_) {
+        // The strand's last base: a unit gives one candidate, on its first angle
+        // step that passes the C3' test, so its sugar and C3' tests are all there is
+        // to judge. The workers judge every unit; the candidates are appended in the
+        // search's order, but for the last one, which the units searched again on the
+        // frame (the last to reach each point, and the last unit) append themselves:
+        // of those, only the last unit to pass gets as far.
+        ++paths.counts.last_base_searches;
+        const int per = std::max(1, units / (8 * pool.size()));
+        const int chunks = (units + per - 1) / per;
+        std::vector<std::uint8_t> reached(static_cast<std::size_t>(units), 0);
+        std::vector<std::vector<Passing>> found(static_cast<std::size_t>(chunks));
+        pool.run(chunks, [&](int c, int worker) {
+            geometry::Frame& g = (*probes)[static_cast<std::size_t>(worker)]->frame;
+            float kept[4][3];
+            float t12 = 0.0f;
+            int anchor = 0;
+            const int last = std::min(units, (c + 1) * per);
+            for (int u = c * per; u < last; ++u) {
+                const int a = u / in.pairs + 1;
+                if (a != anchor) {
+                    anchor = a;
+                    nucleotide_before(g, in, a, kept, t12);
+                }
+                UnitMemo m;
+                const std::uint8_t r = judge_sugar(g, in, u, kept, t12, m);
+                reached[static_cast<std::size_t>(u)] = r;
+                if (!(r & kLibrary)) continue;
+                int a7 = 1;
+                while (!m.c3[static_cast<std::size_t>(a7 - 1)]) ++a7;
+                found[static_cast<std::size_t>(c)].push_back(
+                    {u, a7, 0, m.sugar_score, m.sugar_score});
+            }
+        });
+        int last_of[kReachedKinds];
+        for (int k = 0; k < kReachedKinds; ++k) last_of[k] = -1;
+        last_reaching(reached, 0, units, last_of);
+        std::vector<int> again{units - 1};
+        for (int k = 0; k < kReachedKinds; ++k)
+            if (last_of[k] >= 0) again.push_back(last_of[k]);
+        std::sort(again.begin(), again.end());
+        again.erase(std::unique(again.begin(), again.end()), again.end());
+        const int last_passing = last_of[3];  // the last to reach kLibrary
+        for (int i = 1; i <= prevset_; ++i) so.CNDUSE(i) = 0;
+        for (const auto& list : found) {
+            for (const Passing& x : list) {
+                if (x.unit == last_passing) continue;
+                const int anchor = x.unit / in.pairs + 1;
+                so.CNDUSE(anchor) = 1;
+                ++n;
+                if (n > nucleotide::kMaxCandidates) rt::bounds_error();
+                so.CNDLNK(n) = first_after_ && !given_anchors_ ? j0_ : anchor;
+                so.CNDSCR(n) = x.sugar;
+                so.CURSUG(n) = x.unit % in.pairs + 1;
+                so.CURV2(n) = x.a7;
+                so.CURBB(n) = 0;
+                so.CNDSC2(n) = x.sugar;
+            }
+        }
+        search_listed_units(p, again, n);
+        return true;
+    }
+    // The findings of the step's passes before, kept while the base and the
+    // previous-base set stay (a memo dropped for its size stays dropped).
     if (!walk_memo_) walk_memo_ = std::make_shared<WalkMemo>();
     WalkMemo& memo = *walk_memo_;
     if (memo.b != p.b || memo.anchor_tor != in.anchor_tor) {
         memo.b = p.b;
         memo.anchor_tor = in.anchor_tor;
         memo.dropped = static_cast<std::size_t>(units) * sizeof(UnitMemo) > paths.memo_bytes;
-        if (memo.dropped) {
-            std::vector<UnitMemo>().swap(memo.units);
-        } else {
-            // The step before's units emptied on the workers, in the storage
-            // they had: a fresh block of this size would be mapped and zeroed
-            // page by page.
-            const int had = std::min(units, static_cast<int>(memo.units.size()));
-            if (had > 0) {
-                const int per = std::max(1, had / (8 * pool.size()));
-                pool.run((had + per - 1) / per, [&](int c, int) {
-                    const int last = std::min(had, (c + 1) * per);
-                    for (int u = c * per; u < last; ++u)
-                        memo.units[static_cast<std::size_t>(u)] = UnitMemo{};
-                });
-            }
-            memo.units.resize(static_cast<std::size_t>(units));
-        }
+        // The step before's units emptied in the block they had; a dropped
+        // step gives the block back (its slices take blocks of their size).
+        if (memo.dropped)
+            memo.units.release(pool);
+        else
+            memo.units.ready(pool, static_cast<std::size_t>(units), true);
         memo.bytes = static_cast<std::size_t>(units) * sizeof(UnitMemo);
         memo.per_unit = 0;
-        std::vector<SugarRecord>().swap(memo.sugars);
-        std::vector<std::uint8_t>().swap(memo.settled);
-        std::vector<UnitMemo>().swap(memo.slice);
-        if (static_cast<std::size_t>(units) <= paths.memo_bytes)
-            memo.settled.assign(static_cast<std::size_t>(units), 0);
+        memo.sugars.release(pool);
+        memo.has_sugars = false;
+        memo.has_settled = static_cast<std::size_t>(units) <= paths.memo_bytes;
+        if (memo.has_settled)
+            memo.settled.ready(pool, static_cast<std::size_t>(units), true);
+        else
+            memo.settled.release(pool);
     }
-    std::uint8_t* settled = memo.settled.empty() ? nullptr : memo.settled.data();
+    std::uint8_t* settled = memo.has_settled ? memo.settled.data() : nullptr;
 
-    std::vector<std::uint8_t> reached(static_cast<std::size_t>(units), 0);
+    std::vector<std::uint8_t>& reached = memo.reached;
+    if (reached.size() < static_cast<std::size_t>(units))
+        reached.resize(static_cast<std::size_t>(units));
     std::vector<std::vector<Passing>> found;
     const bool kept = !memo.dropped;
     // Without the step's memo, the findings of the units searched again on
@@ -784,7 +914,7 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         ++paths.counts.kept_searches;
         long long grown = 0;
         judge_in_stages(pool, *probes, in, memo.units.data(), 0, units, nullptr, 0.0f, 0.0f,
-                        settled, false, reached, found, grown);
+                        settled, false, reached, memo.fresh, found, grown);
         memo.bytes += static_cast<std::size_t>(grown);
     } else {
         // Judged afresh, in slices of units whose findings stay within half
@@ -792,12 +922,14 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         // fresh lists beside them.
         ++paths.counts.dropped_searches;
         // The units' sugar verdicts and C3' tests are kept when they fit.
-        if (memo.sugars.empty() && N7 <= 64 &&
-            static_cast<std::size_t>(units) * sizeof(SugarRecord) <= paths.memo_bytes)
-            memo.sugars.resize(static_cast<std::size_t>(units));
-        SugarRecord* sugars = memo.sugars.empty() ? nullptr : memo.sugars.data();
+        if (!memo.has_sugars && N7 <= 64 &&
+            static_cast<std::size_t>(units) * sizeof(SugarRecord) <= paths.memo_bytes) {
+            memo.sugars.ready(pool, static_cast<std::size_t>(units), true);
+            memo.has_sugars = true;
+        }
+        SugarRecord* sugars = memo.has_sugars ? memo.sugars.data() : nullptr;
         if (sugars) ++paths.counts.sugars_kept;
-        std::vector<UnitMemo>& slice = memo.slice;
+        UnitBlock& slice = memo.units;
         std::size_t per_unit = std::max(memo.per_unit, sizeof(UnitMemo));
         const int least = 8 * pool.size();
         int ref[kReachedKinds + 1];
@@ -809,11 +941,11 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
                 std::min<std::size_t>(static_cast<std::size_t>(units - u0), fit)));
             const int u1 = std::min(units, u0 + count);
             ++paths.counts.slices;
-            if (slice.size() < static_cast<std::size_t>(u1 - u0))
-                slice.resize(static_cast<std::size_t>(u1 - u0));
+            // Stage (1) empties each unit of the slice it takes up.
+            slice.ready(pool, static_cast<std::size_t>(u1 - u0), false);
             long long grown = 0;
             judge_in_stages(pool, *probes, in, slice.data(), u0, u1, sugars, memo.sugar_bond,
-                            memo.sugar_angle, settled, true, reached, found, grown);
+                            memo.sugar_angle, settled, true, reached, memo.fresh, found, grown);
             const std::size_t bytes = static_cast<std::size_t>(u1 - u0) * sizeof(UnitMemo) +
                                       static_cast<std::size_t>(grown);
             per_unit = std::max(per_unit, bytes / static_cast<std::size_t>(u1 - u0) + 1);
@@ -851,9 +983,25 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
     // reaches every point before).
     const int builder = last_of[5];
     for (int i = 1; i <= prevset_; ++i) so.CNDUSE(i) = 0;
+    // While the list is full, the slot of its first largest score stays the
+    // same until an entry takes it: most entries are dropped against it.
+    int largest = 0;
     auto keep = [&](const Passing& x) {
         const int anchor = x.unit / pairs + 1;
-        const int slot = tract_keep_slot(so, n, bb.NKEEP, x.score, p.uncapped);
+        int slot = 0;
+        if (p.uncapped || n != bb.NKEEP || bb.NKEEP < 1) {
+            slot = tract_keep_slot(so, n, bb.NKEEP, x.score, p.uncapped);
+        } else {
+            if (largest == 0) {
+                largest = 1;
+                for (int k = 2; k <= bb.NKEEP; ++k)
+                    if (so.CNDSCR(k) > so.CNDSCR(largest)) largest = k;
+            }
+            if (!(x.score > so.CNDSCR(largest))) {
+                slot = largest;
+                largest = 0;
+            }
+        }
         if (slot == 0) return;
         so.CNDUSE(anchor) = 1;
         so.CNDLNK(slot) = first_after_ && !given_anchors_ ? j0_ : anchor;
@@ -922,7 +1070,7 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
         ++paths.counts.outgrown;
         memo.dropped = true;
         memo.per_unit = memo.bytes / static_cast<std::size_t>(units);
-        std::vector<UnitMemo>().swap(memo.units);
+        memo.units.release(pool);
     }
     return true;
 }

@@ -1,8 +1,10 @@
 // The tract walk's searches on the workers (with the findings of a walk step
 // kept across its relaxation passes, or judged afresh in slices when they
-// outgrow their bound) decide what the plain search on the frame decides: a
-// job run each way writes every file with the same bytes, and the path is seen
-// to have run.
+// outgrow their bound; the strand's last base by its sugars alone), and the
+// direct joins that carry their candidates' chirality verdicts over from one
+// attempt to the next, decide what the plain search and join on the frame
+// decide: a job run each way writes every file with the same bytes, and the
+// path is seen to have run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -37,25 +39,32 @@ struct DefaultPaths {
     ~DefaultPaths() { modelling::tract_walk_paths() = TractWalkPaths{}; }
 };
 
-// A 9-pair duplex at fibre steps on a 30-degree library with a finer angle
-// grid: its repeat tracts are walked, the base after a tract's end solved from
-// one solution, the next from the 54 kept at it, with relaxation passes at
-// several clash distances.
-std::string walk_job() {
-    const std::string strand1 = "CGCGAATTC", strand2 = "GAATTCGCG";
+// A duplex at fibre steps with the main job's records.
+std::string fibre_job(const std::string& title, const std::string& strand1,
+                      const std::string& strand2, const std::string& lib_name) {
+    const int n = static_cast<int>(strand1.size());
+    char count[16];
+    std::snprintf(count, sizeof count, "%4d", n);
     std::string data_in =
-        "B-DNA 9-mer at fibre steps, searched backbones, 30-degree library\n"
-        " 2 0 1 1 2 0 0\n" +
-        strand1 + "\n" + strand2 + "\n   9   1   0\n";
-    for (int k = 1; k <= 9; ++k) {
+        title + "\n 2 0 1 1 2 0 0\n" + strand1 + "\n" + strand2 + "\n" + count + "   1   0\n";
+    for (int k = 1; k <= n; ++k) {
         data_in += "pair  " + std::to_string(k) + "\n";
         data_in += "   3.38  36.00   0.00   0.00   0.00   0.00 1 0\n";
         data_in += "   0.00   0.00   0.00   0.00   0.00   0.00\n";
         data_in += "   0.00   0.00   0.00   0.00   0.00   0.00\n";
     }
-    data_in += "f30   5   1 300  50   2\n";
+    data_in += lib_name + "   5   1 300  50   2\n";
     data_in += " 10 10 0.10 10.0 0.10 10.0  0 0 0 1 0 0 0\n";
     return data_in;
+}
+
+// A 9-pair duplex at fibre steps on a 30-degree library with a finer angle
+// grid: its repeat tracts are walked, the base after a tract's end solved from
+// one solution, the next from the 54 kept at it, with relaxation passes at
+// several clash distances.
+std::string walk_job() {
+    return fibre_job("B-DNA 9-mer at fibre steps, searched backbones, 30-degree library",
+                     "CGCGAATTC", "GAATTCGCG", "f30");
 }
 
 struct WalkPath {
@@ -78,11 +87,14 @@ TEST(TractWalkPaths, WalkJobWritesTheSameFilesOnEveryPathAsThePlainSearch) {
 
     DefaultPaths defaults;
     modelling::tract_walk_paths().on_workers = false;
+    modelling::tract_walk_paths().join_verdicts_kept = false;
     int status = 0;
     const Files plain = run_job(job, "f30lib", lib, status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(modelling::tract_walk_paths().counts.kept_searches +
-                  modelling::tract_walk_paths().counts.dropped_searches,
+                  modelling::tract_walk_paths().counts.dropped_searches +
+                  modelling::tract_walk_paths().counts.last_base_searches +
+                  modelling::tract_walk_paths().counts.joins_with_verdicts_kept,
               0);
     int models = 0;
     for (const auto& [name, text] : plain) models += name.rfind("data0", 0) == 0;
@@ -91,7 +103,7 @@ TEST(TractWalkPaths, WalkJobWritesTheSameFilesOnEveryPathAsThePlainSearch) {
     const WalkPath paths[] = {
         {"the step's findings kept across its passes", TractWalkPaths{}.memo_bytes,
          [](const TractWalkPaths::Counts& c) {
-             return c.kept_searches > 0 && c.dropped_searches == 0;
+             return c.kept_searches > 0 && c.dropped_searches == 0 && c.last_base_searches > 0;
          }},
         // A bound that the bare findings of the base solved from the 54
         // solutions kept at the one before fit in (69,984 units of the
@@ -118,10 +130,50 @@ TEST(TractWalkPaths, WalkJobWritesTheSameFilesOnEveryPathAsThePlainSearch) {
         const TractWalkPaths::Counts& ran = modelling::tract_walk_paths().counts;
         EXPECT_TRUE(path.ran(ran))
             << "kept " << ran.kept_searches << ", dropped " << ran.dropped_searches << ", slices "
-            << ran.slices << ", sugars kept " << ran.sugars_kept;
+            << ran.slices << ", sugars kept " << ran.sugars_kept << ", last base "
+            << ran.last_base_searches << ", joins with verdicts kept "
+            << ran.joins_with_verdicts_kept;
         EXPECT_EQ(forced_status, status);
         testsupport::expect_same_files(plain, forced);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A 15-pair duplex at fibre steps on the B-family 20-degree library: its
+// walks join later tracts directly from the candidates of a base, in several
+// attempts of relaxed tolerances, most candidates failing the C1' test.
+TEST(TractWalkPaths, DirectJoinsCarryingChiralityVerdictsWriteTheSameFilesAsThePlainJoin) {
+    ScratchDir tool;
+    const testsupport::RunResult made =
+        testsupport::run_command(tool, "'" + testsupport::program_path("make_backbone_library") +
+                                           "' b20lib --step 20 --offsets B --family B");
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string lib = tool.read("b20lib");
+    const std::string job =
+        fibre_job("B-DNA 15-mer at fibre steps, searched backbones, library b20", "TCTCTGATTTACCCA",
+                  "TGGGTAAATCAGAGA", "b20");
+
+    DefaultPaths defaults;
+    modelling::tract_walk_paths().join_verdicts_kept = false;
+    int status = 0;
+    const Files plain = run_job(job, "b20lib", lib, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(modelling::tract_walk_paths().counts.joins_with_verdicts_kept, 0);
+    int models = 0;
+    for (const auto& [name, text] : plain) models += name.rfind("data0", 0) == 0;
+    ASSERT_GE(models, 1) << "the job wrote no models to compare";
+
+    modelling::tract_walk_paths() = TractWalkPaths{};
+    int kept_status = 0;
+    const Files kept = run_job(job, "b20lib", lib, kept_status);
+    const TractWalkPaths::Counts& ran = modelling::tract_walk_paths().counts;
+    EXPECT_GT(ran.joins_with_verdicts_kept, 0);
+    EXPECT_GT(ran.join_candidates_passed_over, 0);
+    EXPECT_EQ(kept_status, status);
+    testsupport::expect_same_files(plain, kept);
 }
 
 }  // namespace
