@@ -499,6 +499,21 @@ void last_reaching(const std::vector<std::uint8_t>& reached, int u0, int u1,
     }
 }
 
+// The units to search again on the frame: the last unit and, of every point
+// some unit reached, the last unit to reach it (into `last_of`, -1 where no
+// unit does), in unit order.
+std::vector<int> units_again(const std::vector<std::uint8_t>& reached, int units,
+                             int last_of[kReachedKinds]) {
+    for (int k = 0; k < kReachedKinds; ++k) last_of[k] = -1;
+    last_reaching(reached, 0, units, last_of);
+    std::vector<int> again{units - 1};
+    for (int k = 0; k < kReachedKinds; ++k)
+        if (last_of[k] >= 0) again.push_back(last_of[k]);
+    std::sort(again.begin(), again.end());
+    again.erase(std::unique(again.begin(), again.end()), again.end());
+    return again;
+}
+
 // The units of a walk step judged in stages, so that the few units that carry
 // nearly all the work are shared by every worker: (1) each unit's sugar and
 // C3' tests, (2) the closure lists of every (unit, angle step) still to be
@@ -849,13 +864,7 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
             }
         });
         int last_of[kReachedKinds];
-        for (int k = 0; k < kReachedKinds; ++k) last_of[k] = -1;
-        last_reaching(reached, 0, units, last_of);
-        std::vector<int> again{units - 1};
-        for (int k = 0; k < kReachedKinds; ++k)
-            if (last_of[k] >= 0) again.push_back(last_of[k]);
-        std::sort(again.begin(), again.end());
-        again.erase(std::unique(again.begin(), again.end()), again.end());
+        const std::vector<int> again = units_again(reached, units, last_of);
         const int last_passing = last_of[3];  // the last to reach kLibrary
         for (int i = 1; i <= prevset_; ++i) so.CNDUSE(i) = 0;
         for (const auto& list : found) {
@@ -972,13 +981,7 @@ bool TractPhase::search_on_workers(SearchPoint& p, int& n) {
     // unit leaves in the frame what the search in full leaves there (a unit
     // that gets further also gets past every point before).
     int last_of[kReachedKinds];
-    for (int k = 0; k < kReachedKinds; ++k) last_of[k] = -1;
-    last_reaching(reached, 0, units, last_of);
-    std::vector<int> again{units - 1};
-    for (int k = 0; k < kReachedKinds; ++k)
-        if (last_of[k] >= 0) again.push_back(last_of[k]);
-    std::sort(again.begin(), again.end());
-    again.erase(std::unique(again.begin(), again.end()), again.end());
+    const std::vector<int> again = units_again(reached, units, last_of);
     // The last unit that builds is the first of them (a unit that builds
     // reaches every point before).
     const int builder = last_of[5];
