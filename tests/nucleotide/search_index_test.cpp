@@ -124,17 +124,34 @@ TEST(LibraryPointIndex, ShellVisitKeepsEveryEntryInBothWindows) {
     EXPECT_GT(aside, 50);
 }
 
+// A random library for the index tests: bonds lib.bond_low .. + bond_span,
+// angles and torsions spread over their ranges.
+struct Library {
+    const char* what;
+    int n;
+    int same_every;  // every entry but each same_every-th one sits at (0, 0, 0)
+    int bond_low, bond_span;
+};
+
+void make_library(const Library& lib, unsigned seed, std::vector<std::int16_t>& bl,
+                  std::vector<std::int16_t>& ba, std::vector<std::int16_t>& to) {
+    std::mt19937 rng(seed);
+    bl.assign(lib.n, 0);
+    ba.assign(lib.n, 0);
+    to.assign(lib.n, 0);
+    for (int e = 0; e < lib.n; ++e) {
+        if (lib.same_every > 1 && e % lib.same_every != 0) continue;
+        bl[e] = static_cast<std::int16_t>(lib.bond_low + int(rng() % lib.bond_span));
+        ba[e] = static_cast<std::int16_t>(int(rng() % 2000) - 100);
+        to[e] = static_cast<std::int16_t>(int(rng() % 4600) - 999);
+    }
+}
+
 // The slots hold the entries in cell order and ascending within a cell (the
 // order of every visit): for entries spread over the cube, for a library
 // whose entries nearly all share one point (one slab holds them), and for
 // bonds beyond 16 A (longer cells, no points kept).
 TEST(LibraryPointIndex, SlotsInCellOrderAscendingWithinACell) {
-    struct Library {
-        const char* what;
-        int n;
-        int same_every;  // every entry but each same_every-th one sits at (0, 0, 0)
-        int bond_low, bond_span;
-    };
     const Library libraries[] = {
         {"spread", 30000, 1, -5, 100},
         {"nearly all at one point", 100000, 50, 0, 76},
@@ -142,14 +159,8 @@ TEST(LibraryPointIndex, SlotsInCellOrderAscendingWithinACell) {
     };
     for (const Library& lib : libraries) {
         SCOPED_TRACE(lib.what);
-        std::mt19937 rng(3);
-        std::vector<std::int16_t> bl(lib.n), ba(lib.n), to(lib.n);
-        for (int e = 0; e < lib.n; ++e) {
-            if (lib.same_every > 1 && e % lib.same_every != 0) continue;
-            bl[e] = static_cast<std::int16_t>(lib.bond_low + int(rng() % lib.bond_span));
-            ba[e] = static_cast<std::int16_t>(int(rng() % 2000) - 100);
-            to[e] = static_cast<std::int16_t>(int(rng() % 4600) - 999);
-        }
+        std::vector<std::int16_t> bl, ba, to;
+        make_library(lib, 3, bl, ba, to);
         LibraryIndex index;
         index.prepare(bl.data(), ba.data(), to.data(), lib.n, 1);
         // The cube: a cell to spare beyond the longest bond on every side,
@@ -186,12 +197,6 @@ TEST(LibraryPointIndex, SlotsInCellOrderAscendingWithinACell) {
 // of many runs, one with a slab too wide for a worker's copy, one whose points
 // are not kept, and an index built again over an earlier, larger one.
 TEST(LibraryPointIndex, SameIndexForAnyNumberOfWorkers) {
-    struct Library {
-        const char* what;
-        int n;
-        int same_every;  // every entry but each same_every-th one sits at (0, 0, 0)
-        int bond_low, bond_span;
-    };
     const Library libraries[] = {
         {"spread over many runs", 250000, 1, -5, 100},
         {"one wide slab", 300000, 40, 0, 76},
@@ -216,14 +221,8 @@ TEST(LibraryPointIndex, SameIndexForAnyNumberOfWorkers) {
     int load = 1;
     for (const Library& lib : libraries) {
         SCOPED_TRACE(lib.what);
-        std::mt19937 rng(9);
-        std::vector<std::int16_t> bl(lib.n), ba(lib.n), to(lib.n);
-        for (int e = 0; e < lib.n; ++e) {
-            if (lib.same_every > 1 && e % lib.same_every != 0) continue;
-            bl[e] = static_cast<std::int16_t>(lib.bond_low + int(rng() % lib.bond_span));
-            ba[e] = static_cast<std::int16_t>(int(rng() % 2000) - 100);
-            to[e] = static_cast<std::int16_t>(int(rng() % 4600) - 999);
-        }
+        std::vector<std::int16_t> bl, ba, to;
+        make_library(lib, 9, bl, ba, to);
         ++load;
         LibraryIndex by_one, by_three, by_five, shared;
         by_one.prepare(bl.data(), ba.data(), to.data(), lib.n, load, one);

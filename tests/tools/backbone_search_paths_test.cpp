@@ -121,12 +121,8 @@ TEST(BackboneSearchPaths, SmallLibraryJobWritesTheSameFilesOnEveryForcedPath) {
 // The B-family 20-degree library and the duplex d(TCTCTG) at fibre steps with
 // the dodecamer's records (its first six pairs).
 Library family_library() {
-    ScratchDir tool;
-    const testsupport::RunResult made = testsupport::run_command(
-        tool, "'" + testsupport::program_path("make_backbone_library") +
-                  "' b20lib --step 20 --offsets B --family B");
-    EXPECT_EQ(made.status, 0) << made.err;
-    return Library{"b20lib", tool.read("b20lib")};
+    return Library{"b20lib",
+                   testsupport::tool_library("b20lib", "--step 20 --offsets B --family B")};
 }
 
 std::string hexamer_job() {

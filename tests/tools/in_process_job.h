@@ -21,6 +21,16 @@ namespace testsupport {
 // The files a job writes (the library left out), by name.
 using JobFiles = std::map<std::string, std::string>;
 
+// The text of a library made by the repository's library tool: `name`
+// followed by the tool's options.
+inline std::string tool_library(const std::string& name, const std::string& options) {
+    ScratchDir tool;
+    const RunResult made = run_command(
+        tool, "'" + program_path("make_backbone_library") + "' " + name + " " + options);
+    EXPECT_EQ(made.status, 0) << made.err;
+    return tool.read(name);
+}
+
 // Runs tembril in process in a fresh folder holding "data.in" and the library
 // file `lib_name` with text `lib`, its console kept off the test's output;
 // status is tembril's, or -1 when it stopped with an error.

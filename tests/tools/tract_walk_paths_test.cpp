@@ -77,12 +77,8 @@ struct WalkPath {
 TEST(TractWalkPaths, WalkJobWritesTheSameFilesOnEveryPathAsThePlainSearch) {
     if (rt::WorkerPool::shared().size() < 2)
         GTEST_SKIP() << "one worker: the walk runs on the frame only";
-    ScratchDir tool;
-    const testsupport::RunResult made =
-        testsupport::run_command(tool, "'" + testsupport::program_path("make_backbone_library") +
-                                           "' f30lib --step 30 --v2-step 10");
-    ASSERT_EQ(made.status, 0) << made.err;
-    const std::string lib = tool.read("f30lib");
+    const std::string lib = testsupport::tool_library("f30lib", "--step 30 --v2-step 10");
+    ASSERT_FALSE(lib.empty());
     const std::string job = walk_job();
 
     DefaultPaths defaults;
@@ -146,12 +142,8 @@ namespace {
 // walks join later tracts directly from the candidates of a base, in several
 // attempts of relaxed tolerances, most candidates failing the C1' test.
 TEST(TractWalkPaths, DirectJoinsCarryingChiralityVerdictsWriteTheSameFilesAsThePlainJoin) {
-    ScratchDir tool;
-    const testsupport::RunResult made =
-        testsupport::run_command(tool, "'" + testsupport::program_path("make_backbone_library") +
-                                           "' b20lib --step 20 --offsets B --family B");
-    ASSERT_EQ(made.status, 0) << made.err;
-    const std::string lib = tool.read("b20lib");
+    const std::string lib = testsupport::tool_library("b20lib", "--step 20 --offsets B --family B");
+    ASSERT_FALSE(lib.empty());
     const std::string job =
         fibre_job("B-DNA 15-mer at fibre steps, searched backbones, library b20", "TCTCTGATTTACCCA",
                   "TGGGTAAATCAGAGA", "b20");
