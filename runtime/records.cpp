@@ -1,6 +1,7 @@
 #include "runtime/records.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,21 +38,48 @@ std::string fmt_F(double value, int w, int d) {
     // Rounded to d decimals, half-way cases away from zero: the exact text of a
     // value just beyond the tie.
     if (exact_tie(value, d)) value = std::nextafter(value, value > 0 ? HUGE_VAL : -HUGE_VAL);
-    const int n = std::snprintf(nullptr, 0, "%.*f", d, value);
-    std::string s(static_cast<size_t>(n), '\0');
-    std::snprintf(s.data(), s.size() + 1, "%.*f", d, value);
-    if (d == 0) s += '.';
-    // A value that rounds to zero carries no minus sign.
-    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-    if (static_cast<int>(s.size()) > w && d > 0) {
-        // The zero before the decimal point is dropped when only that makes it fit.
-        if (s.rfind("0.", 0) == 0)
-            s.erase(0, 1);
-        else if (s.rfind("-0.", 0) == 0)
-            s.erase(1, 1);
+    // The correctly rounded decimals, as printf's %.*f writes them.
+    char buf[400];
+    const char* b = buf;
+    const char* e = buf;
+    std::string wide;
+    if (d <= 60) {
+        const auto r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::fixed, d);
+        e = r.ptr;
+    } else {
+        const int n = std::snprintf(nullptr, 0, "%.*f", d, value);
+        wide.assign(static_cast<size_t>(n), '\0');
+        std::snprintf(wide.data(), wide.size() + 1, "%.*f", d, value);
+        b = wide.data();
+        e = b + wide.size();
     }
-    if (static_cast<int>(s.size()) > w) return std::string(w, '*');
-    return std::string(w - s.size(), ' ') + s;
+    // A value that rounds to zero carries no minus sign.
+    if (*b == '-') {
+        const char* q = b + 1;
+        while (q < e && (*q == '0' || *q == '.')) ++q;
+        if (q == e) ++b;
+    }
+    const bool negative = *b == '-';
+    // With d = 0 the point follows the digits.
+    std::size_t len = static_cast<std::size_t>(e - b) + (d == 0 ? 1 : 0);
+    // The zero before the decimal point is dropped when only that makes it fit.
+    bool drop_zero = false;
+    if (static_cast<int>(len) > w && d > 0 && b[negative ? 1 : 0] == '0' &&
+        b[negative ? 2 : 1] == '.') {
+        drop_zero = true;
+        --len;
+    }
+    if (static_cast<int>(len) > w) return std::string(w, '*');
+    std::string s(static_cast<std::size_t>(w) - len, ' ');
+    s.reserve(static_cast<std::size_t>(w));
+    if (drop_zero) {
+        if (negative) s += '-';
+        s.append(b + (negative ? 2 : 1), e);
+    } else {
+        s.append(b, e);
+    }
+    if (d == 0) s += '.';
+    return s;
 }
 
 std::string fmt_A(std::string_view text, int w) {

@@ -59,6 +59,11 @@ TEST(WriteField, RealRoundedRightJustifiedOrAsterisks) {
         {-99.5, 4, 1, "****", "5 characters do not fit in 4"},
         {1.0e10, 8, 2, "********", "far too wide"},
         {1.0e30, 8, 2, "********", "far too wide"},
+        {0.1, 22, 20, "0.10000000000000000555", "the exact decimals of the double nearest 0.1"},
+        {1.0e23, 26, 1, " 99999999999999991611392.0", "the exact value of the double, not 1e23"},
+        {-1.0e22, 27, 2, "-10000000000000000000000.00", "a power of ten held exactly"},
+        {0.5, 65, 63, "0.500000000000000000000000000000000000000000000000000000000000000",
+         "many decimals"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(rt::fmt_F(c.value, c.w, c.d), c.expected)
