@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "geometry/kernel.h"
@@ -14,6 +15,7 @@
 #include "nucleotide/setters.h"
 #include "nucleotide/templates.h"
 #include "runtime/console.h"
+#include "runtime/parallel.h"
 
 namespace modelling {
 
@@ -22,8 +24,12 @@ using nucleotide::ModellingState;
 namespace {
 
 // Points of frame positions and of saved point rows (SAVXYZ).
+Point frame_point(const geometry::Frame& f, int p) {
+    return {f.xyz(p, 1), f.xyz(p, 2), f.xyz(p, 3)};
+}
+
 Point frame_point(const ModellingState& s, int p) {
-    return {s.frame.xyz(p, 1), s.frame.xyz(p, 2), s.frame.xyz(p, 3)};
+    return frame_point(s.frame, p);
 }
 
 Point saved_point(const ModellingState& s, int row) {
@@ -53,8 +59,7 @@ void set_row(ModellingState& s, int p, float bond, float ang, int r1, int r2, in
 // positions they stand on differ in any bit from the last placement.
 class NucleotideBefore {
   public:
-    void place(ModellingState& s) {
-        auto& f = s.frame;
+    void place(geometry::Frame& f) {
         Key now{};
         const bool backwards = key_of(f, now);
         if (backwards && held_ && std::memcmp(&now, &key_, sizeof now) == 0) {
@@ -66,7 +71,7 @@ class NucleotideBefore {
         held_ = backwards;
         if (!held_) return;
         key_ = now;
-        for (int p = 0; p < 3; ++p) at_[p] = frame_point(s, p + 5);
+        for (int p = 0; p < 3; ++p) at_[p] = frame_point(f, p + 5);
     }
 
   private:
@@ -110,31 +115,33 @@ class StepResidues {
 
     // Anchors and C1' of q and its torsions (standard, or the conformer of
     // candidate i), for positions 5 to 12.
-    void build_on_solution(ModellingState& s, int i) {
-        put_anchors(s, 0, q);
-        nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + q);
-        nucleotide::residue_torsions(s, q, s.rl.CNDSRC, i);
+    void build_on_solution(ModellingState& s, int i) { build_on_solution(s, s.frame, i); }
+    void build_on_solution(const ModellingState& s, geometry::Frame& f, int i) {
+        put_anchors(s, f, 0, q);
+        nucleotide::structure_atom_at_4(s, s.atoms.NATOMSEQ + q, f);
+        nucleotide::residue_torsions(s, q, s.rl.CNDSRC, i, f);
     }
 
     // Anchors and C1' of r.
-    void put_own_base(ModellingState& s) {
-        put_anchors(s, 1, r);
-        nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
+    void put_own_base(ModellingState& s) { put_own_base(s, s.frame); }
+    void put_own_base(const ModellingState& s, geometry::Frame& f) {
+        put_anchors(s, f, 1, r);
+        nucleotide::structure_atom_at_4(s, s.atoms.NATOMSEQ + r, f);
     }
 
     const int q, r;
     NucleotideBefore before;
 
   private:
-    void put_anchors(ModellingState& s, int which, int residue) {
+    void put_anchors(const ModellingState& s, geometry::Frame& f, int which, int residue) {
         Point* at = anchors_[which];
         if (!read_[which]) {
-            nucleotide::GTBSAT(s, residue);
-            for (int p = 0; p < 3; ++p) at[p] = frame_point(s, p + 1);
+            nucleotide::base_anchors(s, residue, f);
+            for (int p = 0; p < 3; ++p) at[p] = frame_point(f, p + 1);
             read_[which] = true;
             return;
         }
-        for (int p = 0; p < 3; ++p) s.frame.set_xyz(p + 1, at[p].x, at[p].y, at[p].z);
+        for (int p = 0; p < 3; ++p) f.set_xyz(p + 1, at[p].x, at[p].y, at[p].z);
     }
 
     bool read_[2] = {false, false};
@@ -389,17 +396,17 @@ class RingPoints {
     // plain search does with frame rows 5 and 6, unless already placed.
     // Frame positions 1-4 hold residue r's anchors and C1'. Changes frame
     // positions 5 and 6 and T5 and T6.
-    void place(ModellingState& s, int i5) {
+    void place(ModellingState& s, int i5) { place(s, s.frame, i5); }
+    void place(const ModellingState& s, geometry::Frame& f, int i5) {
         char& done = placed_[static_cast<size_t>(i5 - 1)];
         if (done) return;
-        auto& f = s.frame;
         f.FRMTOR(5) = static_cast<float>((i5 - 1) * s.bb.GRDSTP(1));
         f.COORD(5, 5);
-        c2_[static_cast<size_t>(i5 - 1)] = frame_point(s, 5);
+        c2_[static_cast<size_t>(i5 - 1)] = frame_point(f, 5);
         for (int i6 = 1; i6 <= n6_; ++i6) {
             f.FRMTOR(6) = static_cast<float>((i6 - 1) * s.bb.GRDSTP(2));
             f.COORD(6, 6);
-            c3_[index(i5, i6)] = frame_point(s, 6);
+            c3_[index(i5, i6)] = frame_point(f, 6);
         }
         done = 1;
     }
@@ -407,12 +414,13 @@ class RingPoints {
     // Whether the ring angle at C1' (C2'-C1'-O1') fits at (chi) step i5, which
     // must have been placed; frame positions 4 and 12 hold C1' and O1'.
     // Measured once per step and solution. Changes frame position 5.
-    bool c1_angle_fits(ModellingState& s, int i5) {
+    bool c1_angle_fits(ModellingState& s, int i5) { return c1_angle_fits(s, s.frame, i5); }
+    bool c1_angle_fits(const ModellingState& s, geometry::Frame& f, int i5) {
         char& fits = c1_fits_[static_cast<size_t>(i5 - 1)];
         if (fits == kUnknown) {
             const Point& a = c2(i5);
-            s.frame.set_xyz(5, a.x, a.y, a.z);
-            fits = nucleotide::ring_angle_at_c1_fits(s) ? kYes : kNo;
+            f.set_xyz(5, a.x, a.y, a.z);
+            fits = nucleotide::ring_angle_at_c1_fits(f, s.bb.TOLSUG(4)) ? kYes : kNo;
         }
         return fits == kYes;
     }
@@ -422,8 +430,8 @@ class RingPoints {
 
     // Frame positions 5 and 6 and T5 and T6 as the plain search has them for
     // the pair (i5, i6), which must have been placed.
-    void put(ModellingState& s, int i5, int i6) const {
-        auto& f = s.frame;
+    void put(ModellingState& s, int i5, int i6) const { put(s, s.frame, i5, i6); }
+    void put(const ModellingState& s, geometry::Frame& f, int i5, int i6) const {
         const Point& a = c2(i5);
         const Point& b = c3(i5, i6);
         f.set_xyz(5, a.x, a.y, a.z);
@@ -473,7 +481,7 @@ class ClosingBond {
 // (residue q) built on its solution i, then residue r's anchors and C1'.
 void start_pair(ModellingState& s, StepResidues& res, int i) {
     res.build_on_solution(s, i);
-    res.before.place(s);
+    res.before.place(s.frame);
     res.put_own_base(s);
 }
 
@@ -490,7 +498,7 @@ void interior_on_solution(ModellingState& s, StepResidues& res, int i, RingPoint
     auto& rl = s.rl;
     s.sol.CNDUSE(i) = 0;
     res.build_on_solution(s, i);
-    res.before.place(s);
+    res.before.place(s.frame);
     if (b.N5 < 1) return;
     res.put_own_base(s);
     ring.begin_solution();
@@ -543,6 +551,211 @@ void interior_on_solution(ModellingState& s, StepResidues& res, int i, RingPoint
     }
     f.FRMTOR(5) = static_cast<float>((b.N5 - 1) * b.GRDSTP(1));
     if (closed && b.N7 >= 1) f.FRMTOR(7) = static_cast<float>((b.N7 - 1) * b.GRDSTP(3));
+}
+
+// What the interior search found on a run of consecutive solutions of the
+// residue before, tested on a worker frame: per solution the end of its
+// sugars (their cells and scores, in the order found), and the last score the
+// ring closure test kept (SUGTST's TOLSUG(6)), if any.
+struct InteriorFound {
+    std::vector<int> end;
+    std::vector<int> cell;
+    std::vector<float> score;
+    bool kept = false;
+    float last_kept = 0.0f;
+    void clear() {
+        end.clear();
+        cell.clear();
+        score.clear();
+        kept = false;
+    }
+};
+
+// interior_on_solution on a worker frame: the same tests in the same order,
+// what it would write into the program state noted in `out` instead.
+void interior_on_frame(const ModellingState& s, geometry::Frame& f, StepResidues& res, int i,
+                       RingPoints& ring, InteriorFound& out) {
+    const auto& b = s.bb;
+    const auto& rl = s.rl;
+    res.build_on_solution(s, f, i);
+    res.before.place(f);
+    if (b.N5 < 1) {
+        out.end.push_back(static_cast<int>(out.cell.size()));
+        return;
+    }
+    res.put_own_base(s, f);
+    ring.begin_solution();
+    const float c1_value = nucleotide::c1_chirality_value(f);
+    const bool o1_fits = nucleotide::ring_angle_at_o1_fits(f, b.TOLSUG(4));
+    const Point c4 = frame_point(f, 11);
+    const ClosingBond bond(b.TOLSUG(3));
+    const float bond_tol = b.TOLSUG(3), angle_tol = b.TOLSUG(4), limit = b.TOLSUG(5);
+    int last_i5 = 0;
+    bool closed = false;
+    for (int i5 = 1; i5 <= b.N5; ++i5) {
+        const float t5 = static_cast<float>((i5 - 1) * b.GRDSTP(1));
+        if (!nucleotide::chirality_window(c1_value, rl.CHIMUL, t5)) continue;
+        last_i5 = i5;
+        if (!o1_fits) continue;
+        ring.place(s, f, i5);
+        if (!ring.c1_angle_fits(s, f, i5)) continue;
+        for (int i6 = 1; i6 <= b.N6; ++i6) {
+            const int k = (i5 - 1) * b.N6 + i6;
+            if (bond.fails(c4, ring.c3(i5, i6))) continue;
+            ring.put(s, f, i5, i6);
+            if (!nucleotide::c4_chirality_fits(f, rl.CHIMUL)) continue;
+            float score = 0.0f;
+            if (!nucleotide::sugar_ring_score(f, bond_tol, angle_tol, score)) continue;
+            out.kept = true;
+            out.last_kept = score;
+            if (!(score <= limit)) continue;
+            closed = true;
+            const float c3_value = nucleotide::c3_chirality_value(f);
+            for (int a = 1; a <= b.N7; ++a) {
+                const float t7 = static_cast<float>((a - 1) * b.GRDSTP(3));
+                if (!nucleotide::chirality_window(c3_value, rl.CHIMUL, t7)) continue;
+                out.cell.push_back((k - 1) * b.N7 + a - 1);
+                out.score.push_back(score);
+            }
+        }
+    }
+    out.end.push_back(static_cast<int>(out.cell.size()));
+    // The frame as the plain loop leaves it (the next solution does not
+    // depend on it, but the worker frame stays the plain one).
+    if (last_i5 > 0) {
+        ring.place(s, f, last_i5);
+        const Point& c2 = ring.c2(last_i5);
+        f.set_xyz(5, c2.x, c2.y, c2.z);
+        if (b.N6 >= 1) ring.put(s, f, last_i5, b.N6);
+    }
+    f.FRMTOR(5) = static_cast<float>((b.N5 - 1) * b.GRDSTP(1));
+    if (closed && b.N7 >= 1) f.FRMTOR(7) = static_cast<float>((b.N7 - 1) * b.GRDSTP(3));
+}
+
+// The frame rows the interior search reads and sets (positions 1-12 and the
+// rows that place them), copied into a worker frame.
+constexpr int kInteriorRows = 12;
+
+void copy_rows(const geometry::Frame& from, geometry::Frame& to, int rows) {
+    for (int p = 1; p <= rows; ++p) {
+        to.set_row(p, from.row(p));
+        to.set_xyz(p, from.xyz(p, 1), from.xyz(p, 2), from.xyz(p, 3));
+    }
+}
+
+// A worker's frame for the interior search, on cache lines of its own.
+struct alignas(64) SugarProbe {
+    SugarProbe() : frame(geometry::kModellingSettings) {}
+    geometry::Frame frame;
+};
+
+std::vector<std::unique_ptr<SugarProbe>>& sugar_probes(int n) {
+    static std::vector<std::unique_ptr<SugarProbe>> probes;
+    while (probes.size() < static_cast<size_t>(n)) probes.push_back(std::make_unique<SugarProbe>());
+    return probes;
+}
+
+// Whether the workers may test solutions 1 .. count - 1 of residue q: each
+// solution then leaves the frame and program state as the same solution
+// alone would from the search's start. So it does when the solution sets
+// the ring torsions T5 and T6 of q (else it keeps those the solution before
+// left) and the rows placed refer to the copied positions only.
+bool interior_fits_workers(const ModellingState& s, int q, int count) {
+    const SugarSearchPaths& paths = sugar_search_paths();
+    if (!paths.on_workers || count - 1 < std::max(paths.few_solutions, 1)) return false;
+    if (s.bb.N5 < 1 || rt::WorkerPool::shared().size() < 2) return false;
+    const auto& f = s.frame;
+    for (int p = 5; p <= kInteriorRows; ++p)
+        for (const int ref : {f.FRMAT1(p), f.FRMAT2(p), f.FRMAT3(p)})
+            if (ref < 1 || ref >= p) return false;
+    for (int i = 1; i <= count; ++i)
+        if (!nucleotide::residue_torsions_set_ring(s, q, s.rl.CNDSRC, i)) return false;
+    return true;
+}
+
+// Solutions 1 .. count - 1 of residue q tested on the workers, each on a
+// frame copied from the search's start, and taken up in solution order into
+// the sugar list, the cells and the candidates' use as the plain loop would
+// leave them. The last solution is left to the plain loop, which leaves the
+// frame as the whole loop would.
+void interior_on_workers(ModellingState& s, StepResidues& main_res, int count,
+                         std::vector<int>& cell) {
+    rt::WorkerPool& pool = rt::WorkerPool::shared();
+    const int workers = pool.size();
+    const int n = count - 1;
+    const int per = std::max(8, n / (4 * workers) + 1);
+    const int chunks = (n + per - 1) / per;
+    auto& probes = sugar_probes(workers);
+    std::vector<StepResidues> res;
+    std::vector<RingPoints> rings;
+    res.reserve(static_cast<size_t>(workers));
+    rings.reserve(static_cast<size_t>(workers));
+    for (int w = 0; w < workers; ++w) {
+        copy_rows(s.frame, probes[static_cast<size_t>(w)]->frame, kInteriorRows);
+        res.emplace_back(main_res.q, main_res.r);
+        rings.emplace_back(s);
+    }
+    std::vector<InteriorFound> found(static_cast<size_t>(chunks));
+    const ModellingState& cs = s;
+    pool.run(chunks, [&](int c, int w) {
+        InteriorFound& out = found[static_cast<size_t>(c)];
+        geometry::Frame& f = probes[static_cast<size_t>(w)]->frame;
+        const int first = 1 + c * per, last = std::min(n, first + per - 1);
+        for (int i = first; i <= last; ++i)
+            interior_on_frame(cs, f, res[static_cast<size_t>(w)], i, rings[static_cast<size_t>(w)],
+                              out);
+    });
+    auto& run = s.run;
+    const int n7 = s.bb.N7;
+    for (int c = 0; c < chunks; ++c) {
+        const InteriorFound& out = found[static_cast<size_t>(c)];
+        const int first = 1 + c * per;
+        size_t e = 0;
+        for (size_t x = 0; x < out.end.size(); ++x) {
+            const int i = first + static_cast<int>(x);
+            s.sol.CNDUSE(i) = 0;
+            for (; e < static_cast<size_t>(out.end[x]); ++e) {
+                const int at = out.cell[e];
+                run.NSOLS += 1;
+                if (run.NSOLS > nucleotide::kMaxSugarList) rt::bounds_error();
+                s.sol.CNDUSE(i) = 1;
+                s.sol.SGMAP1(at / n7 + 1, at % n7 + 1);  // the cell must lie inside the maps
+                s.rl.SGSCR(run.NSOLS) = out.score[e];
+                s.rl.SGLNK(run.NSOLS) = i;
+                cell.push_back(at);
+            }
+        }
+        if (out.kept) s.bb.TOLSUG(6) = out.last_kept;
+    }
+    auto& counts = sugar_search_paths().counts;
+    counts.interior_on_workers += 1;
+    counts.solutions_on_workers += n;
+}
+
+// What an interior search over `count` solutions leaves behind, folded into
+// the paths' counts (FNV-1a over the bytes).
+void fold_left(const ModellingState& s, int count) {
+    std::uint64_t& h = sugar_search_paths().counts.left;
+    auto fold = [&h](const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (size_t x = 0; x < n; ++x) h = (h ^ b[x]) * 1099511628211ull;
+    };
+    const auto& f = s.frame;
+    for (int p = 1; p <= kInteriorRows; ++p) {
+        const geometry::FrameRow row = f.row(p);
+        fold(row.at, sizeof row.at);
+        fold(&row.bl, sizeof row.bl);
+        fold(&row.ba, sizeof row.ba);
+        fold(&row.tor, sizeof row.tor);
+        for (int k = 1; k <= 3; ++k) {
+            const float x = f.xyz(p, k);
+            fold(&x, sizeof x);
+        }
+    }
+    const float kept = s.bb.TOLSUG(6);
+    fold(&kept, sizeof kept);
+    fold(&s.run.NSOLS, sizeof s.run.NSOLS);
+    for (int i = 1; i <= count; ++i) fold(&s.sol.CNDUSE(i), sizeof(int));
 }
 
 // One torsion pair (i5, i6) of the 3'-end search on solution i, every test
@@ -656,6 +869,11 @@ void insert_sugar(ModellingState& s, int k, int a, float score, int link) {
     lnk(pos) = link;
 }
 
+SugarSearchPaths& sugar_search_paths() {
+    static SugarSearchPaths paths;
+    return paths;
+}
+
 void sugar_search_5end(ModellingState& s, int P) {
     auto& b = s.bb;
     auto& run = s.run;
@@ -726,8 +944,14 @@ void sugar_search_interior(ModellingState& s, int P) {
     RingPoints ring(s);
     StepResidues res(q, r);
     const int count = s.sol.SOLCNT(q);
-    for (int i = 1; i <= count; ++i) interior_on_solution(s, res, i, ring, cell);
+    int first = 1;
+    if (interior_fits_workers(s, q, count)) {
+        interior_on_workers(s, res, count, cell);
+        first = count;
+    }
+    for (int i = first; i <= count; ++i) interior_on_solution(s, res, i, ring, cell);
     order_by_cell(s, cell);
+    if (sugar_search_paths().fold_left) fold_left(s, count);
 }
 
 void sugar_search_3end(ModellingState& s, int P) {
