@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "geometry/kernel.h"
@@ -373,12 +374,17 @@ float place_5end_pair(ModellingState& s, int i5, int i6) {
 // them anew.
 class RingPoints {
   public:
-    explicit RingPoints(const ModellingState& s)
-        : n6_(std::max(s.bb.N6, 0)),
-          c2_(static_cast<size_t>(std::max(s.bb.N5, 0))),
-          c3_(static_cast<size_t>(std::max(s.bb.N5, 0)) * static_cast<size_t>(n6_)),
-          placed_(static_cast<size_t>(std::max(s.bb.N5, 0)), 0),
-          c1_fits_(placed_.size(), kUnknown) {
+    RingPoints() = default;
+    explicit RingPoints(const ModellingState& s) { reset(s); }
+
+    // Nothing placed yet, for the grid and frame rows of s.
+    void reset(const ModellingState& s) {
+        n6_ = std::max(s.bb.N6, 0);
+        const size_t n5 = static_cast<size_t>(std::max(s.bb.N5, 0));
+        c2_.assign(n5, Point{});
+        c3_.assign(n5 * static_cast<size_t>(n6_), Point{});
+        placed_.assign(n5, 0);
+        c1_fits_.assign(n5, kUnknown);
         const auto& f = s.frame;
         auto within = [&](int p, int last) {
             return f.FRMAT1(p) <= last && f.FRMAT2(p) <= last && f.FRMAT3(p) <= last;
@@ -447,7 +453,7 @@ class RingPoints {
 
     static constexpr char kUnknown = 0, kYes = 1, kNo = 2;
 
-    int n6_;
+    int n6_ = 0;
     std::vector<Point> c2_, c3_;
     std::vector<char> placed_;
     std::vector<char> c1_fits_;  // per (chi) step, for the current solution
@@ -643,10 +649,14 @@ void copy_rows(const geometry::Frame& from, geometry::Frame& to, int rows) {
     }
 }
 
-// A worker's frame for the interior search, on cache lines of its own.
+// A worker's frame for the interior search and what it holds of the search
+// it serves, on cache lines of its own.
 struct alignas(64) SugarProbe {
     SugarProbe() : frame(geometry::kModellingSettings) {}
     geometry::Frame frame;
+    unsigned search = 0;
+    std::optional<StepResidues> res;
+    RingPoints ring;
 };
 
 std::vector<std::unique_ptr<SugarProbe>>& sugar_probes(int n) {
@@ -686,24 +696,26 @@ void interior_on_workers(ModellingState& s, StepResidues& main_res, int count,
     const int per = std::max(8, n / (4 * workers) + 1);
     const int chunks = (n + per - 1) / per;
     auto& probes = sugar_probes(workers);
-    std::vector<StepResidues> res;
-    std::vector<RingPoints> rings;
-    res.reserve(static_cast<size_t>(workers));
-    rings.reserve(static_cast<size_t>(workers));
-    for (int w = 0; w < workers; ++w) {
-        copy_rows(s.frame, probes[static_cast<size_t>(w)]->frame, kInteriorRows);
-        res.emplace_back(main_res.q, main_res.r);
-        rings.emplace_back(s);
-    }
-    std::vector<InteriorFound> found(static_cast<size_t>(chunks));
+    // Kept from search to search, as the workers' probes are.
+    static std::vector<InteriorFound> found;
+    static unsigned searches = 0;
+    const unsigned search = ++searches;
+    if (found.size() < static_cast<size_t>(chunks)) found.resize(static_cast<size_t>(chunks));
     const ModellingState& cs = s;
     pool.run(chunks, [&](int c, int w) {
+        SugarProbe& p = *probes[static_cast<size_t>(w)];
+        if (p.search != search) {
+            // The worker's first chunk of this search: the frame from the
+            // search's start and nothing placed.
+            p.search = search;
+            copy_rows(cs.frame, p.frame, kInteriorRows);
+            p.res.emplace(main_res.q, main_res.r);
+            p.ring.reset(cs);
+        }
         InteriorFound& out = found[static_cast<size_t>(c)];
-        geometry::Frame& f = probes[static_cast<size_t>(w)]->frame;
+        out.clear();
         const int first = 1 + c * per, last = std::min(n, first + per - 1);
-        for (int i = first; i <= last; ++i)
-            interior_on_frame(cs, f, res[static_cast<size_t>(w)], i, rings[static_cast<size_t>(w)],
-                              out);
+        for (int i = first; i <= last; ++i) interior_on_frame(cs, p.frame, *p.res, i, p.ring, out);
     });
     auto& run = s.run;
     const int n7 = s.bb.N7;
