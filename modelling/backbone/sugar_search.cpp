@@ -659,11 +659,19 @@ struct alignas(64) SugarProbe {
     RingPoints ring;
 };
 
+// The number of a search on the workers, for their probes to know it by.
+unsigned next_search() {
+    static unsigned searches = 0;
+    return ++searches;
+}
+
 std::vector<std::unique_ptr<SugarProbe>>& sugar_probes(int n) {
     static std::vector<std::unique_ptr<SugarProbe>> probes;
     while (probes.size() < static_cast<size_t>(n)) probes.push_back(std::make_unique<SugarProbe>());
     return probes;
 }
+
+bool solutions_fit_workers(const ModellingState& s, int q, int tested, int count);
 
 // Whether the workers may test solutions 1 .. count - 1 of residue q: each
 // solution then leaves the frame and program state as the same solution
@@ -671,9 +679,16 @@ std::vector<std::unique_ptr<SugarProbe>>& sugar_probes(int n) {
 // the ring torsions T5 and T6 of q (else it keeps those the solution before
 // left) and the rows placed refer to the copied positions only.
 bool interior_fits_workers(const ModellingState& s, int q, int count) {
+    return solutions_fit_workers(s, q, count - 1, count);
+}
+
+// Whether `tested` solutions of the `count` of residue q may be tested on the
+// workers: enough of them, a grid, and every solution building the residue
+// before from the search's start alone.
+bool solutions_fit_workers(const ModellingState& s, int q, int tested, int count) {
     const SugarSearchPaths& paths = sugar_search_paths();
-    if (!paths.on_workers || count - 1 < std::max(paths.few_solutions, 1)) return false;
-    if (s.bb.N5 < 1 || rt::WorkerPool::shared().size() < 2) return false;
+    if (!paths.on_workers || tested < std::max(paths.few_solutions, 1)) return false;
+    if (s.bb.N5 < 1 || s.bb.N6 < 1 || rt::WorkerPool::shared().size() < 2) return false;
     const auto& f = s.frame;
     for (int p = 5; p <= kInteriorRows; ++p)
         for (const int ref : {f.FRMAT1(p), f.FRMAT2(p), f.FRMAT3(p)})
@@ -698,8 +713,7 @@ void interior_on_workers(ModellingState& s, StepResidues& main_res, int count,
     auto& probes = sugar_probes(workers);
     // Kept from search to search, as the workers' probes are.
     static std::vector<InteriorFound> found;
-    static unsigned searches = 0;
-    const unsigned search = ++searches;
+    const unsigned search = next_search();
     if (found.size() < static_cast<size_t>(chunks)) found.resize(static_cast<size_t>(chunks));
     const ModellingState& cs = s;
     pool.run(chunks, [&](int c, int w) {
@@ -746,14 +760,14 @@ void interior_on_workers(ModellingState& s, StepResidues& main_res, int count,
 
 // What an interior search over `count` solutions leaves behind, folded into
 // the paths' counts (FNV-1a over the bytes).
-void fold_left(const ModellingState& s, int count) {
+void fold_left(const ModellingState& s, int count, int rows) {
     std::uint64_t& h = sugar_search_paths().counts.left;
     auto fold = [&h](const void* p, size_t n) {
         const unsigned char* b = static_cast<const unsigned char*>(p);
         for (size_t x = 0; x < n; ++x) h = (h ^ b[x]) * 1099511628211ull;
     };
     const auto& f = s.frame;
-    for (int p = 1; p <= kInteriorRows; ++p) {
+    for (int p = 1; p <= rows; ++p) {
         const geometry::FrameRow row = f.row(p);
         fold(row.at, sizeof row.at);
         fold(&row.bl, sizeof row.bl);
@@ -767,6 +781,7 @@ void fold_left(const ModellingState& s, int count) {
     const float kept = s.bb.TOLSUG(6);
     fold(&kept, sizeof kept);
     fold(&s.run.NSOLS, sizeof s.run.NSOLS);
+    fold(&s.run.NBBSOL, sizeof s.run.NBBSOL);
     for (int i = 1; i <= count; ++i) fold(&s.sol.CNDUSE(i), sizeof(int));
 }
 
@@ -820,6 +835,123 @@ void three_prime_pair(ModellingState& s, StepResidues& res, int i, int i5, int i
     sol.SOLLNK(r, run.NBBSOL) = i;
     sol.SOLSUG(r, run.NBBSOL) = k;
     rl.NREP = 0;
+}
+
+// What the 3'-end search's ring tests found on a run of consecutive
+// solutions, on a worker frame: per solution the end of its torsion pairs
+// that take every test (by index k, ascending; the last pair always), and the
+// last ring closure score kept (TOLSUG(6)) with the pair it was kept at.
+struct ThreeEndFound {
+    std::vector<int> end;
+    std::vector<int> pairs;
+    std::vector<int> kept_at;  // per solution, 0: none
+    std::vector<float> kept;
+    void clear() {
+        end.clear();
+        pairs.clear();
+        kept_at.clear();
+        kept.clear();
+    }
+};
+
+// The ring tests of the 3'-end search on solution i (one whose build sets
+// T5 and T6) on a worker frame: the same tests in the same order, the pairs
+// that pass noted for the search's own loop. Between two pairs the plain
+// search builds the solution again (the same frame positions 1-12 and build
+// torsions); the tests here read nothing else that a pair's tests change.
+void three_end_rings(const ModellingState& s, geometry::Frame& f, StepResidues& res, int i,
+                     RingPoints& ring, const ClosingBond& bond, ThreeEndFound& out) {
+    const auto& b = s.bb;
+    const auto& rl = s.rl;
+    const float bond_tol = b.TOLSUG(3), angle_tol = b.TOLSUG(4), limit = b.TOLSUG(5);
+    res.build_on_solution(s, f, i);
+    res.before.place(f);
+    res.put_own_base(s, f);
+    ring.begin_solution();
+    const float c1_value = nucleotide::c1_chirality_value(f);
+    const bool o1_fits = nucleotide::ring_angle_at_o1_fits(f, angle_tol);
+    const Point c4 = frame_point(f, 11);
+    int kept_at = 0;
+    float kept = 0.0f;
+    int k = 0;
+    for (int i5 = 1; i5 <= b.N5; ++i5) {
+        const float t5 = static_cast<float>((i5 - 1) * b.GRDSTP(1));
+        bool open = nucleotide::chirality_window(c1_value, rl.CHIMUL, t5) && o1_fits;
+        if (open) {
+            ring.place(s, f, i5);
+            open = ring.c1_angle_fits(s, f, i5);
+        }
+        for (int i6 = 1; i6 <= b.N6; ++i6) {
+            ++k;
+            if (!(i5 == b.N5 && i6 == b.N6)) {
+                if (!open || bond.fails(c4, ring.c3(i5, i6))) continue;
+                ring.put(s, f, i5, i6);
+                if (!nucleotide::c4_chirality_fits(f, rl.CHIMUL)) continue;
+                float score = 0.0f;
+                if (!nucleotide::sugar_ring_score(f, bond_tol, angle_tol, score)) continue;
+                kept_at = k;
+                kept = score;
+                if (!(score <= limit)) continue;
+            }
+            out.pairs.push_back(k);
+        }
+    }
+    out.end.push_back(static_cast<int>(out.pairs.size()));
+    out.kept_at.push_back(kept_at);
+    out.kept.push_back(kept);
+}
+
+// The 3'-end search with the ring tests of every solution on the workers
+// (each on a frame copied from the search's start) and the pairs that pass
+// them taking every test in the search's own loop, in its order: the
+// solutions, the frame and state it leaves are those of the plain search.
+void three_end_on_workers(ModellingState& s, StepResidues& main_res, int count) {
+    rt::WorkerPool& pool = rt::WorkerPool::shared();
+    const int workers = pool.size();
+    const int per = std::max(8, count / (4 * workers) + 1);
+    const int chunks = (count + per - 1) / per;
+    auto& probes = sugar_probes(workers);
+    static std::vector<ThreeEndFound> found;
+    const unsigned search = next_search();
+    if (found.size() < static_cast<size_t>(chunks)) found.resize(static_cast<size_t>(chunks));
+    const ModellingState& cs = s;
+    const ClosingBond bond(s.bb.TOLSUG(3));
+    pool.run(chunks, [&](int c, int w) {
+        SugarProbe& p = *probes[static_cast<size_t>(w)];
+        if (p.search != search) {
+            p.search = search;
+            copy_rows(cs.frame, p.frame, kInteriorRows);
+            p.res.emplace(main_res.q, main_res.r);
+            p.ring.reset(cs);
+        }
+        ThreeEndFound& out = found[static_cast<size_t>(c)];
+        out.clear();
+        const int first = 1 + c * per, last = std::min(count, first + per - 1);
+        for (int i = first; i <= last; ++i) three_end_rings(cs, p.frame, *p.res, i, p.ring, bond, out);
+    });
+    const int n6 = s.bb.N6;
+    for (int c = 0; c < chunks; ++c) {
+        const ThreeEndFound& out = found[static_cast<size_t>(c)];
+        const int first = 1 + c * per;
+        size_t e = 0;
+        for (size_t x = 0; x < out.end.size(); ++x) {
+            const int i = first + static_cast<int>(x);
+            s.sol.CNDUSE(i) = 0;
+            // The ring test's score is kept before the pair it was kept at
+            // takes every test, after the pairs before it.
+            const int kept_at = out.kept_at[x];
+            const size_t begin = e;
+            for (; e < static_cast<size_t>(out.end[x]); ++e) {
+                const int k = out.pairs[e];
+                if (kept_at > 0 && kept_at <= k && (e == begin || out.pairs[e - 1] < kept_at))
+                    s.bb.TOLSUG(6) = out.kept[x];
+                three_prime_pair(s, main_res, i, (k - 1) / n6 + 1, (k - 1) % n6 + 1, k);
+            }
+        }
+    }
+    auto& counts = sugar_search_paths().counts;
+    counts.three_end_on_workers += 1;
+    counts.solutions_on_workers += count;
 }
 
 void run_variant(ModellingState& s, int P) {
@@ -963,7 +1095,7 @@ void sugar_search_interior(ModellingState& s, int P) {
     }
     for (int i = first; i <= count; ++i) interior_on_solution(s, res, i, ring, cell);
     order_by_cell(s, cell);
-    if (sugar_search_paths().fold_left) fold_left(s, count);
+    if (sugar_search_paths().fold_left) fold_left(s, count, kInteriorRows);
 }
 
 void sugar_search_3end(ModellingState& s, int P) {
@@ -978,7 +1110,9 @@ void sugar_search_3end(ModellingState& s, int P) {
     StepResidues res(q, r);
     const ClosingBond bond(b.TOLSUG(3));
     const int count = sol.SOLCNT(q);
-    for (int i = 1; i <= count; ++i) {
+    const bool on_workers = solutions_fit_workers(s, q, count, count);
+    if (on_workers) three_end_on_workers(s, res, count);
+    for (int i = 1; i <= count && !on_workers; ++i) {
         sol.CNDUSE(i) = 0;
         // Every torsion pair starts from the nucleotide before built on
         // solution i. While the frame still holds that build it is not
@@ -1046,6 +1180,9 @@ void sugar_search_3end(ModellingState& s, int P) {
     }
     run.NSOLS = run.NBBSOL;
     sol.SOLCNT(r) = run.NBBSOL;
+    // The 3'-terminal rows and the molecule of the residue before reach to
+    // position 33.
+    if (sugar_search_paths().fold_left) fold_left(s, count, 40);
 }
 
 void sugar_search(ModellingState& s, JobFiles& job, int P) {

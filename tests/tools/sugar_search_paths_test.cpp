@@ -73,6 +73,7 @@ TEST_P(SugarSearchPathsTest, InteriorSearchOnTheWorkersWritesTheSameFilesAsThePl
     const Files plain = testsupport::run_tembril_in_process(job, lib_file, lib, status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(modelling::sugar_search_paths().counts.interior_on_workers, 0);
+    EXPECT_EQ(modelling::sugar_search_paths().counts.three_end_on_workers, 0);
     const std::uint64_t left = modelling::sugar_search_paths().counts.left;
     int models = 0;
     for (const auto& [name, text] : plain) models += name.rfind("data0", 0) == 0;
@@ -90,7 +91,8 @@ TEST_P(SugarSearchPathsTest, InteriorSearchOnTheWorkersWritesTheSameFilesAsThePl
         const SugarSearchPaths::Counts& ran = modelling::sugar_search_paths().counts;
         if (few == 1) {
             EXPECT_GT(ran.interior_on_workers, 0);
-            EXPECT_GT(ran.solutions_on_workers, ran.interior_on_workers);
+            EXPECT_GT(ran.three_end_on_workers, 0);
+            EXPECT_GT(ran.solutions_on_workers, ran.interior_on_workers + ran.three_end_on_workers);
         }
         EXPECT_EQ(forced_status, status);
         // The searches left the frame and state as the plain ones did.
