@@ -45,12 +45,12 @@ bool strictly_within(float v, float centre, float tol) {
     return v > centre - tol && v < centre + tol;
 }
 
-void set_row(ModellingState& s, int p, float bond, float ang, int r1, int r2, int r3) {
-    s.frame.FRMBL(p) = bond;
-    s.frame.FRMBA(p) = ang;
-    s.frame.FRMAT1(p) = r1;
-    s.frame.FRMAT2(p) = r2;
-    s.frame.FRMAT3(p) = r3;
+void set_row(geometry::Frame& f, int p, float bond, float ang, int r1, int r2, int r3) {
+    f.FRMBL(p) = bond;
+    f.FRMBA(p) = ang;
+    f.FRMAT1(p) = r1;
+    f.FRMAT2(p) = r2;
+    f.FRMAT3(p) = r3;
 }
 
 // Places positions 5 to 12 of the nucleotide before, as COORD(5, 12) does.
@@ -240,19 +240,22 @@ void order_by_cell(ModellingState& s, const std::vector<int>& cell) {
 // stand at c1, c2, c3 and o1 (t1 the oxygen's torsion): places C4' on C3',
 // tests the ring's closing bond and angles, the 5'-terminal atoms' clashes
 // and the score limit. Frame rows 7 and 8 hold the template's references.
-bool five_prime_step(ModellingState& s, const Point& c1, const Point& c2, const Point& c3,
-                     const Point& o1, float t1, int a, float& score) {
-    auto& f = s.frame;
-    auto& b = s.bb;
+// `closed` says whether the ring closed (and the 5'-terminal atoms were
+// placed and tested). On frame f; the plain search keeps the C4' in SAVXYZ
+// row 4.
+bool five_prime_step(const ModellingState& s, geometry::Frame& f, const Point& c1, const Point& c2,
+                     const Point& c3, const Point& o1, float t1, int a, float& score,
+                     bool& closed) {
+    const auto& b = s.bb;
+    closed = false;
     f.FRMTOR(7) = static_cast<float>((a - 1) * b.GRDSTP(3));
     // The C4' on C3', in the phosphorus row for the moment.
-    set_row(s, 8, 1.525f, 102.4f, 6, 5, 4);
+    set_row(f, 8, 1.525f, 102.4f, 6, 5, 4);
     const float t8 = f.FRMTOR(7) - 120.0f;
     f.FRMTOR(8) = t8;
     f.COORD(7, 8);
-    set_row(s, 8, 1.6f, 119.0f, 7, 6, 5);
-    save_point(s, 8, 4);
-    const Point c4 = saved_point(s, 4);
+    set_row(f, 8, 1.6f, 119.0f, 7, 6, 5);
+    const Point c4 = frame_point(f, 8);
     const float d = distance(o1, c4);
     if (!strictly_within(d, 1.42f, b.TOLSUG(3))) return false;
     const float g1 = angle(o1, c4, c3);
@@ -261,18 +264,30 @@ bool five_prime_step(ModellingState& s, const Point& c1, const Point& c2, const 
     if (!strictly_within(g2, 106.5f, b.TOLSUG(4))) return false;
     const float g3 = angle(c1, o1, c4);
     if (!strictly_within(g3, 110.2f, b.TOLSUG(4))) return false;
+    closed = true;
     // The 5'-terminal atoms must clash with nothing.
-    nucleotide::BB5END(s);
+    nucleotide::five_prime_rows(f);
     f.FRMTOR(22) = t1;
     f.FRMTOR(23) = t8;
-    nucleotide::T24T26(s, torsion(c3, c4, o1, c1));
+    // T24T26 on this frame.
+    const float c5 = torsion(c3, c4, o1, c1);
+    f.FRMTOR(24) = c5 + 120.0f;
+    f.FRMTOR(26) = c5 - 120.0f;
     f.COORD(22, 28);
     int flag = 0;
-    nucleotide::CLBASE(s, 22, 28, 0, 0, 0, 0, flag, b.CLD);
+    nucleotide::base_clash(s, f, 22, 28, 0, 0, 0, 0, flag, b.CLD);
     if (flag == 1) return false;
     score = 100.0f * std::fabs(1.42f - d) + std::fabs(106.5f - g1) + std::fabs(106.5f - g2) +
             std::fabs(110.2f - g3);
     return score < b.TOLSUG(5);
+}
+
+bool five_prime_step(ModellingState& s, const Point& c1, const Point& c2, const Point& c3,
+                     const Point& o1, float t1, int a, float& score) {
+    bool closed = false;
+    const bool fits = five_prime_step(s, s.frame, c1, c2, c3, o1, t1, a, score, closed);
+    save_point(s, 8, 4);
+    return fits;
 }
 
 // Where the 5'-end search puts C4' (on C3': bond 1.525, angle 102.4 at C3'
@@ -347,23 +362,32 @@ class FivePrimeCircle {
 };
 
 // Places C2', C3' and the ring oxygen of residue r's 5'-terminal sugar for
-// torsion pair (i5, i6) on its C1'; returns the oxygen's torsion. Frame rows 7
-// and 8 are left with the template's references.
-float place_5end_pair(ModellingState& s, int i5, int i6) {
-    auto& f = s.frame;
+// torsion pair (i5, i6) on its C1'; returns the oxygen's torsion, the oxygen
+// in o1. Frame rows 7 and 8 are left with the template's references. On frame
+// f; the plain search keeps the oxygen in SAVXYZ row 1.
+float place_5end_pair(const ModellingState& s, geometry::Frame& f, int i5, int i6, Point& o1) {
     const float t5 = static_cast<float>((i5 - 1) * s.bb.GRDSTP(1));
     f.FRMTOR(5) = t5;
     f.FRMTOR(6) = static_cast<float>((i6 - 1) * s.bb.GRDSTP(2));
     // The ring oxygen on C1', in position 7 for the moment.
-    set_row(s, 7, 1.42f, 108.2f, 4, 3, 2);
+    set_row(f, 7, 1.42f, 108.2f, 4, 3, 2);
     const float t1 = t5 + 120.0f;
     f.FRMTOR(7) = t1;
     f.COORD(5, 7);
-    nucleotide::BLANG7(s);
-    save_point(s, 7, 1);
+    nucleotide::template_row7(f);
+    o1 = frame_point(f, 7);
     f.FRMAT1(7) = 6;
     f.FRMAT2(7) = 5;
     f.FRMAT3(7) = 4;
+    return t1;
+}
+
+float place_5end_pair(ModellingState& s, int i5, int i6) {
+    Point o1{};
+    const float t1 = place_5end_pair(s, s.frame, i5, i6, o1);
+    s.builder.SAVXYZ(1, 1) = o1.x;
+    s.builder.SAVXYZ(1, 2) = o1.y;
+    s.builder.SAVXYZ(1, 3) = o1.z;
     return t1;
 }
 
@@ -782,6 +806,8 @@ void fold_left(const ModellingState& s, int count, int rows) {
     fold(&kept, sizeof kept);
     fold(&s.run.NSOLS, sizeof s.run.NSOLS);
     fold(&s.run.NBBSOL, sizeof s.run.NBBSOL);
+    for (int row = 1; row <= 4; ++row)
+        for (int k = 1; k <= 3; ++k) fold(&s.builder.SAVXYZ(row, k), sizeof(float));
     for (int i = 1; i <= count; ++i) fold(&s.sol.CNDUSE(i), sizeof(int));
 }
 
@@ -954,6 +980,123 @@ void three_end_on_workers(ModellingState& s, StepResidues& main_res, int count) 
     counts.solutions_on_workers += count;
 }
 
+// What the 5'-end search found on a run of consecutive torsion pairs, on a
+// worker frame: its sugars (pair, angle step, score) in the order found, and
+// the last step whose ring closed (its 5'-terminal atoms placed), if any.
+struct FiveEndFound {
+    std::vector<int> pair, step;
+    std::vector<float> score;
+    int closed_pair = 0, closed_step = 0;
+    void clear() {
+        pair.clear();
+        step.clear();
+        score.clear();
+        closed_pair = closed_step = 0;
+    }
+};
+
+// The frame rows the 5'-end search reads and sets: positions 1-8 and the
+// 5'-terminal rows 22-29.
+constexpr int kFiveEndRows = 29;
+
+// Whether the workers may test the 5'-end sugars of every torsion pair but
+// the last: enough pairs, and rows 5 and 6 placed on earlier positions.
+bool five_end_fits_workers(const ModellingState& s) {
+    const SugarSearchPaths& paths = sugar_search_paths();
+    const auto& b = s.bb;
+    if (!paths.on_workers || b.N5 < 1 || b.N6 < 1 || b.N7 < 1) return false;
+    if (b.N5 * b.N6 - 1 < std::max(paths.few_solutions, 1)) return false;
+    if (rt::WorkerPool::shared().size() < 2) return false;
+    const auto& f = s.frame;
+    for (int p = 5; p <= 6; ++p)
+        for (const int ref : {f.FRMAT1(p), f.FRMAT2(p), f.FRMAT3(p)})
+            if (ref < 1 || ref >= p) return false;
+    return true;
+}
+
+// Torsion pairs 1 .. N5 N6 - 1 of the 5'-end search tested on the workers,
+// each on a frame copied from the search's start (residue r's anchors and
+// C1' in place), their sugars taken up into the list and maps in the order
+// found. The frame and SAVXYZ are then left as the plain loop leaves them
+// before the last pair: the last step whose ring closed is taken again on
+// the frame (what the 5'-terminal atoms leave), and the last pair, which the
+// plain loop takes, overwrites all else those pairs set.
+void five_end_on_workers(ModellingState& s, const std::vector<double>& cos_t,
+                         const std::vector<double>& sin_t) {
+    rt::WorkerPool& pool = rt::WorkerPool::shared();
+    const int workers = pool.size();
+    const auto& b = s.bb;
+    const int n = b.N5 * b.N6 - 1;
+    const int per = std::max(4, n / (4 * workers) + 1);
+    const int chunks = (n + per - 1) / per;
+    auto& probes = sugar_probes(workers);
+    static std::vector<FiveEndFound> found;
+    const unsigned search = next_search();
+    if (found.size() < static_cast<size_t>(chunks)) found.resize(static_cast<size_t>(chunks));
+    const ModellingState& cs = s;
+    pool.run(chunks, [&](int c, int w) {
+        SugarProbe& p = *probes[static_cast<size_t>(w)];
+        geometry::Frame& f = p.frame;
+        if (p.search != search) {
+            p.search = search;
+            copy_rows(cs.frame, f, kFiveEndRows);
+        }
+        FiveEndFound& out = found[static_cast<size_t>(c)];
+        out.clear();
+        const int first = 1 + c * per, last = std::min(n, first + per - 1);
+        for (int k = first; k <= last; ++k) {
+            const int i5 = (k - 1) / b.N6 + 1, i6 = (k - 1) % b.N6 + 1;
+            Point o1{};
+            const float t1 = place_5end_pair(cs, f, i5, i6, o1);
+            const Point c1 = frame_point(f, 4);
+            const Point c2 = frame_point(f, 5);
+            const Point c3 = frame_point(f, 6);
+            const FivePrimeCircle circle(c1, c2, c3, o1, b.TOLSUG(3));
+            for (int a = 1; a <= b.N7; ++a) {
+                const size_t x = static_cast<size_t>(a - 1);
+                if (!circle.may_close(cos_t[x], sin_t[x])) continue;
+                float score = 0.0f;
+                bool closed = false;
+                const bool fits = five_prime_step(cs, f, c1, c2, c3, o1, t1, a, score, closed);
+                if (closed) {
+                    out.closed_pair = k;
+                    out.closed_step = a;
+                }
+                if (!fits) continue;
+                out.pair.push_back(k);
+                out.step.push_back(a);
+                out.score.push_back(score);
+            }
+        }
+    });
+    auto& run = s.run;
+    int closed_pair = 0, closed_step = 0;
+    for (int c = 0; c < chunks; ++c) {
+        const FiveEndFound& out = found[static_cast<size_t>(c)];
+        for (size_t e = 0; e < out.pair.size(); ++e) {
+            const int k = out.pair[e], a = out.step[e];
+            run.NSOLS += 1;
+            s.rl.SGSCR(run.NSOLS) = out.score[e];
+            s.rl.SGLNK(run.NSOLS) = 0;
+            s.sol.SGMAP1(k, a) = run.NSOLS;
+            s.sol.SGMAP2(k, a) = run.NSOLS;
+        }
+        if (out.closed_pair > 0) {
+            closed_pair = out.closed_pair;
+            closed_step = out.closed_step;
+        }
+    }
+    if (closed_pair > 0) {
+        const float t1 = place_5end_pair(s, (closed_pair - 1) / b.N6 + 1, (closed_pair - 1) % b.N6 + 1);
+        float score = 0.0f;
+        five_prime_step(s, frame_point(s, 4), frame_point(s, 5), frame_point(s, 6), saved_point(s, 1),
+                        t1, closed_step, score);
+    }
+    auto& counts = sugar_search_paths().counts;
+    counts.five_end_on_workers += 1;
+    counts.pairs_on_workers += n;
+}
+
 void run_variant(ModellingState& s, int P) {
     switch (variant_of(s, P)) {
         case 1:
@@ -1035,10 +1178,16 @@ void sugar_search_5end(ModellingState& s, int P) {
     }
     // A step whose ring bond cannot close is skipped; the very last step is
     // always taken, so that the frame is left as that step leaves it.
+    int first = 1;
+    if (five_end_fits_workers(s)) {
+        five_end_on_workers(s, cos_t, sin_t);
+        first = b.N5 * b.N6;
+    }
     int k = 0;
     for (int i5 = 1; i5 <= b.N5; ++i5) {
         for (int i6 = 1; i6 <= b.N6; ++i6) {
             ++k;
+            if (k < first) continue;
             const float t1 = place_5end_pair(s, i5, i6);
             const Point c1 = frame_point(s, 4);
             const Point c2 = frame_point(s, 5);
@@ -1059,6 +1208,7 @@ void sugar_search_5end(ModellingState& s, int P) {
             }
         }
     }
+    if (sugar_search_paths().fold_left) fold_left(s, 0, 40);
 }
 
 bool five_prime_sugar_fits(ModellingState& s, int r, int k, int a) {

@@ -31,20 +31,23 @@ void sugar_search_3end(nucleotide::ModellingState& s, int P);
 // job's files with those of the plain search, and read the counts of what ran.
 struct SugarSearchPaths {
     // False: the interior search tests every solution of the residue before
-    // on the frame, and the 3'-end search makes every ring test there, as
-    // with one worker.
+    // on the frame, the 3'-end search makes every ring test there and the
+    // 5'-end search tests every torsion pair there, as with one worker.
     bool on_workers = true;
-    // A search on fewer solutions than this (besides the last, which the
-    // frame always takes) tests them on the frame.
+    // A search on fewer solutions (or 5'-end torsion pairs) than this,
+    // besides the last, which the frame always takes, tests them on the frame.
     int few_solutions = 64;
-    // True: each interior and 3'-end search folds what it leaves behind
-    // (frame positions and rows 1-12, or 1-40 after the 3' end, the last ring
-    // score TOLSUG(6), the lists' lengths and the candidates' use) into
-    // `counts.left`, which the tests compare between the paths.
+    // True: each search folds what it leaves behind (frame positions and
+    // rows 1-12 after the interior, 1-40 after either end, the last ring
+    // score TOLSUG(6), the lists' lengths, SAVXYZ rows 1-4 and the
+    // candidates' use) into `counts.left`, which the tests compare between
+    // the paths.
     bool fold_left = false;
     struct Counts {
         long interior_on_workers = 0;   // interior searches whose solutions the workers tested
         long three_end_on_workers = 0;  // 3'-end searches whose ring tests the workers made
+        long five_end_on_workers = 0;   // 5'-end searches whose pairs the workers tested
+        long pairs_on_workers = 0;      // the torsion pairs tested there
         long solutions_on_workers = 0;  // the solutions tested there
         std::uint64_t left = 0;
     } counts;

@@ -74,6 +74,7 @@ TEST_P(SugarSearchPathsTest, InteriorSearchOnTheWorkersWritesTheSameFilesAsThePl
     ASSERT_EQ(status, 0);
     EXPECT_EQ(modelling::sugar_search_paths().counts.interior_on_workers, 0);
     EXPECT_EQ(modelling::sugar_search_paths().counts.three_end_on_workers, 0);
+    EXPECT_EQ(modelling::sugar_search_paths().counts.five_end_on_workers, 0);
     const std::uint64_t left = modelling::sugar_search_paths().counts.left;
     int models = 0;
     for (const auto& [name, text] : plain) models += name.rfind("data0", 0) == 0;
@@ -92,6 +93,8 @@ TEST_P(SugarSearchPathsTest, InteriorSearchOnTheWorkersWritesTheSameFilesAsThePl
         if (few == 1) {
             EXPECT_GT(ran.interior_on_workers, 0);
             EXPECT_GT(ran.three_end_on_workers, 0);
+            EXPECT_GT(ran.five_end_on_workers, 0);
+            EXPECT_GT(ran.pairs_on_workers, ran.five_end_on_workers);
             EXPECT_GT(ran.solutions_on_workers, ran.interior_on_workers + ran.three_end_on_workers);
         }
         EXPECT_EQ(forced_status, status);
