@@ -97,11 +97,19 @@ void relax(ModellingState& s, int& ok, int& step, float& cld, int mode, int reco
 }  // namespace
 
 float c1_chirality_value(const ModellingState& s) {
-    return chirality_value(s.frame, 12, 4, 3, 2, -120.0f);
+    return c1_chirality_value(s.frame);
 }
 
 float c3_chirality_value(const ModellingState& s) {
-    return chirality_value(s.frame, 11, 6, 5, 4, 120.0f);
+    return c3_chirality_value(s.frame);
+}
+
+float c1_chirality_value(const geometry::Frame& f) {
+    return chirality_value(f, 12, 4, 3, 2, -120.0f);
+}
+
+float c3_chirality_value(const geometry::Frame& f) {
+    return chirality_value(f, 11, 6, 5, 4, 120.0f);
 }
 
 void C1CHIR(ModellingState& s, int multiplier, int& ok) {
@@ -171,11 +179,19 @@ bool closure_score(const float x7[3], const float xj[3], const float g[3], float
 }
 
 bool ring_angle_at_c1_fits(const ModellingState& s) {
-    return inside(angle(s.frame, 5, 4, 12), 106.5f, s.bb.TOLSUG(4));
+    return ring_angle_at_c1_fits(s.frame, s.bb.TOLSUG(4));
 }
 
 bool ring_angle_at_o1_fits(const ModellingState& s) {
-    return inside(angle(s.frame, 4, 12, 11), 110.2f, s.bb.TOLSUG(4));
+    return ring_angle_at_o1_fits(s.frame, s.bb.TOLSUG(4));
+}
+
+bool ring_angle_at_c1_fits(const geometry::Frame& f, float B) {
+    return inside(angle(f, 5, 4, 12), 106.5f, B);
+}
+
+bool ring_angle_at_o1_fits(const geometry::Frame& f, float B) {
+    return inside(angle(f, 4, 12, 11), 110.2f, B);
 }
 
 void BCKTST(ModellingState& s, int J, int& ok) {

@@ -22,6 +22,9 @@ void C3CHIR(ModellingState& s, int multiplier, int& ok);
 // 30 x multiplier degrees about it that build torsion t must fall in.
 float c1_chirality_value(const ModellingState& s);
 float c3_chirality_value(const ModellingState& s);
+// The two measured values on a frame of its own (a search's worker frame).
+float c1_chirality_value(const geometry::Frame& f);
+float c3_chirality_value(const geometry::Frame& f);
 inline bool chirality_window(float value, int multiplier, float t) {
     const int w = 30 * multiplier;
     return value - w < t && value + w > t;
@@ -42,6 +45,9 @@ bool sugar_ring_score(const geometry::Frame& f, float A, float B, float& score);
 // (4-12-11). When either fails, SUGTST fails whatever stands at C3'.
 bool ring_angle_at_c1_fits(const ModellingState& s);
 bool ring_angle_at_o1_fits(const ModellingState& s);
+// The two on a frame of its own with angle tolerance B (TOLSUG(4)).
+bool ring_angle_at_c1_fits(const geometry::Frame& f, float B);
+bool ring_angle_at_o1_fits(const geometry::Frame& f, float B);
 // Backbone closure: frame position 7 as the ring oxygen of the nucleotide whose
 // C1' is structure atom J (glycosidic N in GLYVEC), with TOLBB.
 void BCKTST(ModellingState& s, int J, int& ok);

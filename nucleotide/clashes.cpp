@@ -245,12 +245,19 @@ void CLBBBB(ModellingState& s, int I1, int I2, int J1, int J2, int E1, int E2, i
 }
 
 void CLBASE(ModellingState& s, int I1, int I2, int X1, int X2, int S1, int S2, int& flag, float D) {
+    base_clash(s, s.frame, I1, I2, X1, X2, S1, S2, flag, D);
+}
+
+void base_clash(const ModellingState& s, const geometry::Frame& frame, int I1, int I2, int X1,
+                int X2, int S1, int S2, int& flag, float D) {
     if (flag == 1) return;
     const StructureAtoms& a = s.atoms;
     const int k1 = a.RESFST(1);
     const int k2 = last_base_atom(s);
     if (I1 > I2 || k1 > k2) return;
-    const float* f = frame_coordinates(s, I1, I2);
+    (void)frame.xyz(I1, 1);
+    (void)frame.xyz(I2, 3);
+    const float* f = &frame.FRMXYZ(1, 1);
     const Columns c = atom_columns(a.STRXYZ, k1, k2);
     const Limit ordinary(D + 0.3f);
     const Limit short_limit(D - 0.2f);

@@ -35,6 +35,9 @@ void clash_pairs(const float* f, int I1, int I2, int J1, int J2, int E1, int E2,
 // RESFST(1)..RESLST(NRES); limit D - 0.2 for positions S1 and S2, D + 0.3 for
 // the others.
 void CLBASE(ModellingState& s, int I1, int I2, int X1, int X2, int S1, int S2, int& flag, float D);
+// CLBASE on a frame of its own (a search's worker frame).
+void base_clash(const ModellingState& s, const geometry::Frame& f, int I1, int I2, int X1, int X2,
+                int S1, int S2, int& flag, float D);
 
 // The structure atoms RESFST(1)..RESLST(NRES) sorted into cubic cells, for the
 // clash tests of the many candidates of one search against the same structure:

@@ -103,14 +103,18 @@ int grid_count_of(const ModellingState& s, int k) {
 }
 
 void GT56TA(ModellingState& s, int N, int K) {
+    sugar_pair_torsions(s, N, K, s.frame);
+}
+
+void sugar_pair_torsions(const ModellingState& s, int N, int K, geometry::Frame& f) {
     const int index = N == 0 ? s.sol.CURSUG(K) : s.sol.SOLSUG(N, K);
     const int n5 = s.bb.N5, n6 = s.bb.N6;
     // The grid is counted T5 outer, T6 inner: point (i, j) is the index (i-1) N6 + j.
     // Anything outside 1..N5 N6 (such as the standard codes) matches no point.
     if (n5 < 1 || n6 < 1 || index < 1 || index > n5 * n6) return;
     const int i = (index - 1) / n6 + 1, j = (index - 1) % n6 + 1;
-    s.frame.FRMTOR(5) = static_cast<float>((i - 1) * s.bb.GRDSTP(1));
-    s.frame.FRMTOR(6) = static_cast<float>((j - 1) * s.bb.GRDSTP(2));
+    f.FRMTOR(5) = static_cast<float>((i - 1) * s.bb.GRDSTP(1));
+    f.FRMTOR(6) = static_cast<float>((j - 1) * s.bb.GRDSTP(2));
 }
 
 void GT56TB(ModellingState& s, int L, int, int N6) {
@@ -129,6 +133,10 @@ void GTI5I6(ModellingState&, int L, int, int N6, int& A, int& R) {
 }
 
 void GT712T(ModellingState& s, int N, int K) {
+    entry_torsions(s, N, K, s.frame);
+}
+
+void entry_torsions(const ModellingState& s, int N, int K, geometry::Frame& f) {
     int V, C;
     if (N == 0) {
         V = s.sol.CURV2(K);
@@ -137,7 +145,7 @@ void GT712T(ModellingState& s, int N, int K) {
         V = s.sol.SOLV2(N, K);
         C = s.sol.SOLLIB(N, K);
     }
-    grid_torsions(s, V, C, s.frame);
+    grid_torsions(s, V, C, f);
 }
 
 BackboneCodes backbone_codes(const ModellingState& s) {
@@ -165,14 +173,18 @@ void grid_torsions(const BackboneCodes& g, int V, int C, geometry::Frame& f) {
 }
 
 void residue_torsions(ModellingState& s, int q, int N, int K) {
+    residue_torsions(s, q, N, K, s.frame);
+}
+
+void residue_torsions(const ModellingState& s, int q, int N, int K, geometry::Frame& f) {
     const int kind = s.seq.BASKND(q);
     if (kind == 1) {
-        GTBDNA(s);
+        b_dna_torsions(f);
     } else if (kind == 4) {
-        GTADNA(s);
+        a_dna_torsions(f);
     } else {
-        GT56TA(s, N, K);
-        GT712T(s, N, K);
+        sugar_pair_torsions(s, N, K, f);
+        entry_torsions(s, N, K, f);
     }
 }
 

@@ -21,6 +21,8 @@ int grid_count_of(const ModellingState& s, int k);
 // T5, T6 from CURSUG(K) (N = 0) or SOLSUG(N, K) over the driver's N5 x N6 grid; an
 // index outside the grid leaves them as they were.
 void GT56TA(ModellingState& s, int N, int K);
+// GT56TA on a frame of its own (a search's worker frame).
+void sugar_pair_torsions(const ModellingState& s, int N, int K, geometry::Frame& f);
 // T5, T6 from the torsion-pair index L by division (radix N6).
 void GT56TB(ModellingState& s, int L, int N5, int N6);
 // GT56TB on a frame of its own (a search's worker frame).
@@ -29,6 +31,8 @@ void pair_torsions(const ModellingState& s, int L, int N6, geometry::Frame& f);
 void GTI5I6(ModellingState& s, int L, int N5, int N6, int& A, int& R);
 // T7..T12 from CURV2(K), CURBB(K) (N = 0) or SOLV2(N, K), SOLLIB(N, K).
 void GT712T(ModellingState& s, int N, int K);
+// GT712T on a frame of its own.
+void entry_torsions(const ModellingState& s, int N, int K, geometry::Frame& f);
 // T7..T12 of angle step V and library code C on a frame of its own.
 void grid_torsions(const ModellingState& s, int V, int C, geometry::Frame& f);
 // The backbone grid's place values, steps and offsets, for decoding many
@@ -43,6 +47,8 @@ void grid_torsions(const BackboneCodes& g, int V, int C, geometry::Frame& f);
 // T5..T12 of residue q: the standard B-DNA (BASKND 1) or A-DNA (BASKND 4)
 // torsions, else GT56TA and GT712T of entry K of source N.
 void residue_torsions(ModellingState& s, int q, int N, int K);
+// residue_torsions on a frame of its own.
+void residue_torsions(const ModellingState& s, int q, int N, int K, geometry::Frame& f);
 // Whether residue_torsions(s, q, N, K) sets T5 and T6: always for the standard
 // torsions, else when the entry's torsion-pair index lies on the grid. When it
 // does not, T5 and T6 keep what the frame held before.

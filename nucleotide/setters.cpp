@@ -6,8 +6,8 @@ namespace nucleotide {
 
 namespace {
 
-void set_build_torsions(ModellingState& s, const float (&t)[8]) {
-    for (int k = 0; k < 8; ++k) s.frame.FRMTOR(5 + k) = t[k];
+void set_build_torsions(geometry::Frame& f, const float (&t)[8]) {
+    for (int k = 0; k < 8; ++k) f.FRMTOR(5 + k) = t[k];
 }
 
 // The base letter classes of the sequence.
@@ -21,11 +21,19 @@ bool is_pyrimidine(char c) {
 }  // namespace
 
 void GTBDNA(ModellingState& s) {
-    set_build_torsions(s, {322.5f, 144.5f, 84.4f, 41.6f, 264.9f, 313.2f, 214.0f, 279.1f});
+    b_dna_torsions(s.frame);
+}
+
+void b_dna_torsions(geometry::Frame& f) {
+    set_build_torsions(f, {322.5f, 144.5f, 84.4f, 41.6f, 264.9f, 313.2f, 214.0f, 279.1f});
 }
 
 void GTADNA(ModellingState& s) {
-    set_build_torsions(s, {266.5f, 94.0f, 158.0f, 65.2f, 310.9f, 276.1f, 207.9f, 288.7f});
+    a_dna_torsions(s.frame);
+}
+
+void a_dna_torsions(geometry::Frame& f) {
+    set_build_torsions(f, {266.5f, 94.0f, 158.0f, 65.2f, 310.9f, 276.1f, 207.9f, 288.7f});
 }
 
 void GTANG4(ModellingState& s, int K) {
@@ -140,13 +148,17 @@ void find_base_anchors(const ModellingState& s, int K, int (&anchor)[3]) {
 }  // namespace
 
 void GTBSAT(ModellingState& s, int K) {
+    base_anchors(s, K, s.frame);
+}
+
+void base_anchors(const ModellingState& s, int K, geometry::Frame& f) {
     const StructureAtoms& a = s.atoms;
     // An anchor not found stays 0, which the coordinate read below refuses.
     int anchor[3] = {0, 0, 0};
     find_base_anchors(s, K, anchor);
     for (int p = 1; p <= 3; ++p) {
         const int i = anchor[p - 1];
-        s.frame.set_xyz(p, a.STRXYZ(i, 1), a.STRXYZ(i, 2), a.STRXYZ(i, 3));
+        f.set_xyz(p, a.STRXYZ(i, 1), a.STRXYZ(i, 2), a.STRXYZ(i, 3));
     }
 }
 
@@ -164,8 +176,12 @@ bool has_base_anchors(const ModellingState& s, int K) {
 }
 
 void MKC1A4(ModellingState& s, int J) {
+    structure_atom_at_4(s, J, s.frame);
+}
+
+void structure_atom_at_4(const ModellingState& s, int J, geometry::Frame& f) {
     const Table2<float>& x = s.atoms.STRXYZ;
-    s.frame.set_xyz(4, x(J, 1), x(J, 2), x(J, 3));
+    f.set_xyz(4, x(J, 1), x(J, 2), x(J, 3));
 }
 
 void GTGLYN(ModellingState& s) {

@@ -13,6 +13,9 @@ namespace nucleotide {
 void GTBDNA(ModellingState& s);
 // T5..T12 := the standard A-DNA torsions.
 void GTADNA(ModellingState& s);
+// The two on a frame of its own (a search's worker frame).
+void b_dna_torsions(geometry::Frame& f);
+void a_dna_torsions(geometry::Frame& f);
 // FRMBA(4) by the purine/pyrimidine class of SEQLET(K) and the base kind BASKND(K);
 // a letter of neither class leaves it as it was.
 void GTANG4(ModellingState& s, int K);
@@ -40,6 +43,8 @@ void set_5end_c5_torsions(ModellingState& s, float P, int first);
 // pyrimidine C5, C6, N1). A residue lacking an anchor ends the run with the
 // bounds error rather than anchoring on another residue's base.
 void GTBSAT(ModellingState& s, int K);
+// GTBSAT on a frame of its own.
+void base_anchors(const ModellingState& s, int K, geometry::Frame& f);
 // Whether residue K's atoms hold all three anchors GTBSAT takes; a residue of
 // a letter that is neither purine nor pyrimidine has none to hold.
 bool has_base_anchors(const ModellingState& s, int K);
@@ -48,6 +53,8 @@ bool has_base_anchors(const ModellingState& s, int K);
 bool base_is_anchored(const ModellingState& s, int K);
 // Frame coordinates 4 := structure atom J.
 void MKC1A4(ModellingState& s, int J);
+// MKC1A4 on a frame of its own.
+void structure_atom_at_4(const ModellingState& s, int J, geometry::Frame& f);
 // GLYVEC := frame coordinates 3 (the glycosidic nitrogen).
 void GTGLYN(ModellingState& s);
 // Strided coordinate copies for i = I1, I1+S, ... ((I2 - I1 + S) div S values):

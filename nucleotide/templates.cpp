@@ -32,9 +32,8 @@ void set_text(rt::Text4& t, const char* text) {
 // Writes rows[0..n) into frame positions first.. ; references of `shift_from` or
 // above are moved by `shift` (the relocated 5'-terminal block).
 template <std::size_t n>
-void load(ModellingState& s, int first, const Row (&rows)[n], Torsions tor, Segments seg,
+void load(geometry::Frame& f, int first, const Row (&rows)[n], Torsions tor, Segments seg,
           int shift_from = 0, int shift = 0) {
-    geometry::Frame& f = s.frame;
     const int last = first + static_cast<int>(n) - 1;
     f.FRMBL.check_range(first, last);
     auto moved = [&](int r) { return (shift != 0 && r >= shift_from) ? r + shift : r; };
@@ -174,29 +173,33 @@ char chemistry(ModellingState& s, int K) {
 }  // namespace
 
 void BBFRAM(ModellingState& s) {
-    load(s, 1, kFrame, Torsions::kSkip, Segments::kLoad);
+    load(s.frame, 1, kFrame, Torsions::kSkip, Segments::kLoad);
 }
 
 void BBIDNA(ModellingState& s) {
-    load(s, 13, kExtrasDna, Torsions::kSkip, Segments::kLoad);
+    load(s.frame, 13, kExtrasDna, Torsions::kSkip, Segments::kLoad);
 }
 
 void BBIRNA(ModellingState& s) {
-    load(s, 13, kExtrasRna, Torsions::kLoad, Segments::kLoad);
-    load(s, 22, kRnaHydroxyl, Torsions::kLoad, Segments::kLoad);
+    load(s.frame, 13, kExtrasRna, Torsions::kLoad, Segments::kLoad);
+    load(s.frame, 22, kRnaHydroxyl, Torsions::kLoad, Segments::kLoad);
 }
 
 void BBIMEO(ModellingState& s) {
-    load(s, 13, kExtrasRna, Torsions::kLoad, Segments::kLoad);
-    load(s, 22, kMethyl, Torsions::kLoad, Segments::kLoad);
+    load(s.frame, 13, kExtrasRna, Torsions::kLoad, Segments::kLoad);
+    load(s.frame, 22, kMethyl, Torsions::kLoad, Segments::kLoad);
 }
 
 void BB5END(ModellingState& s) {
     load_5end_rows(s, kFivePrimeFirst);
 }
 
+void five_prime_rows(geometry::Frame& f) {
+    load(f, kFivePrimeFirst, kFivePrime, Torsions::kLoad, Segments::kLoad, kFivePrimeFirst, 0);
+}
+
 void load_5end_rows(ModellingState& s, int first) {
-    load(s, first, kFivePrime, Torsions::kLoad, Segments::kLoad, kFivePrimeFirst,
+    load(s.frame, first, kFivePrime, Torsions::kLoad, Segments::kLoad, kFivePrimeFirst,
          first - kFivePrimeFirst);
 }
 
@@ -207,23 +210,23 @@ int five_prime_first_row(ModellingState& s, int K) {
 }
 
 void BB3DNA(ModellingState& s) {
-    load(s, 7, kThreePrimeDna, Torsions::kLoad, Segments::kLoad);
+    load(s.frame, 7, kThreePrimeDna, Torsions::kLoad, Segments::kLoad);
 }
 
 void BB3RNA(ModellingState& s) {
-    load(s, 7, kThreePrimeRna, Torsions::kLoad, Segments::kLoad);
+    load(s.frame, 7, kThreePrimeRna, Torsions::kLoad, Segments::kLoad);
 }
 
 void BB3MEO(ModellingState& s) {
-    load(s, 7, kThreePrimeMeo, Torsions::kLoad, Segments::kLoad);
+    load(s.frame, 7, kThreePrimeMeo, Torsions::kLoad, Segments::kLoad);
 }
 
 void BBPROD(ModellingState& s) {
-    load(s, 9, kReadDna, Torsions::kSkip, Segments::kSkip);
+    load(s.frame, 9, kReadDna, Torsions::kSkip, Segments::kSkip);
 }
 
 void BBPROR(ModellingState& s) {
-    load(s, 9, kReadRna, Torsions::kSkip, Segments::kSkip);
+    load(s.frame, 9, kReadRna, Torsions::kSkip, Segments::kSkip);
 }
 
 void BBTYPE(ModellingState& s, int K, int& N, int MODE) {

@@ -27,6 +27,8 @@ void BBIRNA(ModellingState& s);
 void BBIMEO(ModellingState& s);
 // Positions 22-29: the 5'-terminal O1', C4', C5', O5' with their hydrogens and " H5T".
 void BB5END(ModellingState& s);
+// BB5END on a frame of its own (a search's worker frame).
+void five_prime_rows(geometry::Frame& f);
 // The same eight 5'-terminal rows at positions first..first+7. References into the
 // block (22-29 of BB5END) move with it; references to the sugar (2-6) stay. Model
 // assembly puts them after the last row of an RNA or 2'-O-methyl template

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "geometry/kernel.h"
@@ -14,6 +16,7 @@
 #include "nucleotide/setters.h"
 #include "nucleotide/templates.h"
 #include "runtime/console.h"
+#include "runtime/parallel.h"
 
 namespace modelling {
 
@@ -22,8 +25,12 @@ using nucleotide::ModellingState;
 namespace {
 
 // Points of frame positions and of saved point rows (SAVXYZ).
+Point frame_point(const geometry::Frame& f, int p) {
+    return {f.xyz(p, 1), f.xyz(p, 2), f.xyz(p, 3)};
+}
+
 Point frame_point(const ModellingState& s, int p) {
-    return {s.frame.xyz(p, 1), s.frame.xyz(p, 2), s.frame.xyz(p, 3)};
+    return frame_point(s.frame, p);
 }
 
 Point saved_point(const ModellingState& s, int row) {
@@ -38,12 +45,12 @@ bool strictly_within(float v, float centre, float tol) {
     return v > centre - tol && v < centre + tol;
 }
 
-void set_row(ModellingState& s, int p, float bond, float ang, int r1, int r2, int r3) {
-    s.frame.FRMBL(p) = bond;
-    s.frame.FRMBA(p) = ang;
-    s.frame.FRMAT1(p) = r1;
-    s.frame.FRMAT2(p) = r2;
-    s.frame.FRMAT3(p) = r3;
+void set_row(geometry::Frame& f, int p, float bond, float ang, int r1, int r2, int r3) {
+    f.FRMBL(p) = bond;
+    f.FRMBA(p) = ang;
+    f.FRMAT1(p) = r1;
+    f.FRMAT2(p) = r2;
+    f.FRMAT3(p) = r3;
 }
 
 // Places positions 5 to 12 of the nucleotide before, as COORD(5, 12) does.
@@ -53,8 +60,7 @@ void set_row(ModellingState& s, int p, float bond, float ang, int r1, int r2, in
 // positions they stand on differ in any bit from the last placement.
 class NucleotideBefore {
   public:
-    void place(ModellingState& s) {
-        auto& f = s.frame;
+    void place(geometry::Frame& f) {
         Key now{};
         const bool backwards = key_of(f, now);
         if (backwards && held_ && std::memcmp(&now, &key_, sizeof now) == 0) {
@@ -66,7 +72,7 @@ class NucleotideBefore {
         held_ = backwards;
         if (!held_) return;
         key_ = now;
-        for (int p = 0; p < 3; ++p) at_[p] = frame_point(s, p + 5);
+        for (int p = 0; p < 3; ++p) at_[p] = frame_point(f, p + 5);
     }
 
   private:
@@ -110,31 +116,33 @@ class StepResidues {
 
     // Anchors and C1' of q and its torsions (standard, or the conformer of
     // candidate i), for positions 5 to 12.
-    void build_on_solution(ModellingState& s, int i) {
-        put_anchors(s, 0, q);
-        nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + q);
-        nucleotide::residue_torsions(s, q, s.rl.CNDSRC, i);
+    void build_on_solution(ModellingState& s, int i) { build_on_solution(s, s.frame, i); }
+    void build_on_solution(const ModellingState& s, geometry::Frame& f, int i) {
+        put_anchors(s, f, 0, q);
+        nucleotide::structure_atom_at_4(s, s.atoms.NATOMSEQ + q, f);
+        nucleotide::residue_torsions(s, q, s.rl.CNDSRC, i, f);
     }
 
     // Anchors and C1' of r.
-    void put_own_base(ModellingState& s) {
-        put_anchors(s, 1, r);
-        nucleotide::MKC1A4(s, s.atoms.NATOMSEQ + r);
+    void put_own_base(ModellingState& s) { put_own_base(s, s.frame); }
+    void put_own_base(const ModellingState& s, geometry::Frame& f) {
+        put_anchors(s, f, 1, r);
+        nucleotide::structure_atom_at_4(s, s.atoms.NATOMSEQ + r, f);
     }
 
     const int q, r;
     NucleotideBefore before;
 
   private:
-    void put_anchors(ModellingState& s, int which, int residue) {
+    void put_anchors(const ModellingState& s, geometry::Frame& f, int which, int residue) {
         Point* at = anchors_[which];
         if (!read_[which]) {
-            nucleotide::GTBSAT(s, residue);
-            for (int p = 0; p < 3; ++p) at[p] = frame_point(s, p + 1);
+            nucleotide::base_anchors(s, residue, f);
+            for (int p = 0; p < 3; ++p) at[p] = frame_point(f, p + 1);
             read_[which] = true;
             return;
         }
-        for (int p = 0; p < 3; ++p) s.frame.set_xyz(p + 1, at[p].x, at[p].y, at[p].z);
+        for (int p = 0; p < 3; ++p) f.set_xyz(p + 1, at[p].x, at[p].y, at[p].z);
     }
 
     bool read_[2] = {false, false};
@@ -232,19 +240,22 @@ void order_by_cell(ModellingState& s, const std::vector<int>& cell) {
 // stand at c1, c2, c3 and o1 (t1 the oxygen's torsion): places C4' on C3',
 // tests the ring's closing bond and angles, the 5'-terminal atoms' clashes
 // and the score limit. Frame rows 7 and 8 hold the template's references.
-bool five_prime_step(ModellingState& s, const Point& c1, const Point& c2, const Point& c3,
-                     const Point& o1, float t1, int a, float& score) {
-    auto& f = s.frame;
-    auto& b = s.bb;
+// `closed` says whether the ring closed (and the 5'-terminal atoms were
+// placed and tested). On frame f; the plain search keeps the C4' in SAVXYZ
+// row 4.
+bool five_prime_step(const ModellingState& s, geometry::Frame& f, const Point& c1, const Point& c2,
+                     const Point& c3, const Point& o1, float t1, int a, float& score,
+                     bool& closed) {
+    const auto& b = s.bb;
+    closed = false;
     f.FRMTOR(7) = static_cast<float>((a - 1) * b.GRDSTP(3));
     // The C4' on C3', in the phosphorus row for the moment.
-    set_row(s, 8, 1.525f, 102.4f, 6, 5, 4);
+    set_row(f, 8, 1.525f, 102.4f, 6, 5, 4);
     const float t8 = f.FRMTOR(7) - 120.0f;
     f.FRMTOR(8) = t8;
     f.COORD(7, 8);
-    set_row(s, 8, 1.6f, 119.0f, 7, 6, 5);
-    save_point(s, 8, 4);
-    const Point c4 = saved_point(s, 4);
+    set_row(f, 8, 1.6f, 119.0f, 7, 6, 5);
+    const Point c4 = frame_point(f, 8);
     const float d = distance(o1, c4);
     if (!strictly_within(d, 1.42f, b.TOLSUG(3))) return false;
     const float g1 = angle(o1, c4, c3);
@@ -253,18 +264,30 @@ bool five_prime_step(ModellingState& s, const Point& c1, const Point& c2, const 
     if (!strictly_within(g2, 106.5f, b.TOLSUG(4))) return false;
     const float g3 = angle(c1, o1, c4);
     if (!strictly_within(g3, 110.2f, b.TOLSUG(4))) return false;
+    closed = true;
     // The 5'-terminal atoms must clash with nothing.
-    nucleotide::BB5END(s);
+    nucleotide::five_prime_rows(f);
     f.FRMTOR(22) = t1;
     f.FRMTOR(23) = t8;
-    nucleotide::T24T26(s, torsion(c3, c4, o1, c1));
+    // T24T26 on this frame.
+    const float c5 = torsion(c3, c4, o1, c1);
+    f.FRMTOR(24) = c5 + 120.0f;
+    f.FRMTOR(26) = c5 - 120.0f;
     f.COORD(22, 28);
     int flag = 0;
-    nucleotide::CLBASE(s, 22, 28, 0, 0, 0, 0, flag, b.CLD);
+    nucleotide::base_clash(s, f, 22, 28, 0, 0, 0, 0, flag, b.CLD);
     if (flag == 1) return false;
     score = 100.0f * std::fabs(1.42f - d) + std::fabs(106.5f - g1) + std::fabs(106.5f - g2) +
             std::fabs(110.2f - g3);
     return score < b.TOLSUG(5);
+}
+
+bool five_prime_step(ModellingState& s, const Point& c1, const Point& c2, const Point& c3,
+                     const Point& o1, float t1, int a, float& score) {
+    bool closed = false;
+    const bool fits = five_prime_step(s, s.frame, c1, c2, c3, o1, t1, a, score, closed);
+    save_point(s, 8, 4);
+    return fits;
 }
 
 // Where the 5'-end search puts C4' (on C3': bond 1.525, angle 102.4 at C3'
@@ -339,23 +362,32 @@ class FivePrimeCircle {
 };
 
 // Places C2', C3' and the ring oxygen of residue r's 5'-terminal sugar for
-// torsion pair (i5, i6) on its C1'; returns the oxygen's torsion. Frame rows 7
-// and 8 are left with the template's references.
-float place_5end_pair(ModellingState& s, int i5, int i6) {
-    auto& f = s.frame;
+// torsion pair (i5, i6) on its C1'; returns the oxygen's torsion, the oxygen
+// in o1. Frame rows 7 and 8 are left with the template's references. On frame
+// f; the plain search keeps the oxygen in SAVXYZ row 1.
+float place_5end_pair(const ModellingState& s, geometry::Frame& f, int i5, int i6, Point& o1) {
     const float t5 = static_cast<float>((i5 - 1) * s.bb.GRDSTP(1));
     f.FRMTOR(5) = t5;
     f.FRMTOR(6) = static_cast<float>((i6 - 1) * s.bb.GRDSTP(2));
     // The ring oxygen on C1', in position 7 for the moment.
-    set_row(s, 7, 1.42f, 108.2f, 4, 3, 2);
+    set_row(f, 7, 1.42f, 108.2f, 4, 3, 2);
     const float t1 = t5 + 120.0f;
     f.FRMTOR(7) = t1;
     f.COORD(5, 7);
-    nucleotide::BLANG7(s);
-    save_point(s, 7, 1);
+    nucleotide::template_row7(f);
+    o1 = frame_point(f, 7);
     f.FRMAT1(7) = 6;
     f.FRMAT2(7) = 5;
     f.FRMAT3(7) = 4;
+    return t1;
+}
+
+float place_5end_pair(ModellingState& s, int i5, int i6) {
+    Point o1{};
+    const float t1 = place_5end_pair(s, s.frame, i5, i6, o1);
+    s.builder.SAVXYZ(1, 1) = o1.x;
+    s.builder.SAVXYZ(1, 2) = o1.y;
+    s.builder.SAVXYZ(1, 3) = o1.z;
     return t1;
 }
 
@@ -366,12 +398,17 @@ float place_5end_pair(ModellingState& s, int i5, int i6) {
 // them anew.
 class RingPoints {
   public:
-    explicit RingPoints(const ModellingState& s)
-        : n6_(std::max(s.bb.N6, 0)),
-          c2_(static_cast<size_t>(std::max(s.bb.N5, 0))),
-          c3_(static_cast<size_t>(std::max(s.bb.N5, 0)) * static_cast<size_t>(n6_)),
-          placed_(static_cast<size_t>(std::max(s.bb.N5, 0)), 0),
-          c1_fits_(placed_.size(), kUnknown) {
+    RingPoints() = default;
+    explicit RingPoints(const ModellingState& s) { reset(s); }
+
+    // Nothing placed yet, for the grid and frame rows of s.
+    void reset(const ModellingState& s) {
+        n6_ = std::max(s.bb.N6, 0);
+        const size_t n5 = static_cast<size_t>(std::max(s.bb.N5, 0));
+        c2_.assign(n5, Point{});
+        c3_.assign(n5 * static_cast<size_t>(n6_), Point{});
+        placed_.assign(n5, 0);
+        c1_fits_.assign(n5, kUnknown);
         const auto& f = s.frame;
         auto within = [&](int p, int last) {
             return f.FRMAT1(p) <= last && f.FRMAT2(p) <= last && f.FRMAT3(p) <= last;
@@ -389,17 +426,17 @@ class RingPoints {
     // plain search does with frame rows 5 and 6, unless already placed.
     // Frame positions 1-4 hold residue r's anchors and C1'. Changes frame
     // positions 5 and 6 and T5 and T6.
-    void place(ModellingState& s, int i5) {
+    void place(ModellingState& s, int i5) { place(s, s.frame, i5); }
+    void place(const ModellingState& s, geometry::Frame& f, int i5) {
         char& done = placed_[static_cast<size_t>(i5 - 1)];
         if (done) return;
-        auto& f = s.frame;
         f.FRMTOR(5) = static_cast<float>((i5 - 1) * s.bb.GRDSTP(1));
         f.COORD(5, 5);
-        c2_[static_cast<size_t>(i5 - 1)] = frame_point(s, 5);
+        c2_[static_cast<size_t>(i5 - 1)] = frame_point(f, 5);
         for (int i6 = 1; i6 <= n6_; ++i6) {
             f.FRMTOR(6) = static_cast<float>((i6 - 1) * s.bb.GRDSTP(2));
             f.COORD(6, 6);
-            c3_[index(i5, i6)] = frame_point(s, 6);
+            c3_[index(i5, i6)] = frame_point(f, 6);
         }
         done = 1;
     }
@@ -407,12 +444,13 @@ class RingPoints {
     // Whether the ring angle at C1' (C2'-C1'-O1') fits at (chi) step i5, which
     // must have been placed; frame positions 4 and 12 hold C1' and O1'.
     // Measured once per step and solution. Changes frame position 5.
-    bool c1_angle_fits(ModellingState& s, int i5) {
+    bool c1_angle_fits(ModellingState& s, int i5) { return c1_angle_fits(s, s.frame, i5); }
+    bool c1_angle_fits(const ModellingState& s, geometry::Frame& f, int i5) {
         char& fits = c1_fits_[static_cast<size_t>(i5 - 1)];
         if (fits == kUnknown) {
             const Point& a = c2(i5);
-            s.frame.set_xyz(5, a.x, a.y, a.z);
-            fits = nucleotide::ring_angle_at_c1_fits(s) ? kYes : kNo;
+            f.set_xyz(5, a.x, a.y, a.z);
+            fits = nucleotide::ring_angle_at_c1_fits(f, s.bb.TOLSUG(4)) ? kYes : kNo;
         }
         return fits == kYes;
     }
@@ -422,8 +460,8 @@ class RingPoints {
 
     // Frame positions 5 and 6 and T5 and T6 as the plain search has them for
     // the pair (i5, i6), which must have been placed.
-    void put(ModellingState& s, int i5, int i6) const {
-        auto& f = s.frame;
+    void put(ModellingState& s, int i5, int i6) const { put(s, s.frame, i5, i6); }
+    void put(const ModellingState& s, geometry::Frame& f, int i5, int i6) const {
         const Point& a = c2(i5);
         const Point& b = c3(i5, i6);
         f.set_xyz(5, a.x, a.y, a.z);
@@ -439,7 +477,7 @@ class RingPoints {
 
     static constexpr char kUnknown = 0, kYes = 1, kNo = 2;
 
-    int n6_;
+    int n6_ = 0;
     std::vector<Point> c2_, c3_;
     std::vector<char> placed_;
     std::vector<char> c1_fits_;  // per (chi) step, for the current solution
@@ -473,7 +511,7 @@ class ClosingBond {
 // (residue q) built on its solution i, then residue r's anchors and C1'.
 void start_pair(ModellingState& s, StepResidues& res, int i) {
     res.build_on_solution(s, i);
-    res.before.place(s);
+    res.before.place(s.frame);
     res.put_own_base(s);
 }
 
@@ -490,7 +528,7 @@ void interior_on_solution(ModellingState& s, StepResidues& res, int i, RingPoint
     auto& rl = s.rl;
     s.sol.CNDUSE(i) = 0;
     res.build_on_solution(s, i);
-    res.before.place(s);
+    res.before.place(s.frame);
     if (b.N5 < 1) return;
     res.put_own_base(s);
     ring.begin_solution();
@@ -545,6 +583,234 @@ void interior_on_solution(ModellingState& s, StepResidues& res, int i, RingPoint
     if (closed && b.N7 >= 1) f.FRMTOR(7) = static_cast<float>((b.N7 - 1) * b.GRDSTP(3));
 }
 
+// What the interior search found on a run of consecutive solutions of the
+// residue before, tested on a worker frame: per solution the end of its
+// sugars (their cells and scores, in the order found), and the last score the
+// ring closure test kept (SUGTST's TOLSUG(6)), if any.
+struct InteriorFound {
+    std::vector<int> end;
+    std::vector<int> cell;
+    std::vector<float> score;
+    bool kept = false;
+    float last_kept = 0.0f;
+    void clear() {
+        end.clear();
+        cell.clear();
+        score.clear();
+        kept = false;
+    }
+};
+
+// interior_on_solution on a worker frame: the same tests in the same order,
+// what it would write into the program state noted in `out` instead.
+void interior_on_frame(const ModellingState& s, geometry::Frame& f, StepResidues& res, int i,
+                       RingPoints& ring, InteriorFound& out) {
+    const auto& b = s.bb;
+    const auto& rl = s.rl;
+    res.build_on_solution(s, f, i);
+    res.before.place(f);
+    if (b.N5 < 1) {
+        out.end.push_back(static_cast<int>(out.cell.size()));
+        return;
+    }
+    res.put_own_base(s, f);
+    ring.begin_solution();
+    const float c1_value = nucleotide::c1_chirality_value(f);
+    const bool o1_fits = nucleotide::ring_angle_at_o1_fits(f, b.TOLSUG(4));
+    const Point c4 = frame_point(f, 11);
+    const ClosingBond bond(b.TOLSUG(3));
+    const float bond_tol = b.TOLSUG(3), angle_tol = b.TOLSUG(4), limit = b.TOLSUG(5);
+    int last_i5 = 0;
+    bool closed = false;
+    for (int i5 = 1; i5 <= b.N5; ++i5) {
+        const float t5 = static_cast<float>((i5 - 1) * b.GRDSTP(1));
+        if (!nucleotide::chirality_window(c1_value, rl.CHIMUL, t5)) continue;
+        last_i5 = i5;
+        if (!o1_fits) continue;
+        ring.place(s, f, i5);
+        if (!ring.c1_angle_fits(s, f, i5)) continue;
+        for (int i6 = 1; i6 <= b.N6; ++i6) {
+            const int k = (i5 - 1) * b.N6 + i6;
+            if (bond.fails(c4, ring.c3(i5, i6))) continue;
+            ring.put(s, f, i5, i6);
+            if (!nucleotide::c4_chirality_fits(f, rl.CHIMUL)) continue;
+            float score = 0.0f;
+            if (!nucleotide::sugar_ring_score(f, bond_tol, angle_tol, score)) continue;
+            out.kept = true;
+            out.last_kept = score;
+            if (!(score <= limit)) continue;
+            closed = true;
+            const float c3_value = nucleotide::c3_chirality_value(f);
+            for (int a = 1; a <= b.N7; ++a) {
+                const float t7 = static_cast<float>((a - 1) * b.GRDSTP(3));
+                if (!nucleotide::chirality_window(c3_value, rl.CHIMUL, t7)) continue;
+                out.cell.push_back((k - 1) * b.N7 + a - 1);
+                out.score.push_back(score);
+            }
+        }
+    }
+    out.end.push_back(static_cast<int>(out.cell.size()));
+    // The frame as the plain loop leaves it (the next solution does not
+    // depend on it, but the worker frame stays the plain one).
+    if (last_i5 > 0) {
+        ring.place(s, f, last_i5);
+        const Point& c2 = ring.c2(last_i5);
+        f.set_xyz(5, c2.x, c2.y, c2.z);
+        if (b.N6 >= 1) ring.put(s, f, last_i5, b.N6);
+    }
+    f.FRMTOR(5) = static_cast<float>((b.N5 - 1) * b.GRDSTP(1));
+    if (closed && b.N7 >= 1) f.FRMTOR(7) = static_cast<float>((b.N7 - 1) * b.GRDSTP(3));
+}
+
+// The frame rows the interior search reads and sets (positions 1-12 and the
+// rows that place them), copied into a worker frame.
+constexpr int kInteriorRows = 12;
+
+void copy_rows(const geometry::Frame& from, geometry::Frame& to, int rows) {
+    for (int p = 1; p <= rows; ++p) {
+        to.set_row(p, from.row(p));
+        to.set_xyz(p, from.xyz(p, 1), from.xyz(p, 2), from.xyz(p, 3));
+    }
+}
+
+// A worker's frame for the interior search and what it holds of the search
+// it serves, on cache lines of its own.
+struct alignas(64) SugarProbe {
+    SugarProbe() : frame(geometry::kModellingSettings) {}
+    geometry::Frame frame;
+    unsigned search = 0;
+    std::optional<StepResidues> res;
+    RingPoints ring;
+};
+
+// The number of a search on the workers, for their probes to know it by.
+unsigned next_search() {
+    static unsigned searches = 0;
+    return ++searches;
+}
+
+std::vector<std::unique_ptr<SugarProbe>>& sugar_probes(int n) {
+    static std::vector<std::unique_ptr<SugarProbe>> probes;
+    while (probes.size() < static_cast<size_t>(n)) probes.push_back(std::make_unique<SugarProbe>());
+    return probes;
+}
+
+bool solutions_fit_workers(const ModellingState& s, int q, int tested, int count);
+
+// Whether the workers may test solutions 1 .. count - 1 of residue q: each
+// solution then leaves the frame and program state as the same solution
+// alone would from the search's start. So it does when the solution sets
+// the ring torsions T5 and T6 of q (else it keeps those the solution before
+// left) and the rows placed refer to the copied positions only.
+bool interior_fits_workers(const ModellingState& s, int q, int count) {
+    return solutions_fit_workers(s, q, count - 1, count);
+}
+
+// Whether `tested` solutions of the `count` of residue q may be tested on the
+// workers: enough of them, a grid, and every solution building the residue
+// before from the search's start alone.
+bool solutions_fit_workers(const ModellingState& s, int q, int tested, int count) {
+    const SugarSearchPaths& paths = sugar_search_paths();
+    if (!paths.on_workers || tested < std::max(paths.few_solutions, 1)) return false;
+    if (s.bb.N5 < 1 || s.bb.N6 < 1 || rt::WorkerPool::shared().size() < 2) return false;
+    const auto& f = s.frame;
+    for (int p = 5; p <= kInteriorRows; ++p)
+        for (const int ref : {f.FRMAT1(p), f.FRMAT2(p), f.FRMAT3(p)})
+            if (ref < 1 || ref >= p) return false;
+    for (int i = 1; i <= count; ++i)
+        if (!nucleotide::residue_torsions_set_ring(s, q, s.rl.CNDSRC, i)) return false;
+    return true;
+}
+
+// Solutions 1 .. count - 1 of residue q tested on the workers, each on a
+// frame copied from the search's start, and taken up in solution order into
+// the sugar list, the cells and the candidates' use as the plain loop would
+// leave them. The last solution is left to the plain loop, which leaves the
+// frame as the whole loop would.
+void interior_on_workers(ModellingState& s, StepResidues& main_res, int count,
+                         std::vector<int>& cell) {
+    rt::WorkerPool& pool = rt::WorkerPool::shared();
+    const int workers = pool.size();
+    const int n = count - 1;
+    const int per = std::max(8, n / (4 * workers) + 1);
+    const int chunks = (n + per - 1) / per;
+    auto& probes = sugar_probes(workers);
+    // Kept from search to search, as the workers' probes are.
+    static std::vector<InteriorFound> found;
+    const unsigned search = next_search();
+    if (found.size() < static_cast<size_t>(chunks)) found.resize(static_cast<size_t>(chunks));
+    const ModellingState& cs = s;
+    pool.run(chunks, [&](int c, int w) {
+        SugarProbe& p = *probes[static_cast<size_t>(w)];
+        if (p.search != search) {
+            // The worker's first chunk of this search: the frame from the
+            // search's start and nothing placed.
+            p.search = search;
+            copy_rows(cs.frame, p.frame, kInteriorRows);
+            p.res.emplace(main_res.q, main_res.r);
+            p.ring.reset(cs);
+        }
+        InteriorFound& out = found[static_cast<size_t>(c)];
+        out.clear();
+        const int first = 1 + c * per, last = std::min(n, first + per - 1);
+        for (int i = first; i <= last; ++i) interior_on_frame(cs, p.frame, *p.res, i, p.ring, out);
+    });
+    auto& run = s.run;
+    const int n7 = s.bb.N7;
+    for (int c = 0; c < chunks; ++c) {
+        const InteriorFound& out = found[static_cast<size_t>(c)];
+        const int first = 1 + c * per;
+        size_t e = 0;
+        for (size_t x = 0; x < out.end.size(); ++x) {
+            const int i = first + static_cast<int>(x);
+            s.sol.CNDUSE(i) = 0;
+            for (; e < static_cast<size_t>(out.end[x]); ++e) {
+                const int at = out.cell[e];
+                run.NSOLS += 1;
+                if (run.NSOLS > nucleotide::kMaxSugarList) rt::bounds_error();
+                s.sol.CNDUSE(i) = 1;
+                s.sol.SGMAP1(at / n7 + 1, at % n7 + 1);  // the cell must lie inside the maps
+                s.rl.SGSCR(run.NSOLS) = out.score[e];
+                s.rl.SGLNK(run.NSOLS) = i;
+                cell.push_back(at);
+            }
+        }
+        if (out.kept) s.bb.TOLSUG(6) = out.last_kept;
+    }
+    auto& counts = sugar_search_paths().counts;
+    counts.interior_on_workers += 1;
+    counts.solutions_on_workers += n;
+}
+
+// What an interior search over `count` solutions leaves behind, folded into
+// the paths' counts (FNV-1a over the bytes).
+void fold_left(const ModellingState& s, int count, int rows) {
+    std::uint64_t& h = sugar_search_paths().counts.left;
+    auto fold = [&h](const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (size_t x = 0; x < n; ++x) h = (h ^ b[x]) * 1099511628211ull;
+    };
+    const auto& f = s.frame;
+    for (int p = 1; p <= rows; ++p) {
+        const geometry::FrameRow row = f.row(p);
+        fold(row.at, sizeof row.at);
+        fold(&row.bl, sizeof row.bl);
+        fold(&row.ba, sizeof row.ba);
+        fold(&row.tor, sizeof row.tor);
+        for (int k = 1; k <= 3; ++k) {
+            const float x = f.xyz(p, k);
+            fold(&x, sizeof x);
+        }
+    }
+    const float kept = s.bb.TOLSUG(6);
+    fold(&kept, sizeof kept);
+    fold(&s.run.NSOLS, sizeof s.run.NSOLS);
+    fold(&s.run.NBBSOL, sizeof s.run.NBBSOL);
+    for (int row = 1; row <= 4; ++row)
+        for (int k = 1; k <= 3; ++k) fold(&s.builder.SAVXYZ(row, k), sizeof(float));
+    for (int i = 1; i <= count; ++i) fold(&s.sol.CNDUSE(i), sizeof(int));
+}
+
 // One torsion pair (i5, i6) of the 3'-end search on solution i, every test
 // from a rebuilt frame: the ring, the 3'-terminal atoms against the structure,
 // the nucleotide before, complete, against them, and the added molecules. A
@@ -595,6 +861,240 @@ void three_prime_pair(ModellingState& s, StepResidues& res, int i, int i5, int i
     sol.SOLLNK(r, run.NBBSOL) = i;
     sol.SOLSUG(r, run.NBBSOL) = k;
     rl.NREP = 0;
+}
+
+// What the 3'-end search's ring tests found on a run of consecutive
+// solutions, on a worker frame: per solution the end of its torsion pairs
+// that take every test (by index k, ascending; the last pair always), and the
+// last ring closure score kept (TOLSUG(6)) with the pair it was kept at.
+struct ThreeEndFound {
+    std::vector<int> end;
+    std::vector<int> pairs;
+    std::vector<int> kept_at;  // per solution, 0: none
+    std::vector<float> kept;
+    void clear() {
+        end.clear();
+        pairs.clear();
+        kept_at.clear();
+        kept.clear();
+    }
+};
+
+// The ring tests of the 3'-end search on solution i (one whose build sets
+// T5 and T6) on a worker frame: the same tests in the same order, the pairs
+// that pass noted for the search's own loop. Between two pairs the plain
+// search builds the solution again (the same frame positions 1-12 and build
+// torsions); the tests here read nothing else that a pair's tests change.
+void three_end_rings(const ModellingState& s, geometry::Frame& f, StepResidues& res, int i,
+                     RingPoints& ring, const ClosingBond& bond, ThreeEndFound& out) {
+    const auto& b = s.bb;
+    const auto& rl = s.rl;
+    const float bond_tol = b.TOLSUG(3), angle_tol = b.TOLSUG(4), limit = b.TOLSUG(5);
+    res.build_on_solution(s, f, i);
+    res.before.place(f);
+    res.put_own_base(s, f);
+    ring.begin_solution();
+    const float c1_value = nucleotide::c1_chirality_value(f);
+    const bool o1_fits = nucleotide::ring_angle_at_o1_fits(f, angle_tol);
+    const Point c4 = frame_point(f, 11);
+    int kept_at = 0;
+    float kept = 0.0f;
+    int k = 0;
+    for (int i5 = 1; i5 <= b.N5; ++i5) {
+        const float t5 = static_cast<float>((i5 - 1) * b.GRDSTP(1));
+        bool open = nucleotide::chirality_window(c1_value, rl.CHIMUL, t5) && o1_fits;
+        if (open) {
+            ring.place(s, f, i5);
+            open = ring.c1_angle_fits(s, f, i5);
+        }
+        for (int i6 = 1; i6 <= b.N6; ++i6) {
+            ++k;
+            if (!(i5 == b.N5 && i6 == b.N6)) {
+                if (!open || bond.fails(c4, ring.c3(i5, i6))) continue;
+                ring.put(s, f, i5, i6);
+                if (!nucleotide::c4_chirality_fits(f, rl.CHIMUL)) continue;
+                float score = 0.0f;
+                if (!nucleotide::sugar_ring_score(f, bond_tol, angle_tol, score)) continue;
+                kept_at = k;
+                kept = score;
+                if (!(score <= limit)) continue;
+            }
+            out.pairs.push_back(k);
+        }
+    }
+    out.end.push_back(static_cast<int>(out.pairs.size()));
+    out.kept_at.push_back(kept_at);
+    out.kept.push_back(kept);
+}
+
+// The 3'-end search with the ring tests of every solution on the workers
+// (each on a frame copied from the search's start) and the pairs that pass
+// them taking every test in the search's own loop, in its order: the
+// solutions, the frame and state it leaves are those of the plain search.
+void three_end_on_workers(ModellingState& s, StepResidues& main_res, int count) {
+    rt::WorkerPool& pool = rt::WorkerPool::shared();
+    const int workers = pool.size();
+    const int per = std::max(8, count / (4 * workers) + 1);
+    const int chunks = (count + per - 1) / per;
+    auto& probes = sugar_probes(workers);
+    static std::vector<ThreeEndFound> found;
+    const unsigned search = next_search();
+    if (found.size() < static_cast<size_t>(chunks)) found.resize(static_cast<size_t>(chunks));
+    const ModellingState& cs = s;
+    const ClosingBond bond(s.bb.TOLSUG(3));
+    pool.run(chunks, [&](int c, int w) {
+        SugarProbe& p = *probes[static_cast<size_t>(w)];
+        if (p.search != search) {
+            p.search = search;
+            copy_rows(cs.frame, p.frame, kInteriorRows);
+            p.res.emplace(main_res.q, main_res.r);
+            p.ring.reset(cs);
+        }
+        ThreeEndFound& out = found[static_cast<size_t>(c)];
+        out.clear();
+        const int first = 1 + c * per, last = std::min(count, first + per - 1);
+        for (int i = first; i <= last; ++i) three_end_rings(cs, p.frame, *p.res, i, p.ring, bond, out);
+    });
+    const int n6 = s.bb.N6;
+    for (int c = 0; c < chunks; ++c) {
+        const ThreeEndFound& out = found[static_cast<size_t>(c)];
+        const int first = 1 + c * per;
+        size_t e = 0;
+        for (size_t x = 0; x < out.end.size(); ++x) {
+            const int i = first + static_cast<int>(x);
+            s.sol.CNDUSE(i) = 0;
+            // The ring test's score is kept before the pair it was kept at
+            // takes every test, after the pairs before it.
+            const int kept_at = out.kept_at[x];
+            const size_t begin = e;
+            for (; e < static_cast<size_t>(out.end[x]); ++e) {
+                const int k = out.pairs[e];
+                if (kept_at > 0 && kept_at <= k && (e == begin || out.pairs[e - 1] < kept_at))
+                    s.bb.TOLSUG(6) = out.kept[x];
+                three_prime_pair(s, main_res, i, (k - 1) / n6 + 1, (k - 1) % n6 + 1, k);
+            }
+        }
+    }
+    auto& counts = sugar_search_paths().counts;
+    counts.three_end_on_workers += 1;
+    counts.solutions_on_workers += count;
+}
+
+// What the 5'-end search found on a run of consecutive torsion pairs, on a
+// worker frame: its sugars (pair, angle step, score) in the order found, and
+// the last step whose ring closed (its 5'-terminal atoms placed), if any.
+struct FiveEndFound {
+    std::vector<int> pair, step;
+    std::vector<float> score;
+    int closed_pair = 0, closed_step = 0;
+    void clear() {
+        pair.clear();
+        step.clear();
+        score.clear();
+        closed_pair = closed_step = 0;
+    }
+};
+
+// The frame rows the 5'-end search reads and sets: positions 1-8 and the
+// 5'-terminal rows 22-29.
+constexpr int kFiveEndRows = 29;
+
+// Whether the workers may test the 5'-end sugars of every torsion pair but
+// the last: enough pairs, and rows 5 and 6 placed on earlier positions.
+bool five_end_fits_workers(const ModellingState& s) {
+    const SugarSearchPaths& paths = sugar_search_paths();
+    const auto& b = s.bb;
+    if (!paths.on_workers || b.N5 < 1 || b.N6 < 1 || b.N7 < 1) return false;
+    if (b.N5 * b.N6 - 1 < std::max(paths.few_solutions, 1)) return false;
+    if (rt::WorkerPool::shared().size() < 2) return false;
+    const auto& f = s.frame;
+    for (int p = 5; p <= 6; ++p)
+        for (const int ref : {f.FRMAT1(p), f.FRMAT2(p), f.FRMAT3(p)})
+            if (ref < 1 || ref >= p) return false;
+    return true;
+}
+
+// Torsion pairs 1 .. N5 N6 - 1 of the 5'-end search tested on the workers,
+// each on a frame copied from the search's start (residue r's anchors and
+// C1' in place), their sugars taken up into the list and maps in the order
+// found. The frame and SAVXYZ are then left as the plain loop leaves them
+// before the last pair: the last step whose ring closed is taken again on
+// the frame (what the 5'-terminal atoms leave), and the last pair, which the
+// plain loop takes, overwrites all else those pairs set.
+void five_end_on_workers(ModellingState& s, const std::vector<double>& cos_t,
+                         const std::vector<double>& sin_t) {
+    rt::WorkerPool& pool = rt::WorkerPool::shared();
+    const int workers = pool.size();
+    const auto& b = s.bb;
+    const int n = b.N5 * b.N6 - 1;
+    const int per = std::max(4, n / (4 * workers) + 1);
+    const int chunks = (n + per - 1) / per;
+    auto& probes = sugar_probes(workers);
+    static std::vector<FiveEndFound> found;
+    const unsigned search = next_search();
+    if (found.size() < static_cast<size_t>(chunks)) found.resize(static_cast<size_t>(chunks));
+    const ModellingState& cs = s;
+    pool.run(chunks, [&](int c, int w) {
+        SugarProbe& p = *probes[static_cast<size_t>(w)];
+        geometry::Frame& f = p.frame;
+        if (p.search != search) {
+            p.search = search;
+            copy_rows(cs.frame, f, kFiveEndRows);
+        }
+        FiveEndFound& out = found[static_cast<size_t>(c)];
+        out.clear();
+        const int first = 1 + c * per, last = std::min(n, first + per - 1);
+        for (int k = first; k <= last; ++k) {
+            const int i5 = (k - 1) / b.N6 + 1, i6 = (k - 1) % b.N6 + 1;
+            Point o1{};
+            const float t1 = place_5end_pair(cs, f, i5, i6, o1);
+            const Point c1 = frame_point(f, 4);
+            const Point c2 = frame_point(f, 5);
+            const Point c3 = frame_point(f, 6);
+            const FivePrimeCircle circle(c1, c2, c3, o1, b.TOLSUG(3));
+            for (int a = 1; a <= b.N7; ++a) {
+                const size_t x = static_cast<size_t>(a - 1);
+                if (!circle.may_close(cos_t[x], sin_t[x])) continue;
+                float score = 0.0f;
+                bool closed = false;
+                const bool fits = five_prime_step(cs, f, c1, c2, c3, o1, t1, a, score, closed);
+                if (closed) {
+                    out.closed_pair = k;
+                    out.closed_step = a;
+                }
+                if (!fits) continue;
+                out.pair.push_back(k);
+                out.step.push_back(a);
+                out.score.push_back(score);
+            }
+        }
+    });
+    auto& run = s.run;
+    int closed_pair = 0, closed_step = 0;
+    for (int c = 0; c < chunks; ++c) {
+        const FiveEndFound& out = found[static_cast<size_t>(c)];
+        for (size_t e = 0; e < out.pair.size(); ++e) {
+            const int k = out.pair[e], a = out.step[e];
+            run.NSOLS += 1;
+            s.rl.SGSCR(run.NSOLS) = out.score[e];
+            s.rl.SGLNK(run.NSOLS) = 0;
+            s.sol.SGMAP1(k, a) = run.NSOLS;
+            s.sol.SGMAP2(k, a) = run.NSOLS;
+        }
+        if (out.closed_pair > 0) {
+            closed_pair = out.closed_pair;
+            closed_step = out.closed_step;
+        }
+    }
+    if (closed_pair > 0) {
+        const float t1 = place_5end_pair(s, (closed_pair - 1) / b.N6 + 1, (closed_pair - 1) % b.N6 + 1);
+        float score = 0.0f;
+        five_prime_step(s, frame_point(s, 4), frame_point(s, 5), frame_point(s, 6), saved_point(s, 1),
+                        t1, closed_step, score);
+    }
+    auto& counts = sugar_search_paths().counts;
+    counts.five_end_on_workers += 1;
+    counts.pairs_on_workers += n;
 }
 
 void run_variant(ModellingState& s, int P) {
@@ -656,6 +1156,11 @@ void insert_sugar(ModellingState& s, int k, int a, float score, int link) {
     lnk(pos) = link;
 }
 
+SugarSearchPaths& sugar_search_paths() {
+    static SugarSearchPaths paths;
+    return paths;
+}
+
 void sugar_search_5end(ModellingState& s, int P) {
     auto& b = s.bb;
     auto& run = s.run;
@@ -673,10 +1178,16 @@ void sugar_search_5end(ModellingState& s, int P) {
     }
     // A step whose ring bond cannot close is skipped; the very last step is
     // always taken, so that the frame is left as that step leaves it.
+    int first = 1;
+    if (five_end_fits_workers(s)) {
+        five_end_on_workers(s, cos_t, sin_t);
+        first = b.N5 * b.N6;
+    }
     int k = 0;
     for (int i5 = 1; i5 <= b.N5; ++i5) {
         for (int i6 = 1; i6 <= b.N6; ++i6) {
             ++k;
+            if (k < first) continue;
             const float t1 = place_5end_pair(s, i5, i6);
             const Point c1 = frame_point(s, 4);
             const Point c2 = frame_point(s, 5);
@@ -697,6 +1208,7 @@ void sugar_search_5end(ModellingState& s, int P) {
             }
         }
     }
+    if (sugar_search_paths().fold_left) fold_left(s, 0, 40);
 }
 
 bool five_prime_sugar_fits(ModellingState& s, int r, int k, int a) {
@@ -726,8 +1238,14 @@ void sugar_search_interior(ModellingState& s, int P) {
     RingPoints ring(s);
     StepResidues res(q, r);
     const int count = s.sol.SOLCNT(q);
-    for (int i = 1; i <= count; ++i) interior_on_solution(s, res, i, ring, cell);
+    int first = 1;
+    if (interior_fits_workers(s, q, count)) {
+        interior_on_workers(s, res, count, cell);
+        first = count;
+    }
+    for (int i = first; i <= count; ++i) interior_on_solution(s, res, i, ring, cell);
     order_by_cell(s, cell);
+    if (sugar_search_paths().fold_left) fold_left(s, count, kInteriorRows);
 }
 
 void sugar_search_3end(ModellingState& s, int P) {
@@ -742,7 +1260,9 @@ void sugar_search_3end(ModellingState& s, int P) {
     StepResidues res(q, r);
     const ClosingBond bond(b.TOLSUG(3));
     const int count = sol.SOLCNT(q);
-    for (int i = 1; i <= count; ++i) {
+    const bool on_workers = solutions_fit_workers(s, q, count, count);
+    if (on_workers) three_end_on_workers(s, res, count);
+    for (int i = 1; i <= count && !on_workers; ++i) {
         sol.CNDUSE(i) = 0;
         // Every torsion pair starts from the nucleotide before built on
         // solution i. While the frame still holds that build it is not
@@ -810,6 +1330,9 @@ void sugar_search_3end(ModellingState& s, int P) {
     }
     run.NSOLS = run.NBBSOL;
     sol.SOLCNT(r) = run.NBBSOL;
+    // The 3'-terminal rows and the molecule of the residue before reach to
+    // position 33.
+    if (sugar_search_paths().fold_left) fold_left(s, count, 40);
 }
 
 void sugar_search(ModellingState& s, JobFiles& job, int P) {

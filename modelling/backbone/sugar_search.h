@@ -3,6 +3,8 @@
 // cell maps, and the relaxation of the sugar tolerances.
 #pragma once
 
+#include <cstdint>
+
 #include "modelling/data_in.h"
 #include "nucleotide/state.h"
 
@@ -23,6 +25,34 @@ void sugar_search_5end(nucleotide::ModellingState& s, int P);
 bool five_prime_sugar_fits(nucleotide::ModellingState& s, int r, int k, int a);
 void sugar_search_interior(nucleotide::ModellingState& s, int P);
 void sugar_search_3end(nucleotide::ModellingState& s, int P);
+
+// The sugar search's fast path. It changes nothing the search decides, only
+// where it is decided: the tests set it to force the path and compare the
+// job's files with those of the plain search, and read the counts of what ran.
+struct SugarSearchPaths {
+    // False: the interior search tests every solution of the residue before
+    // on the frame, the 3'-end search makes every ring test there and the
+    // 5'-end search tests every torsion pair there, as with one worker.
+    bool on_workers = true;
+    // A search on fewer solutions (or 5'-end torsion pairs) than this,
+    // besides the last, which the frame always takes, tests them on the frame.
+    int few_solutions = 64;
+    // True: each search folds what it leaves behind (frame positions and
+    // rows 1-12 after the interior, 1-40 after either end, the last ring
+    // score TOLSUG(6), the lists' lengths, SAVXYZ rows 1-4 and the
+    // candidates' use) into `counts.left`, which the tests compare between
+    // the paths.
+    bool fold_left = false;
+    struct Counts {
+        long interior_on_workers = 0;   // interior searches whose solutions the workers tested
+        long three_end_on_workers = 0;  // 3'-end searches whose ring tests the workers made
+        long five_end_on_workers = 0;   // 5'-end searches whose pairs the workers tested
+        long pairs_on_workers = 0;      // the torsion pairs tested there
+        long solutions_on_workers = 0;  // the solutions tested there
+        std::uint64_t left = 0;
+    } counts;
+};
+SugarSearchPaths& sugar_search_paths();
 
 // Inserts an entry (score, link) into cell (k, a) of the sugar list, NSOLS
 // already counting it: behind the cell's earlier entries, later cells moving up.
