@@ -582,6 +582,25 @@ bool BackboneSearch::five_end_test(int& flag) {
     return flag != 1;
 }
 
+// five_end_test on a worker frame that holds the build as the search's frame
+// holds it after the build's move (positions 1..39) and the 5'-terminal rows
+// at 22..29 as BB5END loads them: the rows' torsions set and the positions
+// placed as place_five_prime_rows sets and places them, and the same tests.
+bool BackboneSearch::probe_five_end(geometry::Frame& f, int& flag) const {
+    f.FRMTOR(22) = f.FRMTOR(5) + 120.0f;
+    f.FRMTOR(23) = f.FRMTOR(7) - 120.0f;
+    f.COORD(22, 23);
+    const float tau = frame_torsion(f, 6, 23, 22, 4);
+    f.FRMTOR(24) = tau + 120.0f;
+    f.FRMTOR(26) = tau - 120.0f;
+    f.COORD(22, 28);
+    const float* x = &f.xyz(1, 1);
+    (void)f.xyz(47, 3);
+    nucleotide::CLSHES(x, 3, bb_.FLCLSH, flag, bb_.CLD);
+    if (flmol_) nucleotide::CLMOLS(s_, x, 4, 21, flag, bb_.CLD);
+    return flag != 1;
+}
+
 // 6. The link: the repeat of the linked conformer, else the nearest conformer
 // with the fewest eclipsed torsions, else the best sugar score. Returns the
 // chosen sugar entry of the cell (k, a).
@@ -816,10 +835,12 @@ void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_sc
 // in position 7, TOLBB(6) the last closure score.
 void BackboneSearch::scan_judged(HitList& hits, std::uint64_t& last_screened) {
     links_with_builds_ = links_with_builds();
+    five_ends_with_builds_ = five_ends_ahead_ && probing_;
     const bool compact = !compacted_[a_];
-    judge(hits, links_with_builds_, compact);
+    judge(hits, links_with_builds_ || five_ends_with_builds_, compact);
     take_up(last_screened);
     links_with_builds_ = false;
+    five_ends_with_builds_ = false;
     if (compact) {
         window_key_[a_] = judged_window_;
         compacted_[a_] = 1;
@@ -829,15 +850,21 @@ void BackboneSearch::scan_judged(HitList& hits, std::uint64_t& last_screened) {
 // The judged builds of the step (step_) taken up in the search's order.
 void BackboneSearch::take_up(std::uint64_t& last_screened) {
     const bool links_judged = links_ahead_ && (links_with_builds_ || judge_links());
+    // The strand's first residue: the builds' 5'-end tests made with them.
+    const bool five_ends_judged = !linked_ && five_ends_with_builds_;
     last_real_ = 0;
     std::uint64_t last_built = 0;
     const std::size_t nb = step_.built_hit.size();
+    if (five_ends_judged && nb > 1)
+        paths_.counts.five_ends_judged += static_cast<long>(nb - 1);
+    else if (!linked_ && nb > 1)
+        ++paths_.counts.five_ends_in_loop;
     for (std::size_t b = 0; b < nb; ++b) {
         const std::uint64_t h = step_.built_hit[b];
         const int e = static_cast<int>(h >> 32);
         const int j = static_cast<int>(h & 0xffffffffu);
         current_key_ = h;
-        if (links_judged && b + 1 < nb)
+        if ((links_judged || five_ends_judged) && b + 1 < nb)
             judged_candidate(e, j, step_.built_score[b], b);
         else
             built_candidate(e, j, entry_row(e), step_.built_flag[b], step_.built_at[b], b,
@@ -898,11 +925,12 @@ bool BackboneSearch::built_candidate(int e, int j, const EntryRow& w, int build_
     return true;
 }
 
-// built_candidate for a build with its links judged on the workers that is
-// not the step's last: everything it would leave in the frame the next build
-// sets again (the closure's row 7 and positions 1..7, the build's rows and
-// positions, the nucleotide before on the entries' solutions), so only the
-// tables are written: the free slot's code, the entries' flags and the
+// built_candidate for a build with its links (or, on the strand's first
+// residue, its 5'-end test) judged on the workers that is not the step's last:
+// everything it would leave in the frame the next build sets again (the
+// closure's row 7 and positions 1..7, the build's rows and positions, the
+// nucleotide before on the entries' solutions, the 5'-terminal rows), so only
+// the tables are written: the free slot's code, the entries' flags and the
 // candidate. The closure score is the worker's, of the same test on the same
 // point.
 void BackboneSearch::judged_candidate(int e, int j, float bbscore, std::size_t b) {
@@ -911,9 +939,11 @@ void BackboneSearch::judged_candidate(int e, int j, float bbscore, std::size_t b
     so_.CURV2(slot) = a_;
     so_.CURBB(slot) = e;
     debt_.owed = false;
-    const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
-    for (int m = m1; m <= m2; ++m)
-        rl_.SGFLAG(m) = link_clash_[link_at_[b] + static_cast<std::size_t>(m - m1)];
+    if (linked_) {
+        const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
+        for (int m = m1; m <= m2; ++m)
+            rl_.SGFLAG(m) = link_clash_[link_at_[b] + static_cast<std::size_t>(m - m1)];
+    }
     if (link_found_[b] == 0) return;
     keep(k, e, choose_link(k, e, bbscore), bbscore);
 }

@@ -337,6 +337,7 @@ class BackboneSearch {
     bool probe_links(float* x, int k, int flag, std::uint8_t* clash) const;
     bool judged_link(int k, std::size_t b);
     bool five_end_test(int& flag);
+    bool probe_five_end(geometry::Frame& f, int& flag) const;
     int choose_link(int k, int e, float bbscore);
     void keep(int k, int e, int mstar, float bbscore);
     [[gnu::always_inline]] bool candidate(int e, int j, const EntryRow& w);
@@ -443,6 +444,11 @@ class BackboneSearch {
     bool links_ahead_ = false;
     // The step's link tests were made with its builds (judge with links).
     bool links_with_builds_ = false;
+    // The strand's first residue: the 5'-end tests of the builds made on the
+    // workers with them (their frames hold the 5'-terminal rows at 22..29),
+    // and those of the step being taken up.
+    bool five_ends_ahead_ = false;
+    bool five_ends_with_builds_ = false;
     float previous_c1_[3] = {0.0f, 0.0f, 0.0f};
     float own_c1_[3] = {0.0f, 0.0f, 0.0f};  // the C1' of r, position 4 of the builds
     std::vector<std::uint8_t> link_clash_, link_found_;

@@ -326,6 +326,18 @@ void BackboneSearch::prepare_probes() {
     }
     previous_kept_ = usable;
     codes_ = nucleotide::backbone_codes(s_);
+    // The strand's first residue: the workers' frames hold the 5'-terminal
+    // rows at 22..29 for the 5'-end tests of their builds (the search's frame
+    // keeps its rows and names).
+    five_ends_ahead_ = usable && !linked_ && paths_.five_ends_on_workers;
+    rt::Text4 names[2][8];
+    if (five_ends_ahead_) {
+        for (int i = 22; i <= 29; ++i) {
+            names[0][i - 22] = f_.FRMNAM(i);
+            names[1][i - 22] = f_.FRMSEG(i);
+        }
+        nucleotide::BB5END(s_);
+    }
     for (int i = 7; i <= 21 && usable; ++i) {
         refs_[i][0] = f_.FRMAT1(i);
         refs_[i][1] = f_.FRMAT2(i);
@@ -346,6 +358,11 @@ void BackboneSearch::prepare_probes() {
         probes_ready_ = true;
     }
     for (int i = 1; i <= kRows; ++i) f_.set_row(i, saved[i]);
+    if (five_ends_ahead_)
+        for (int i = 22; i <= 29; ++i) {
+            f_.FRMNAM(i) = names[0][i - 22];
+            f_.FRMSEG(i) = names[1][i - 22];
+        }
 }
 
 // The step's hits (in pair order) judged on the workers in chunks, into
@@ -436,7 +453,12 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
                 out.built_score.push_back(v.score);
                 const float* x = &p.frame.xyz(7, 1);
                 out.built_rows.insert(out.built_rows.end(), x, x + kBuiltFloats);
-                if (links) {
+                if (links && !linked_) {
+                    // The strand's first residue: the 5'-end test.
+                    out.link_at.push_back(static_cast<std::uint32_t>(out.link_clash.size()));
+                    int flag = v.flag;
+                    out.link_found.push_back(probe_five_end(p.frame, flag));
+                } else if (links) {
                     const int k = pairs_[at & 0xffffffffu];
                     const std::size_t from = out.link_clash.size();
                     out.link_at.push_back(static_cast<std::uint32_t>(from));
