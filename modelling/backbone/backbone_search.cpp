@@ -293,7 +293,7 @@ BackboneSearch::BackboneSearch(ModellingState& s, JobFiles& job, int P)
     step_kept_.assign(N7_ + 1, 0);
     base_cells_.build(s_);
     prepare_probes();
-    links_ahead_ = probes_ready_ && previous_kept_ && linked_ && !second_;
+    links_ahead_ = probes_ready_ && previous_kept_ && linked_ && (!second_ || second_links_);
 }
 
 // The workers' lists of the index visit and their rows of the pairs go with
@@ -859,16 +859,26 @@ void BackboneSearch::take_up(std::uint64_t& last_screened) {
         paths_.counts.five_ends_judged += static_cast<long>(nb - 1);
     else if (!linked_ && nb > 1)
         ++paths_.counts.five_ends_in_loop;
+    if (second_ && links_judged && nb > 1)
+        paths_.counts.second_links_judged += static_cast<long>(nb - 1);
+    else if (second_ && nb > 1)
+        ++paths_.counts.second_links_in_loop;
+    // The strand's second residue: the latest build before the last whose
+    // link tests left the 5'-terminal rows.
+    std::size_t five_rows = nb;
     for (std::size_t b = 0; b < nb; ++b) {
         const std::uint64_t h = step_.built_hit[b];
         const int e = static_cast<int>(h >> 32);
         const int j = static_cast<int>(h & 0xffffffffu);
         current_key_ = h;
-        if ((links_judged || five_ends_judged) && b + 1 < nb)
+        if ((links_judged || five_ends_judged) && b + 1 < nb) {
             judged_candidate(e, j, step_.built_score[b], b);
-        else
+            if (second_ && links_judged && link_five_[b].reached) five_rows = b;
+        } else {
+            if (five_rows < nb) five_rows_of(five_rows);
             built_candidate(e, j, entry_row(e), step_.built_flag[b], step_.built_at[b], b,
                             links_judged);
+        }
         last_real_ = h;
         last_built = h;
     }
@@ -919,7 +929,11 @@ bool BackboneSearch::built_candidate(int e, int j, const EntryRow& w, int build_
     nucleotide::COOMOV(s_, 4, 21, 1, 18, 1);
     debt_.owed = false;
     int flag = build_flag;
-    const bool linked = links_judged ? judged_link(k, b) : linked_ ? link_test(k, flag) : false;
+    // (A second residue's link tests run here in full: they leave the
+    // 5'-terminal rows as the search's own loop does.)
+    const bool linked = links_judged && !second_ ? judged_link(k, b)
+                        : linked_                ? link_test(k, flag)
+                                                 : false;
     if (linked_ ? !linked : !five_end_test(flag)) return true;
     keep(k, e, choose_link(k, e, bbscore), bbscore);
     return true;
@@ -966,6 +980,22 @@ bool BackboneSearch::judged_link(int k, std::size_t b) {
         }
     }
     return link_found_[b] != 0;
+}
+
+// What the link tests of build b of a strand's second residue, judged on the
+// workers, left in the frame beyond what the step's last build sets again:
+// the 5'-terminal rows at 22..29 as they placed the first residue's atoms,
+// and at 40..47 the copy of the unit's 32..39 (its rows 14..21) that moving
+// it out of their way and back leaves.
+void BackboneSearch::five_rows_of(std::size_t b) {
+    const FiveRows& five = link_five_[b];
+    nucleotide::BB5END(s_);
+    f_.FRMTOR(22) = five.t22;
+    f_.FRMTOR(23) = five.t23;
+    nucleotide::T24T26(s_, five.tau);
+    float* to = &f_.xyz(40, 1);
+    (void)f_.xyz(47, 3);
+    std::memcpy(to, step_.built_at[b] + (14 - 7) * 3, sizeof(float) * 8 * 3);
 }
 
 // What the closure of a closing hit leaves in the frame.

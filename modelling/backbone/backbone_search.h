@@ -63,6 +63,9 @@ struct BackboneSearchPaths {
     // False: the 5'-end tests of the strand's first residue run in the
     // search's own loop on every build, not with the builds on the workers.
     bool five_ends_on_workers = true;
+    // False: the link tests of the strand's second residue (which also meet
+    // the first residue's 5'-terminal atoms) run in the search's own loop.
+    bool second_links_on_workers = true;
     // A step whose pairs should give fewer hits than this (by the search's
     // visits so far) is visited on the calling thread, and a visit on the
     // workers of fewer hits gathered there; 0: every step of two pairs or
@@ -80,6 +83,8 @@ struct BackboneSearchPaths {
         long links_in_loop = 0;        // steps whose builds' links were tested in the loop
         long five_ends_judged = 0;     // builds whose 5'-end test ran on the workers
         long five_ends_in_loop = 0;    // steps whose builds' 5'-end tests ran in the loop
+        long second_links_judged = 0;  // builds of a second residue whose links ran on the workers
+        long second_links_in_loop = 0;  // steps of a second residue whose links ran in the loop
         long gathered_visits = 0;      // visits whose hits the workers gathered into the list
         long lists_to_pair_order = 0;  // kept lists of a pass in full put in pair order
         long lists_to_key_order = 0;   // kept lists of a judged pass taken in key order

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "modelling/backbone/backbone_search_parts.h"
+#include "modelling/points.h"
 #include "nucleotide/acceptance.h"
 #include "nucleotide/clashes.h"
 #include "nucleotide/grid_code.h"
@@ -330,8 +331,20 @@ void BackboneSearch::prepare_probes() {
     // rows at 22..29 for the 5'-end tests of their builds (the search's frame
     // keeps its rows and names).
     five_ends_ahead_ = usable && !linked_ && paths_.five_ends_on_workers;
+    // The strand's second residue alike, for its link tests, with the base
+    // anchors of the residue before as its link tests place them.
+    second_links_ = usable && second_ && paths_.second_links_on_workers &&
+                    nucleotide::base_is_anchored(s_, P_ - 2);
+    if (second_links_) {
+        float own[9];
+        std::memcpy(own, &f_.xyz(1, 1), sizeof own);
+        nucleotide::GTBSAT(s_, P_ - 2);
+        std::memcpy(previous_anchors_, &f_.xyz(1, 1), sizeof previous_anchors_);
+        std::memcpy(&f_.xyz(1, 1), own, sizeof own);
+    }
+    const bool five_rows = five_ends_ahead_ || second_links_;
     rt::Text4 names[2][8];
-    if (five_ends_ahead_) {
+    if (five_rows) {
         for (int i = 22; i <= 29; ++i) {
             names[0][i - 22] = f_.FRMNAM(i);
             names[1][i - 22] = f_.FRMSEG(i);
@@ -358,7 +371,7 @@ void BackboneSearch::prepare_probes() {
         probes_ready_ = true;
     }
     for (int i = 1; i <= kRows; ++i) f_.set_row(i, saved[i]);
-    if (five_ends_ahead_)
+    if (five_rows)
         for (int i = 22; i <= 29; ++i) {
             f_.FRMNAM(i) = names[0][i - 22];
             f_.FRMSEG(i) = names[1][i - 22];
@@ -464,8 +477,10 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
                     out.link_at.push_back(static_cast<std::uint32_t>(from));
                     out.link_clash.resize(from + static_cast<std::size_t>(std::max(
                                                      0, so_.SGMAP2(k, a_) - so_.SGMAP1(k, a_) + 1)));
-                    out.link_found.push_back(
-                        probe_links(&p.frame.xyz(1, 1), k, v.flag, out.link_clash.data() + from));
+                    out.link_five.emplace_back();
+                    out.link_found.push_back(probe_links(p.frame, k, v.flag,
+                                                         out.link_clash.data() + from,
+                                                         out.link_five.back()));
                 }
             }
         }
@@ -520,6 +535,7 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
         link_at_.assign(1, 0);
         link_clash_.clear();
         link_found_.clear();
+        link_five_.clear();
     }
     step_.built_hit.reserve(nb);
     step_.built_flag.reserve(nb);
@@ -542,6 +558,7 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
                                q.link_clash.begin() + to);
             link_at_.push_back(link_clash_.size());
             link_found_.push_back(q.link_found[at]);
+            if (linked_) link_five_.push_back(q.link_five[at]);
         }
     }
 }
@@ -758,6 +775,7 @@ bool BackboneSearch::judge_links() {
     }
     link_clash_.resize(link_at_[nb]);
     link_found_.assign(nb, 0);
+    link_five_.assign(nb, FiveRows{});
     const std::size_t per = 64;
     rt::WorkerPool::shared().run(static_cast<int>((nb + per - 1) / per), [&](int c, int worker) {
         geometry::Frame& f = (*probes_)[worker]->frame;
@@ -772,25 +790,36 @@ bool BackboneSearch::judge_links() {
             std::memcpy(unit + 6, cb_.x6[k - 1], sizeof(float) * 3);
             std::memcpy(unit + 9, step_.built_at[b],
                         sizeof(float) * kBuiltFloats);
-            link_found_[b] =
-                probe_links(x, k, step_.built_flag[b], link_clash_.data() + link_at_[b]);
+            link_found_[b] = probe_links(f, k, step_.built_flag[b],
+                                         link_clash_.data() + link_at_[b], link_five_[b]);
         }
     });
     return true;
 }
 
 // The link tests of one build whose unit stands at 22..39 of the worker
-// frame x (flag its build's flag): the nucleotide before, its C1' at 4 and
-// the kept positions 5..21 of each sugar entry's solution, against the unit.
-// Sets each entry's clash (1 clashes) and returns whether one passed; leaves
-// position 4 at the C1' the worker's builds hang on.
-bool BackboneSearch::probe_links(float* x, int k, int flag, std::uint8_t* clash) const {
-    constexpr int kKept = 17 * 3 + 17 + 2;
+// frame f (flag its build's flag): the nucleotide before, its C1' at 4 and
+// the kept positions 5..21 of each sugar entry's solution, against the unit;
+// on a strand's second residue, an entry that passes meets the first
+// residue's 5'-terminal atoms as well, placed on the frame's 5'-terminal rows
+// at 22..29 with the unit moved to 30..47 and back (what the last such entry
+// left in the rows into `five`). Sets each entry's clash (1 clashes) and
+// returns whether one passed; leaves positions 1..4 as the worker's builds
+// hang on them.
+bool BackboneSearch::probe_links(geometry::Frame& fr, int k, int flag, std::uint8_t* clash,
+                                 FiveRows& five) const {
+    constexpr int kFloats = 17 * 3, kKept = kFloats + 17 + 2;
     const float D = bb_.CLD;
     const int near = bb_.FLCLSH;
+    float* x = &fr.xyz(1, 1);
+    (void)fr.xyz(47, 3);
     float* before = x + 3 * 3;
+    float* unit = x + 3 * 21;
+    float own_anchors[9];
+    if (second_) std::memcpy(own_anchors, x, sizeof own_anchors);
     const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
     bool found = false;
+    five = FiveRows{};
     for (int m = m1; m <= m2; ++m) {
         const float* kept = previous_rows_.data() + static_cast<std::size_t>(rl_.SGLNK(m)) * kKept;
         std::memcpy(before, previous_c1_, sizeof(float) * 3);
@@ -798,6 +827,26 @@ bool BackboneSearch::probe_links(float* x, int k, int flag, std::uint8_t* clash)
         int f = flag;
         nucleotide::CLSHES(x, 2, near, f, D);
         if (flmol_) nucleotide::CLMOLS(s_, x, 22, 39, f, D);
+        if (f != 1 && second_) {
+            // The torsions of the solution's rows 5 and 7 are among its
+            // kept inputs (torsions 5..21 from kFloats on).
+            std::memmove(x + 3 * 29, unit, sizeof(float) * 18 * 3);
+            std::memcpy(x, previous_anchors_, sizeof previous_anchors_);
+            five.reached = true;
+            five.t22 = kept[kFloats + 0] + 120.0f;
+            five.t23 = kept[kFloats + 2] - 120.0f;
+            fr.FRMTOR(22) = five.t22;
+            fr.FRMTOR(23) = five.t23;
+            fr.COORD(22, 23);
+            five.tau = frame_torsion(fr, 6, 23, 22, 4);
+            fr.FRMTOR(24) = five.tau + 120.0f;
+            fr.FRMTOR(26) = five.tau - 120.0f;
+            fr.COORD(24, 29);
+            nucleotide::clash_pairs(x, 30, 47, 22, 28, 0, 0, 0, 0, f, D);
+            if (flmol_) nucleotide::CLMOLS(s_, x, 30, 47, f, D);
+            std::memmove(unit, x + 3 * 29, sizeof(float) * 18 * 3);
+            std::memcpy(x, own_anchors, sizeof own_anchors);
+        }
         clash[m - m1] = f == 1;
         if (f != 1) found = true;
     }

@@ -84,6 +84,9 @@ const std::vector<ForcedPath>& forced_paths() {
         {"5'-end tests of the strand's first residue in the search's loop",
          [](BackboneSearchPaths& p) { p.five_ends_on_workers = false; },
          [](const BackboneSearchPaths::Counts& c) { return c.five_ends_in_loop; }},
+        {"link tests of the strand's second residue in the search's loop",
+         [](BackboneSearchPaths& p) { p.second_links_on_workers = false; },
+         [](const BackboneSearchPaths::Counts& c) { return c.second_links_in_loop; }},
     };
     return paths;
 }
@@ -151,7 +154,7 @@ TEST(BackboneSearchPaths, FamilyLibraryJobWritesTheSameFilesOnEveryForcedPath) {
     ASSERT_FALSE(lib.text.empty());
     const std::string job = hexamer_job();
     ASSERT_FALSE(job.empty());
-    expect_forced_paths_agree(job, lib, {0, 1, 2, 4, 5, 6, 7, 8});
+    expect_forced_paths_agree(job, lib, {0, 1, 2, 4, 5, 6, 7, 8, 9});
 }
 
 // The tests of a strand's first residues made with the builds on the
@@ -169,6 +172,8 @@ TEST(BackboneSearchPaths, FamilyLibraryJobJudgesTheFirstResiduesTestsWithTheBuil
     const BackboneSearchPaths::Counts& c = modelling::backbone_search_paths().counts;
     EXPECT_GT(c.five_ends_judged, 0);
     EXPECT_EQ(c.five_ends_in_loop, 0);
+    EXPECT_GT(c.second_links_judged, 0);
+    EXPECT_EQ(c.second_links_in_loop, 0);
 }
 
 // A step judged in slices holds the hits of one slice at a time: a visit on
