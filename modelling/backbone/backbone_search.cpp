@@ -959,7 +959,23 @@ void BackboneSearch::judged_candidate(int e, int j, float bbscore, std::size_t b
             rl_.SGFLAG(m) = link_clash_[link_at_[b] + static_cast<std::size_t>(m - m1)];
     }
     if (link_found_[b] == 0) return;
-    keep(k, e, choose_link(k, e, bbscore), bbscore);
+    if (!linked_) {
+        keep(k, e, choose_link(k, e, bbscore), bbscore);
+        return;
+    }
+    // The link chosen on the workers; a repeat counted and listed as
+    // choose_link does.
+    const int choice = link_choice_[b];
+    const int mstar = choice / 2;
+    if (choice % 2 == 1) {
+        ++rl_.NREP;
+        rl_.REPLST(rl_.NREP) = s_.run.NBBSOL + 1;
+        const float sg = rl_.SGSCR(mstar);
+        job_.list("\"Repeat\",10X,\":\",6X,I4,I3,I8,6X,F7.2,I6,2F7.2,I6",
+                  {k, a_, e, bbscore + sg, rl_.SGLNK(mstar), bbscore, sg, mstar});
+    }
+    ++paths_.counts.links_chosen_ahead;
+    keep(k, e, mstar, bbscore);
 }
 
 // link_test for build b of the step, judged on the workers: the sugar

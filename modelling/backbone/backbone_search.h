@@ -85,6 +85,7 @@ struct BackboneSearchPaths {
         long five_ends_in_loop = 0;    // steps whose builds' 5'-end tests ran in the loop
         long second_links_judged = 0;  // builds of a second residue whose links ran on the workers
         long second_links_in_loop = 0;  // steps of a second residue whose links ran in the loop
+        long links_chosen_ahead = 0;   // candidates whose link the workers chose
         long gathered_visits = 0;      // visits whose hits the workers gathered into the list
         long lists_to_pair_order = 0;  // kept lists of a pass in full put in pair order
         long lists_to_key_order = 0;   // kept lists of a judged pass taken in key order

@@ -156,6 +156,10 @@ struct alignas(64) JudgedChunk {
     std::vector<std::uint32_t> link_at;
     std::vector<std::uint8_t> link_clash, link_found;
     std::vector<FiveRows> link_five;  // per build, on a strand's second residue
+    std::vector<int> link_choice;     // per build, its chosen link (see probe_choice)
+    // The builds' places by hit key (and the keys the worker sorted them by).
+    std::vector<std::uint32_t> built_order;
+    std::vector<std::uint64_t> keyed;
     std::uint64_t screened = 0, scored = 0, clashes = 0;
     float score = 0.0f;
     // A judging that compacts the step's lists: the chunk's scored hits (and
@@ -173,6 +177,8 @@ struct alignas(64) JudgedChunk {
         link_clash.clear();
         link_found.clear();
         link_five.clear();
+        link_choice.clear();
+        built_order.clear();
         screened = scored = clashes = 0;
         kept = 0;
         window = 0;
@@ -348,6 +354,7 @@ class BackboneSearch {
     bool probe_links(geometry::Frame& f, int k, int flag, std::uint8_t* clash,
                      FiveRows& five) const;
     void five_rows_of(std::size_t b);
+    int probe_choice(geometry::Frame& f, int k, int e, const std::uint8_t* clash) const;
     bool judged_link(int k, std::size_t b);
     bool five_end_test(int& flag);
     bool probe_five_end(geometry::Frame& f, int& flag) const;
@@ -434,10 +441,10 @@ class BackboneSearch {
     // The search's visits so far: pairs visited and the hits they gave.
     std::size_t visited_pairs_ = 0, visited_hits_ = 0;
     std::vector<std::size_t> chunk_start_;  // the judging's chunks in pair order
-    // The chunks' builds: where each chunk's start among them, and their
-    // places in key order.
-    std::vector<std::size_t> build_first_;
-    std::vector<std::uint64_t> build_order_;
+    // The merge of the chunks' builds: the next key of each chunk that has
+    // builds left, and each chunk's next build.
+    std::vector<std::pair<std::uint64_t, int>> merge_heads_;
+    std::vector<std::size_t> merge_next_;
     std::vector<MemoList> memo_;  // per angle step, by place in the step's pair order
     std::vector<char> compacted_;             // per angle step: only scored hits left
     std::vector<std::uint64_t> window_key_;   // per angle step: the last hit left out
@@ -466,6 +473,11 @@ class BackboneSearch {
     float own_c1_[3] = {0.0f, 0.0f, 0.0f};  // the C1' of r, position 4 of the builds
     std::vector<std::uint8_t> link_clash_, link_found_;
     std::vector<FiveRows> link_five_;
+    std::vector<int> link_choice_;
+    // Pairs met by judge_links (by stamp) and their sugar entries' count.
+    std::vector<unsigned> pair_met_;
+    std::vector<std::size_t> pair_entries_;
+    unsigned pair_stamp_ = 0;
     // The strand's second residue: its link tests on the workers, with the
     // base anchors of the residue before (positions 1..3 of its link tests).
     bool second_links_ = false;

@@ -478,21 +478,50 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
                     out.link_clash.resize(from + static_cast<std::size_t>(std::max(
                                                      0, so_.SGMAP2(k, a_) - so_.SGMAP1(k, a_) + 1)));
                     out.link_five.emplace_back();
-                    out.link_found.push_back(probe_links(p.frame, k, v.flag,
-                                                         out.link_clash.data() + from,
-                                                         out.link_five.back()));
+                    const bool found = probe_links(p.frame, k, v.flag,
+                                                   out.link_clash.data() + from,
+                                                   out.link_five.back());
+                    out.link_found.push_back(found);
+                    out.link_choice.push_back(
+                        found ? probe_choice(p.frame, k, static_cast<int>(at >> 32),
+                                             out.link_clash.data() + from)
+                              : 0);
                 }
             }
         }
         out.kept = kept - first;
+        // The chunk's builds (in pair order) by key, for the step's order.
+        const std::size_t nbc = out.built_hit.size();
+        out.built_order.resize(nbc);
+        bool short_keys = true;
+        for (const std::uint64_t h : out.built_hit)
+            if ((h >> 32) >= (std::uint64_t{1} << 21) || (h & 0xffffffffu) > 0x7ffu)
+                short_keys = false;
+        if (short_keys) {
+            // Entries below 2^21 and pairs below 2^11: the key in 32 bits,
+            // above the build's place.
+            std::vector<std::uint64_t>& keyed = out.keyed;
+            keyed.resize(nbc);
+            for (std::size_t b = 0; b < nbc; ++b) {
+                const std::uint64_t h = out.built_hit[b];
+                keyed[b] = ((h >> 32) << 43) | ((h & 0x7ffu) << 32) | b;
+            }
+            std::sort(keyed.begin(), keyed.end());
+            for (std::size_t b = 0; b < nbc; ++b)
+                out.built_order[b] = static_cast<std::uint32_t>(keyed[b] & 0xffffffffu);
+        } else {
+            for (std::size_t b = 0; b < nbc; ++b) out.built_order[b] = static_cast<std::uint32_t>(b);
+            std::sort(out.built_order.begin(), out.built_order.end(),
+                      [&](std::uint32_t x, std::uint32_t y) {
+                          return out.built_hit[x] < out.built_hit[y];
+                      });
+        }
     });
     if (compact) compact_lists(chunks);
     // The chunks together, builds by hit key (the chunks have them in pair
-    // order): each build by its key, and its place among the chunks' builds
-    // in chunk order (build_first_ where each chunk's start).
+    // order, and their places by key).
     step_.clear();
     std::size_t nb = 0;
-    build_first_.assign(static_cast<std::size_t>(chunks) + 1, 0);
     for (int c = 0; c < chunks; ++c) {
         const JudgedChunk& q = chunks_[c];
         step_.screened = std::max(step_.screened, q.screened);
@@ -502,55 +531,30 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
             step_.score = q.score;
         }
         nb += q.built_hit.size();
-        build_first_[c + 1] = nb;
-    }
-    // Keys of entries below 2^21 fit 32 bits with the pair's 11: each build
-    // sorts as that short key above its place; else as (key, place).
-    bool short_keys = nb < (std::size_t{1} << 32) && cnt_ <= 2048;
-    for (int c = 0; c < chunks && short_keys; ++c)
-        for (const std::uint64_t h : chunks_[c].built_hit)
-            if ((h >> 32) >= (std::uint64_t{1} << 21)) short_keys = false;
-    build_order_.resize(nb);
-    if (short_keys) {
-        for (int c = 0; c < chunks; ++c) {
-            const JudgedChunk& q = chunks_[c];
-            for (std::size_t b = 0; b < q.built_hit.size(); ++b) {
-                const std::uint64_t h = q.built_hit[b];
-                build_order_[build_first_[c] + b] =
-                    ((h >> 32) << 43) | ((h & 0x7ffu) << 32) | (build_first_[c] + b);
-            }
-        }
-        std::sort(build_order_.begin(), build_order_.end());
-        for (std::uint64_t& o : build_order_) o &= 0xffffffffu;
-    } else {
-        std::vector<std::pair<std::uint64_t, std::size_t>> keyed;
-        keyed.reserve(nb);
-        for (int c = 0; c < chunks; ++c)
-            for (std::size_t b = 0; b < chunks_[c].built_hit.size(); ++b)
-                keyed.push_back({chunks_[c].built_hit[b], build_first_[c] + b});
-        std::sort(keyed.begin(), keyed.end());
-        for (std::size_t i = 0; i < nb; ++i) build_order_[i] = keyed[i].second;
     }
     if (links) {
         link_at_.assign(1, 0);
         link_clash_.clear();
         link_found_.clear();
         link_five_.clear();
+        link_choice_.clear();
     }
-    step_.built_hit.reserve(nb);
-    step_.built_flag.reserve(nb);
-    step_.built_score.reserve(nb);
-    step_.built_at.reserve(nb);
-    for (const std::uint64_t place : build_order_) {
-        const int c = static_cast<int>(
-            std::upper_bound(build_first_.begin(), build_first_.end(), place) -
-            build_first_.begin() - 1);
+    step_.built_hit.resize(nb);
+    step_.built_flag.resize(nb);
+    step_.built_score.resize(nb);
+    step_.built_at.resize(nb);
+    if (links) {
+        link_at_.reserve(nb + 1);
+        link_found_.reserve(nb);
+    }
+    // Each chunk's builds by key (sorted by its worker) merged: the keys
+    // are the step's hits, each in one chunk.
+    const auto take = [&](std::size_t i, int c, std::size_t at) {
         const JudgedChunk& q = chunks_[c];
-        const std::size_t at = place - build_first_[c];
-        step_.built_hit.push_back(q.built_hit[at]);
-        step_.built_flag.push_back(q.built_flag[at]);
-        step_.built_score.push_back(q.built_score[at]);
-        step_.built_at.push_back(q.built_rows.data() + at * kBuiltFloats);
+        step_.built_hit[i] = q.built_hit[at];
+        step_.built_flag[i] = q.built_flag[at];
+        step_.built_score[i] = q.built_score[at];
+        step_.built_at[i] = q.built_rows.data() + at * kBuiltFloats;
         if (links) {
             const std::size_t from = q.link_at[at];
             const std::size_t to = at + 1 < q.link_at.size() ? q.link_at[at + 1] : q.link_clash.size();
@@ -558,7 +562,30 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
                                q.link_clash.begin() + to);
             link_at_.push_back(link_clash_.size());
             link_found_.push_back(q.link_found[at]);
-            if (linked_) link_five_.push_back(q.link_five[at]);
+            if (linked_) {
+                link_five_.push_back(q.link_five[at]);
+                link_choice_.push_back(q.link_choice[at]);
+            }
+        }
+    };
+    std::vector<std::pair<std::uint64_t, int>>& heads = merge_heads_;
+    heads.clear();
+    merge_next_.assign(static_cast<std::size_t>(chunks), 0);
+    for (int c = 0; c < chunks; ++c)
+        if (!chunks_[c].built_hit.empty())
+            heads.push_back({chunks_[c].built_hit[chunks_[c].built_order[0]], c});
+    std::make_heap(heads.begin(), heads.end(), std::greater<>());
+    for (std::size_t i = 0; i < nb; ++i) {
+        std::pop_heap(heads.begin(), heads.end(), std::greater<>());
+        const int c = heads.back().second;
+        const JudgedChunk& q = chunks_[c];
+        std::size_t& next = merge_next_[c];
+        take(i, c, q.built_order[next]);
+        if (++next < q.built_order.size()) {
+            heads.back().first = q.built_hit[q.built_order[next]];
+            std::push_heap(heads.begin(), heads.end(), std::greater<>());
+        } else {
+            heads.pop_back();
         }
     }
 }
@@ -747,15 +774,25 @@ bool BackboneSearch::judge_links() {
     const std::size_t nb = step_.built_hit.size();
     if (nb == 0) return false;
     link_at_.assign(nb + 1, 0);
+    // The builds of a step lie on few pairs: each pair's entries met once.
+    if (pair_met_.empty()) {
+        pair_met_.assign(kMaxPairs + 1, 0);
+        pair_entries_.assign(kMaxPairs + 1, 0);
+    }
+    const unsigned met = ++pair_stamp_;
     for (std::size_t b = 0; b < nb; ++b) {
         const int k = pairs_[step_.built_hit[b] & 0xffffffffu];
-        const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
-        for (int m = m1; m <= m2; ++m)
-            if (!previous_complete(rl_.SGLNK(m))) {
-                ++backbone_search_paths().counts.links_in_loop;
-                return false;
-            }
-        link_at_[b + 1] = link_at_[b] + static_cast<std::size_t>(m2 >= m1 ? m2 - m1 + 1 : 0);
+        if (pair_met_[k] != met) {
+            const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
+            for (int m = m1; m <= m2; ++m)
+                if (!previous_complete(rl_.SGLNK(m))) {
+                    ++backbone_search_paths().counts.links_in_loop;
+                    return false;
+                }
+            pair_met_[k] = met;
+            pair_entries_[k] = static_cast<std::size_t>(m2 >= m1 ? m2 - m1 + 1 : 0);
+        }
+        link_at_[b + 1] = link_at_[b] + pair_entries_[k];
     }
     // Kept positions for every solution met; the frame is set again by the
     // first build taken up after this.
@@ -764,8 +801,11 @@ bool BackboneSearch::judge_links() {
     nucleotide::GTBSAT(s_, P_ - 2);
     nucleotide::MKC1A4(s_, natseq_ + P_ - 2);
     for (int c = 0; c < 3; ++c) previous_c1_[c] = f_.xyz(4, c + 1);
+    const unsigned kept = ++pair_stamp_;
     for (std::size_t b = 0; b < nb; ++b) {
         const int k = pairs_[step_.built_hit[b] & 0xffffffffu];
+        if (pair_met_[k] == kept) continue;
+        pair_met_[k] = kept;
         for (int m = so_.SGMAP1(k, a_); m <= so_.SGMAP2(k, a_); ++m) {
             const int i = rl_.SGLNK(m);
             if (i < 1 || i > nucleotide::kMaxSolutions) return false;
@@ -776,6 +816,7 @@ bool BackboneSearch::judge_links() {
     link_clash_.resize(link_at_[nb]);
     link_found_.assign(nb, 0);
     link_five_.assign(nb, FiveRows{});
+    link_choice_.assign(nb, 0);
     const std::size_t per = 64;
     rt::WorkerPool::shared().run(static_cast<int>((nb + per - 1) / per), [&](int c, int worker) {
         geometry::Frame& f = (*probes_)[worker]->frame;
@@ -792,6 +833,10 @@ bool BackboneSearch::judge_links() {
                         sizeof(float) * kBuiltFloats);
             link_found_[b] = probe_links(f, k, step_.built_flag[b],
                                          link_clash_.data() + link_at_[b], link_five_[b]);
+            if (link_found_[b])
+                link_choice_[b] =
+                    probe_choice(f, k, static_cast<int>(step_.built_hit[b] >> 32),
+                                 link_clash_.data() + link_at_[b]);
         }
     });
     return true;
@@ -852,6 +897,45 @@ bool BackboneSearch::probe_links(geometry::Frame& fr, int k, int flag, std::uint
     }
     std::memcpy(before, own_c1_, sizeof(float) * 3);
     return found;
+}
+
+// choose_link for a build of entry e on pair k whose sugar entries clash as
+// `clash` says (1 clashes), on a worker frame f (its torsions 7..12 are left
+// as the decoded solutions set them; the worker's next build sets them
+// again): the chosen entry times 2, plus 1 when it is the repeat of the
+// linked conformer (choose_link then counts and lists it).
+int BackboneSearch::probe_choice(geometry::Frame& f, int k, int e, const std::uint8_t* clash) const {
+    const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
+    int mstar = m1;
+    float best = 10000.0f;
+    int bestn = -10;
+    const int q = P_ - 2;
+    for (int m = m1; m <= m2; ++m) {
+        if (clash[m - m1] == 1) continue;
+        const int i = rl_.SGLNK(m);
+        if (so_.SOLSUG(q, i) == k && so_.SOLLIB(q, i) == e && so_.SOLV2(q, i) == a_)
+            return 2 * m + 1;
+        int A, R, N8, N9, N10, N11, N12, d1, d2, d3, d4, d5, found2;
+        nucleotide::FNDNRP(s_, P_, i, m, k, a_, e, N5_, N6_, A, R, N8, N9, N10, N11, N12, d1, d2,
+                           d3, d4, d5, found2);
+        // CHKTRS on the worker's frame: solution i's torsions 7..12 and
+        // those on 0, 120 or 240 degrees.
+        nucleotide::grid_torsions(codes_, so_.SOLV2(q, i), so_.SOLLIB(q, i), f);
+        int nc = 0;
+        for (int n = 7; n <= 12; ++n) {
+            const float t = f.FRMTOR(n);
+            if (t > -0.1f && t < 0.1f) ++nc;
+            if (t > 119.9f && t < 120.1f) ++nc;
+            if (t > 239.9f && t < 240.1f) ++nc;
+        }
+        const int sc = 5 * found2 - nc;
+        if (sc > bestn || (sc == bestn && rl_.SGSCR(m) < best)) {
+            mstar = m;
+            bestn = sc;
+            best = rl_.SGSCR(m);
+        }
+    }
+    return 2 * mstar;
 }
 
 // Whether the step's link tests can be made with its builds on the workers:

@@ -157,10 +157,10 @@ TEST(BackboneSearchPaths, FamilyLibraryJobWritesTheSameFilesOnEveryForcedPath) {
     expect_forced_paths_agree(job, lib, {0, 1, 2, 4, 5, 6, 7, 8, 9});
 }
 
-// The tests of a strand's first residues made with the builds on the
-// workers: with the defaults the job meets them (the forced paths above
-// compare their files with the search's own loop).
-TEST(BackboneSearchPaths, FamilyLibraryJobJudgesTheFirstResiduesTestsWithTheBuilds) {
+// The tests of a strand's first residues and the links' choice made with the
+// builds on the workers: with the defaults the job meets them (the forced
+// paths above compare their files with the search's own loop).
+TEST(BackboneSearchPaths, FamilyLibraryJobJudgesTheLinkTestsWithTheBuilds) {
     const Library lib = family_library();
     ASSERT_FALSE(lib.text.empty());
     const std::string job = hexamer_job();
@@ -174,6 +174,7 @@ TEST(BackboneSearchPaths, FamilyLibraryJobJudgesTheFirstResiduesTestsWithTheBuil
     EXPECT_EQ(c.five_ends_in_loop, 0);
     EXPECT_GT(c.second_links_judged, 0);
     EXPECT_EQ(c.second_links_in_loop, 0);
+    EXPECT_GT(c.links_chosen_ahead, 0);
 }
 
 // A step judged in slices holds the hits of one slice at a time: a visit on
