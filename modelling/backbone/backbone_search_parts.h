@@ -157,9 +157,6 @@ struct alignas(64) JudgedChunk {
     std::vector<std::uint8_t> link_clash, link_found;
     std::vector<FiveRows> link_five;  // per build, on a strand's second residue
     std::vector<int> link_choice;     // per build, its chosen link (see probe_choice)
-    // The builds' places by hit key (and the keys the worker sorted them by).
-    std::vector<std::uint32_t> built_order;
-    std::vector<std::uint64_t> keyed;
     std::uint64_t screened = 0, scored = 0, clashes = 0;
     float score = 0.0f;
     // A judging that compacts the step's lists: the chunk's scored hits (and
@@ -178,7 +175,6 @@ struct alignas(64) JudgedChunk {
         link_found.clear();
         link_five.clear();
         link_choice.clear();
-        built_order.clear();
         screened = scored = clashes = 0;
         kept = 0;
         window = 0;
@@ -441,10 +437,11 @@ class BackboneSearch {
     // The search's visits so far: pairs visited and the hits they gave.
     std::size_t visited_pairs_ = 0, visited_hits_ = 0;
     std::vector<std::size_t> chunk_start_;  // the judging's chunks in pair order
-    // The merge of the chunks' builds: the next key of each chunk that has
-    // builds left, and each chunk's next build.
-    std::vector<std::pair<std::uint64_t, int>> merge_heads_;
-    std::vector<std::size_t> merge_next_;
+    // The chunks' builds: where each chunk's start among them, the chunk of
+    // each, and their places in key order.
+    std::vector<std::size_t> build_first_;
+    std::vector<int> build_chunk_;
+    std::vector<std::uint64_t> build_order_;
     std::vector<MemoList> memo_;  // per angle step, by place in the step's pair order
     std::vector<char> compacted_;             // per angle step: only scored hits left
     std::vector<std::uint64_t> window_key_;   // per angle step: the last hit left out

@@ -47,6 +47,40 @@ inline void keep_latest(std::vector<std::uint64_t>& put, std::uint64_t h, bool& 
     put_in_heap(put, h, dropped, kept);
 }
 
+// Sorts the short keys of a step's builds ascending (entry << 43 | pair << 32
+// | place, each key once): many by their digits of 11 bits above the place,
+// each pass stable; a pass whose digit the keys already come in order of (the
+// chunks give them in pair order) or share is left out.
+void sort_short_keys(std::vector<std::uint64_t>& keys) {
+    const std::size_t n = keys.size();
+    if (n < 4096) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    constexpr int kBits = 11;
+    constexpr std::uint64_t kMask = (1u << kBits) - 1;
+    std::vector<std::uint64_t> other(n);
+    std::vector<std::uint32_t> start(std::size_t{1} << kBits);
+    for (const int sh : {32, 43, 54}) {
+        const auto digit = [&](std::uint64_t h) {
+            return static_cast<std::uint32_t>((h >> sh) & kMask);
+        };
+        bool ordered = true;
+        for (std::size_t i = 1; i < n && ordered; ++i) ordered = digit(keys[i - 1]) <= digit(keys[i]);
+        if (ordered) continue;
+        std::fill(start.begin(), start.end(), 0u);
+        for (const std::uint64_t h : keys) ++start[digit(h)];
+        std::uint32_t at = 0;
+        for (auto& c : start) {
+            const std::uint32_t k = c;
+            c = at;
+            at += k;
+        }
+        for (const std::uint64_t h : keys) other[start[digit(h)]++] = h;
+        keys.swap(other);
+    }
+}
+
 }  // namespace
 
 // Sorts hit keys (entry << 32 | pair) ascending: for long lists by their
@@ -490,38 +524,15 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
             }
         }
         out.kept = kept - first;
-        // The chunk's builds (in pair order) by key, for the step's order.
-        const std::size_t nbc = out.built_hit.size();
-        out.built_order.resize(nbc);
-        bool short_keys = true;
-        for (const std::uint64_t h : out.built_hit)
-            if ((h >> 32) >= (std::uint64_t{1} << 21) || (h & 0xffffffffu) > 0x7ffu)
-                short_keys = false;
-        if (short_keys) {
-            // Entries below 2^21 and pairs below 2^11: the key in 32 bits,
-            // above the build's place.
-            std::vector<std::uint64_t>& keyed = out.keyed;
-            keyed.resize(nbc);
-            for (std::size_t b = 0; b < nbc; ++b) {
-                const std::uint64_t h = out.built_hit[b];
-                keyed[b] = ((h >> 32) << 43) | ((h & 0x7ffu) << 32) | b;
-            }
-            std::sort(keyed.begin(), keyed.end());
-            for (std::size_t b = 0; b < nbc; ++b)
-                out.built_order[b] = static_cast<std::uint32_t>(keyed[b] & 0xffffffffu);
-        } else {
-            for (std::size_t b = 0; b < nbc; ++b) out.built_order[b] = static_cast<std::uint32_t>(b);
-            std::sort(out.built_order.begin(), out.built_order.end(),
-                      [&](std::uint32_t x, std::uint32_t y) {
-                          return out.built_hit[x] < out.built_hit[y];
-                      });
-        }
     });
     if (compact) compact_lists(chunks);
     // The chunks together, builds by hit key (the chunks have them in pair
-    // order, and their places by key).
+    // order): each build by its key, and its place among the chunks' builds
+    // in chunk order (build_first_ where each chunk's start, build_chunk_
+    // the chunk of each place).
     step_.clear();
     std::size_t nb = 0;
+    build_first_.assign(static_cast<std::size_t>(chunks) + 1, 0);
     for (int c = 0; c < chunks; ++c) {
         const JudgedChunk& q = chunks_[c];
         step_.screened = std::max(step_.screened, q.screened);
@@ -531,6 +542,38 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
             step_.score = q.score;
         }
         nb += q.built_hit.size();
+        build_first_[c + 1] = nb;
+    }
+    build_chunk_.resize(nb);
+    for (int c = 0; c < chunks; ++c)
+        std::fill(build_chunk_.begin() + static_cast<std::ptrdiff_t>(build_first_[c]),
+                  build_chunk_.begin() + static_cast<std::ptrdiff_t>(build_first_[c + 1]), c);
+    // Keys of entries below 2^21 fit 32 bits with the pair's 11: each build
+    // sorts as that short key above its place; else as (key, place).
+    bool short_keys = nb < (std::size_t{1} << 32) && cnt_ <= 2048;
+    for (int c = 0; c < chunks && short_keys; ++c)
+        for (const std::uint64_t h : chunks_[c].built_hit)
+            if ((h >> 32) >= (std::uint64_t{1} << 21)) short_keys = false;
+    build_order_.resize(nb);
+    if (short_keys) {
+        for (int c = 0; c < chunks; ++c) {
+            const JudgedChunk& q = chunks_[c];
+            for (std::size_t b = 0; b < q.built_hit.size(); ++b) {
+                const std::uint64_t h = q.built_hit[b];
+                build_order_[build_first_[c] + b] =
+                    ((h >> 32) << 43) | ((h & 0x7ffu) << 32) | (build_first_[c] + b);
+            }
+        }
+        sort_short_keys(build_order_);
+        for (std::uint64_t& o : build_order_) o &= 0xffffffffu;
+    } else {
+        std::vector<std::pair<std::uint64_t, std::size_t>> keyed;
+        keyed.reserve(nb);
+        for (int c = 0; c < chunks; ++c)
+            for (std::size_t b = 0; b < chunks_[c].built_hit.size(); ++b)
+                keyed.push_back({chunks_[c].built_hit[b], build_first_[c] + b});
+        std::sort(keyed.begin(), keyed.end());
+        for (std::size_t i = 0; i < nb; ++i) build_order_[i] = keyed[i].second;
     }
     if (links) {
         link_at_.assign(1, 0);
@@ -543,14 +586,11 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
     step_.built_flag.resize(nb);
     step_.built_score.resize(nb);
     step_.built_at.resize(nb);
-    if (links) {
-        link_at_.reserve(nb + 1);
-        link_found_.reserve(nb);
-    }
-    // Each chunk's builds by key (sorted by its worker) merged: the keys
-    // are the step's hits, each in one chunk.
-    const auto take = [&](std::size_t i, int c, std::size_t at) {
+    for (std::size_t i = 0; i < nb; ++i) {
+        const std::size_t place = build_order_[i];
+        const int c = build_chunk_[place];
         const JudgedChunk& q = chunks_[c];
+        const std::size_t at = place - build_first_[c];
         step_.built_hit[i] = q.built_hit[at];
         step_.built_flag[i] = q.built_flag[at];
         step_.built_score[i] = q.built_score[at];
@@ -566,26 +606,6 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
                 link_five_.push_back(q.link_five[at]);
                 link_choice_.push_back(q.link_choice[at]);
             }
-        }
-    };
-    std::vector<std::pair<std::uint64_t, int>>& heads = merge_heads_;
-    heads.clear();
-    merge_next_.assign(static_cast<std::size_t>(chunks), 0);
-    for (int c = 0; c < chunks; ++c)
-        if (!chunks_[c].built_hit.empty())
-            heads.push_back({chunks_[c].built_hit[chunks_[c].built_order[0]], c});
-    std::make_heap(heads.begin(), heads.end(), std::greater<>());
-    for (std::size_t i = 0; i < nb; ++i) {
-        std::pop_heap(heads.begin(), heads.end(), std::greater<>());
-        const int c = heads.back().second;
-        const JudgedChunk& q = chunks_[c];
-        std::size_t& next = merge_next_[c];
-        take(i, c, q.built_order[next]);
-        if (++next < q.built_order.size()) {
-            heads.back().first = q.built_hit[q.built_order[next]];
-            std::push_heap(heads.begin(), heads.end(), std::greater<>());
-        } else {
-            heads.pop_back();
         }
     }
 }
