@@ -75,6 +75,9 @@ struct BackboneSearchPaths {
     // though they could be judged ahead: a search whose passes change
     // between the two takes the hit lists kept by one in the other's order.
     std::uint32_t full_passes = 0;
+    // A judged step of this many builds or more puts them in key order by
+    // their digits (a radix sort), fewer by comparisons; 0: every step.
+    std::size_t radix_builds = 4096;
     struct Counts {
         long sliced_steps = 0;         // steps judged in slices
         long dropped_lists = 0;        // steps whose lists did not fit
@@ -86,6 +89,7 @@ struct BackboneSearchPaths {
         long second_links_judged = 0;  // builds of a second residue whose links ran on the workers
         long second_links_in_loop = 0;  // steps of a second residue whose links ran in the loop
         long links_chosen_ahead = 0;   // candidates whose link the workers chose
+        long radix_sorted_steps = 0;   // judged steps whose builds the radix sort ordered
         long gathered_visits = 0;      // visits whose hits the workers gathered into the list
         long lists_to_pair_order = 0;  // kept lists of a pass in full put in pair order
         long lists_to_key_order = 0;   // kept lists of a judged pass taken in key order

@@ -48,14 +48,15 @@ inline void keep_latest(std::vector<std::uint64_t>& put, std::uint64_t h, bool& 
 }
 
 // Sorts the short keys of a step's builds ascending (entry << 43 | pair << 32
-// | place, each key once): many by their digits of 11 bits above the place,
-// each pass stable; a pass whose digit the keys already come in order of (the
-// chunks give them in pair order) or share is left out.
-void sort_short_keys(std::vector<std::uint64_t>& keys) {
+// | place, each key once): `radix` or more by their digits of 11 bits above
+// the place, each pass stable; a pass whose digit the keys already come in
+// order of (the chunks give them in pair order) or share is left out.
+// Returns whether it took the digits.
+bool sort_short_keys(std::vector<std::uint64_t>& keys, std::size_t radix) {
     const std::size_t n = keys.size();
-    if (n < 4096) {
+    if (n < radix || n < 2) {
         std::sort(keys.begin(), keys.end());
-        return;
+        return false;
     }
     constexpr int kBits = 11;
     constexpr std::uint64_t kMask = (1u << kBits) - 1;
@@ -79,6 +80,7 @@ void sort_short_keys(std::vector<std::uint64_t>& keys) {
         for (const std::uint64_t h : keys) other[start[digit(h)]++] = h;
         keys.swap(other);
     }
+    return true;
 }
 
 }  // namespace
@@ -564,7 +566,7 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
                     ((h >> 32) << 43) | ((h & 0x7ffu) << 32) | (build_first_[c] + b);
             }
         }
-        sort_short_keys(build_order_);
+        if (sort_short_keys(build_order_, paths_.radix_builds)) ++paths_.counts.radix_sorted_steps;
         for (std::uint64_t& o : build_order_) o &= 0xffffffffu;
     } else {
         std::vector<std::pair<std::uint64_t, std::size_t>> keyed;

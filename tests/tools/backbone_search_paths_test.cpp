@@ -87,6 +87,9 @@ const std::vector<ForcedPath>& forced_paths() {
         {"link tests of the strand's second residue in the search's loop",
          [](BackboneSearchPaths& p) { p.second_links_on_workers = false; },
          [](const BackboneSearchPaths::Counts& c) { return c.second_links_in_loop; }},
+        {"every judged step's builds put in key order by the radix sort",
+         [](BackboneSearchPaths& p) { p.radix_builds = 0; },
+         [](const BackboneSearchPaths::Counts& c) { return c.radix_sorted_steps; }},
     };
     return paths;
 }
@@ -154,7 +157,7 @@ TEST(BackboneSearchPaths, FamilyLibraryJobWritesTheSameFilesOnEveryForcedPath) {
     ASSERT_FALSE(lib.text.empty());
     const std::string job = hexamer_job();
     ASSERT_FALSE(job.empty());
-    expect_forced_paths_agree(job, lib, {0, 1, 2, 4, 5, 6, 7, 8, 9});
+    expect_forced_paths_agree(job, lib, {0, 1, 2, 4, 5, 6, 7, 8, 9, 10});
 }
 
 // The tests of a strand's first residues and the links' choice made with the
