@@ -293,7 +293,7 @@ BackboneSearch::BackboneSearch(ModellingState& s, JobFiles& job, int P)
     step_kept_.assign(N7_ + 1, 0);
     base_cells_.build(s_);
     prepare_probes();
-    links_ahead_ = probes_ready_ && previous_kept_ && linked_ && !second_;
+    links_ahead_ = probes_ready_ && previous_kept_ && linked_ && (!second_ || second_links_);
 }
 
 // The workers' lists of the index visit and their rows of the pairs go with
@@ -582,6 +582,25 @@ bool BackboneSearch::five_end_test(int& flag) {
     return flag != 1;
 }
 
+// five_end_test on a worker frame that holds the build as the search's frame
+// holds it after the build's move (positions 1..39) and the 5'-terminal rows
+// at 22..29 as BB5END loads them: the rows' torsions set and the positions
+// placed as place_five_prime_rows sets and places them, and the same tests.
+bool BackboneSearch::probe_five_end(geometry::Frame& f, int& flag) const {
+    f.FRMTOR(22) = f.FRMTOR(5) + 120.0f;
+    f.FRMTOR(23) = f.FRMTOR(7) - 120.0f;
+    f.COORD(22, 23);
+    const float tau = frame_torsion(f, 6, 23, 22, 4);
+    f.FRMTOR(24) = tau + 120.0f;
+    f.FRMTOR(26) = tau - 120.0f;
+    f.COORD(22, 28);
+    const float* x = &f.xyz(1, 1);
+    (void)f.xyz(47, 3);
+    nucleotide::CLSHES(x, 3, bb_.FLCLSH, flag, bb_.CLD);
+    if (flmol_) nucleotide::CLMOLS(s_, x, 4, 21, flag, bb_.CLD);
+    return flag != 1;
+}
+
 // 6. The link: the repeat of the linked conformer, else the nearest conformer
 // with the fewest eclipsed torsions, else the best sugar score. Returns the
 // chosen sugar entry of the cell (k, a).
@@ -816,10 +835,12 @@ void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_sc
 // in position 7, TOLBB(6) the last closure score.
 void BackboneSearch::scan_judged(HitList& hits, std::uint64_t& last_screened) {
     links_with_builds_ = links_with_builds();
+    five_ends_with_builds_ = five_ends_ahead_ && probing_;
     const bool compact = !compacted_[a_];
-    judge(hits, links_with_builds_, compact);
+    judge(hits, links_with_builds_ || five_ends_with_builds_, compact);
     take_up(last_screened);
     links_with_builds_ = false;
+    five_ends_with_builds_ = false;
     if (compact) {
         window_key_[a_] = judged_window_;
         compacted_[a_] = 1;
@@ -829,19 +850,35 @@ void BackboneSearch::scan_judged(HitList& hits, std::uint64_t& last_screened) {
 // The judged builds of the step (step_) taken up in the search's order.
 void BackboneSearch::take_up(std::uint64_t& last_screened) {
     const bool links_judged = links_ahead_ && (links_with_builds_ || judge_links());
+    // The strand's first residue: the builds' 5'-end tests made with them.
+    const bool five_ends_judged = !linked_ && five_ends_with_builds_;
     last_real_ = 0;
     std::uint64_t last_built = 0;
     const std::size_t nb = step_.built_hit.size();
+    if (five_ends_judged && nb > 1)
+        paths_.counts.five_ends_judged += static_cast<long>(nb - 1);
+    else if (!linked_ && nb > 1)
+        ++paths_.counts.five_ends_in_loop;
+    if (second_ && links_judged && nb > 1)
+        paths_.counts.second_links_judged += static_cast<long>(nb - 1);
+    else if (second_ && nb > 1)
+        ++paths_.counts.second_links_in_loop;
+    // The strand's second residue: the latest build before the last whose
+    // link tests left the 5'-terminal rows.
+    std::size_t five_rows = nb;
     for (std::size_t b = 0; b < nb; ++b) {
         const std::uint64_t h = step_.built_hit[b];
         const int e = static_cast<int>(h >> 32);
         const int j = static_cast<int>(h & 0xffffffffu);
         current_key_ = h;
-        if (links_judged && b + 1 < nb)
+        if ((links_judged || five_ends_judged) && b + 1 < nb) {
             judged_candidate(e, j, step_.built_score[b], b);
-        else
+            if (second_ && links_judged && link_five_[b].reached) five_rows = b;
+        } else {
+            if (five_rows < nb) five_rows_of(five_rows);
             built_candidate(e, j, entry_row(e), step_.built_flag[b], step_.built_at[b], b,
                             links_judged);
+        }
         last_real_ = h;
         last_built = h;
     }
@@ -892,17 +929,22 @@ bool BackboneSearch::built_candidate(int e, int j, const EntryRow& w, int build_
     nucleotide::COOMOV(s_, 4, 21, 1, 18, 1);
     debt_.owed = false;
     int flag = build_flag;
-    const bool linked = links_judged ? judged_link(k, b) : linked_ ? link_test(k, flag) : false;
+    // (A second residue's link tests run here in full: they leave the
+    // 5'-terminal rows as the search's own loop does.)
+    const bool linked = links_judged && !second_ ? judged_link(k, b)
+                        : linked_                ? link_test(k, flag)
+                                                 : false;
     if (linked_ ? !linked : !five_end_test(flag)) return true;
     keep(k, e, choose_link(k, e, bbscore), bbscore);
     return true;
 }
 
-// built_candidate for a build with its links judged on the workers that is
-// not the step's last: everything it would leave in the frame the next build
-// sets again (the closure's row 7 and positions 1..7, the build's rows and
-// positions, the nucleotide before on the entries' solutions), so only the
-// tables are written: the free slot's code, the entries' flags and the
+// built_candidate for a build with its links (or, on the strand's first
+// residue, its 5'-end test) judged on the workers that is not the step's last:
+// everything it would leave in the frame the next build sets again (the
+// closure's row 7 and positions 1..7, the build's rows and positions, the
+// nucleotide before on the entries' solutions, the 5'-terminal rows), so only
+// the tables are written: the free slot's code, the entries' flags and the
 // candidate. The closure score is the worker's, of the same test on the same
 // point.
 void BackboneSearch::judged_candidate(int e, int j, float bbscore, std::size_t b) {
@@ -911,11 +953,29 @@ void BackboneSearch::judged_candidate(int e, int j, float bbscore, std::size_t b
     so_.CURV2(slot) = a_;
     so_.CURBB(slot) = e;
     debt_.owed = false;
-    const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
-    for (int m = m1; m <= m2; ++m)
-        rl_.SGFLAG(m) = link_clash_[link_at_[b] + static_cast<std::size_t>(m - m1)];
+    if (linked_) {
+        const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
+        for (int m = m1; m <= m2; ++m)
+            rl_.SGFLAG(m) = link_clash_[link_at_[b] + static_cast<std::size_t>(m - m1)];
+    }
     if (link_found_[b] == 0) return;
-    keep(k, e, choose_link(k, e, bbscore), bbscore);
+    if (!linked_) {
+        keep(k, e, choose_link(k, e, bbscore), bbscore);
+        return;
+    }
+    // The link chosen on the workers; a repeat counted and listed as
+    // choose_link does.
+    const int choice = link_choice_[b];
+    const int mstar = choice / 2;
+    if (choice % 2 == 1) {
+        ++rl_.NREP;
+        rl_.REPLST(rl_.NREP) = s_.run.NBBSOL + 1;
+        const float sg = rl_.SGSCR(mstar);
+        job_.list("\"Repeat\",10X,\":\",6X,I4,I3,I8,6X,F7.2,I6,2F7.2,I6",
+                  {k, a_, e, bbscore + sg, rl_.SGLNK(mstar), bbscore, sg, mstar});
+    }
+    ++paths_.counts.links_chosen_ahead;
+    keep(k, e, mstar, bbscore);
 }
 
 // link_test for build b of the step, judged on the workers: the sugar
@@ -936,6 +996,22 @@ bool BackboneSearch::judged_link(int k, std::size_t b) {
         }
     }
     return link_found_[b] != 0;
+}
+
+// What the link tests of build b of a strand's second residue, judged on the
+// workers, left in the frame beyond what the step's last build sets again:
+// the 5'-terminal rows at 22..29 as they placed the first residue's atoms,
+// and at 40..47 the copy of the unit's 32..39 (its rows 14..21) that moving
+// it out of their way and back leaves.
+void BackboneSearch::five_rows_of(std::size_t b) {
+    const FiveRows& five = link_five_[b];
+    nucleotide::BB5END(s_);
+    f_.FRMTOR(22) = five.t22;
+    f_.FRMTOR(23) = five.t23;
+    nucleotide::T24T26(s_, five.tau);
+    float* to = &f_.xyz(40, 1);
+    (void)f_.xyz(47, 3);
+    std::memcpy(to, step_.built_at[b] + (14 - 7) * 3, sizeof(float) * 8 * 3);
 }
 
 // What the closure of a closing hit leaves in the frame.

@@ -60,6 +60,12 @@ struct BackboneSearchPaths {
     // False: the link tests of the judged builds run in the search's own loop,
     // as when a linked solution's sugar pair is off the grid.
     bool links_on_workers = true;
+    // False: the 5'-end tests of the strand's first residue run in the
+    // search's own loop on every build, not with the builds on the workers.
+    bool five_ends_on_workers = true;
+    // False: the link tests of the strand's second residue (which also meet
+    // the first residue's 5'-terminal atoms) run in the search's own loop.
+    bool second_links_on_workers = true;
     // A step whose pairs should give fewer hits than this (by the search's
     // visits so far) is visited on the calling thread, and a visit on the
     // workers of fewer hits gathered there; 0: every step of two pairs or
@@ -69,12 +75,21 @@ struct BackboneSearchPaths {
     // though they could be judged ahead: a search whose passes change
     // between the two takes the hit lists kept by one in the other's order.
     std::uint32_t full_passes = 0;
+    // A judged step of this many builds or more puts them in key order by
+    // their digits (a radix sort), fewer by comparisons; 0: every step.
+    std::size_t radix_builds = 4096;
     struct Counts {
         long sliced_steps = 0;         // steps judged in slices
         long dropped_lists = 0;        // steps whose lists did not fit
         long full_aside_visits = 0;    // put-aside entries visited in full
         long whole_library_pairs = 0;  // pairs that scanned the whole library
         long links_in_loop = 0;        // steps whose builds' links were tested in the loop
+        long five_ends_judged = 0;     // builds whose 5'-end test ran on the workers
+        long five_ends_in_loop = 0;    // steps whose builds' 5'-end tests ran in the loop
+        long second_links_judged = 0;  // builds of a second residue whose links ran on the workers
+        long second_links_in_loop = 0;  // steps of a second residue whose links ran in the loop
+        long links_chosen_ahead = 0;   // candidates whose link the workers chose
+        long radix_sorted_steps = 0;   // judged steps whose builds the radix sort ordered
         long gathered_visits = 0;      // visits whose hits the workers gathered into the list
         long lists_to_pair_order = 0;  // kept lists of a pass in full put in pair order
         long lists_to_key_order = 0;   // kept lists of a judged pass taken in key order

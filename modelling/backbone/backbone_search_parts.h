@@ -126,6 +126,15 @@ struct Verdict {
     float score = 0.0f;
 };
 
+// What the link tests of one build of a strand's second residue left in the
+// frame's 5'-terminal rows: whether one of its sugar entries got as far as
+// the first residue's 5'-terminal atoms, and for the last that did the
+// torsions of rows 22 and 23 and the torsion the rows 24 and 26 hang on.
+struct FiveRows {
+    bool reached = false;
+    float t22 = 0.0f, t23 = 0.0f, tau = 0.0f;
+};
+
 // Positions 7..21 of a build, x, y, z each.
 constexpr int kBuiltFloats = 15 * 3;
 
@@ -146,6 +155,8 @@ struct alignas(64) JudgedChunk {
     // entries' clashes start in link_clash, and whether one entry passed.
     std::vector<std::uint32_t> link_at;
     std::vector<std::uint8_t> link_clash, link_found;
+    std::vector<FiveRows> link_five;  // per build, on a strand's second residue
+    std::vector<int> link_choice;     // per build, its chosen link (see probe_choice)
     std::uint64_t screened = 0, scored = 0, clashes = 0;
     float score = 0.0f;
     // A judging that compacts the step's lists: the chunk's scored hits (and
@@ -162,6 +173,8 @@ struct alignas(64) JudgedChunk {
         link_at.clear();
         link_clash.clear();
         link_found.clear();
+        link_five.clear();
+        link_choice.clear();
         screened = scored = clashes = 0;
         kept = 0;
         window = 0;
@@ -334,9 +347,13 @@ class BackboneSearch {
     bool previous_complete(int i) const;
     bool judge_links();
     bool links_with_builds();
-    bool probe_links(float* x, int k, int flag, std::uint8_t* clash) const;
+    bool probe_links(geometry::Frame& f, int k, int flag, std::uint8_t* clash,
+                     FiveRows& five) const;
+    void five_rows_of(std::size_t b);
+    int probe_choice(geometry::Frame& f, int k, int e, const std::uint8_t* clash) const;
     bool judged_link(int k, std::size_t b);
     bool five_end_test(int& flag);
+    bool probe_five_end(geometry::Frame& f, int& flag) const;
     int choose_link(int k, int e, float bbscore);
     void keep(int k, int e, int mstar, float bbscore);
     [[gnu::always_inline]] bool candidate(int e, int j, const EntryRow& w);
@@ -420,9 +437,10 @@ class BackboneSearch {
     // The search's visits so far: pairs visited and the hits they gave.
     std::size_t visited_pairs_ = 0, visited_hits_ = 0;
     std::vector<std::size_t> chunk_start_;  // the judging's chunks in pair order
-    // The chunks' builds: where each chunk's start among them, and their
-    // places in key order.
+    // The chunks' builds: where each chunk's start among them, the chunk of
+    // each, and their places in key order.
     std::vector<std::size_t> build_first_;
+    std::vector<int> build_chunk_;
     std::vector<std::uint64_t> build_order_;
     std::vector<MemoList> memo_;  // per angle step, by place in the step's pair order
     std::vector<char> compacted_;             // per angle step: only scored hits left
@@ -443,9 +461,24 @@ class BackboneSearch {
     bool links_ahead_ = false;
     // The step's link tests were made with its builds (judge with links).
     bool links_with_builds_ = false;
+    // The strand's first residue: the 5'-end tests of the builds made on the
+    // workers with them (their frames hold the 5'-terminal rows at 22..29),
+    // and those of the step being taken up.
+    bool five_ends_ahead_ = false;
+    bool five_ends_with_builds_ = false;
     float previous_c1_[3] = {0.0f, 0.0f, 0.0f};
     float own_c1_[3] = {0.0f, 0.0f, 0.0f};  // the C1' of r, position 4 of the builds
     std::vector<std::uint8_t> link_clash_, link_found_;
+    std::vector<FiveRows> link_five_;
+    std::vector<int> link_choice_;
+    // Pairs met by judge_links (by stamp) and their sugar entries' count.
+    std::vector<unsigned> pair_met_;
+    std::vector<std::size_t> pair_entries_;
+    unsigned pair_stamp_ = 0;
+    // The strand's second residue: its link tests on the workers, with the
+    // base anchors of the residue before (positions 1..3 of its link tests).
+    bool second_links_ = false;
+    float previous_anchors_[9] = {};
     std::vector<std::size_t> link_at_;
     std::vector<float> previous_rows_;
     std::vector<char> kept_previous_;

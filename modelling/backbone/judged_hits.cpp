@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "modelling/backbone/backbone_search_parts.h"
+#include "modelling/points.h"
 #include "nucleotide/acceptance.h"
 #include "nucleotide/clashes.h"
 #include "nucleotide/grid_code.h"
@@ -44,6 +45,42 @@ inline void keep_latest(std::vector<std::uint64_t>& put, std::uint64_t h, bool& 
         return;
     }
     put_in_heap(put, h, dropped, kept);
+}
+
+// Sorts the short keys of a step's builds ascending (entry << 43 | pair << 32
+// | place, each key once): `radix` or more by their digits of 11 bits above
+// the place, each pass stable; a pass whose digit the keys already come in
+// order of (the chunks give them in pair order) or share is left out.
+// Returns whether it took the digits.
+bool sort_short_keys(std::vector<std::uint64_t>& keys, std::size_t radix) {
+    const std::size_t n = keys.size();
+    if (n < radix || n < 2) {
+        std::sort(keys.begin(), keys.end());
+        return false;
+    }
+    constexpr int kBits = 11;
+    constexpr std::uint64_t kMask = (1u << kBits) - 1;
+    std::vector<std::uint64_t> other(n);
+    std::vector<std::uint32_t> start(std::size_t{1} << kBits);
+    for (const int sh : {32, 43, 54}) {
+        const auto digit = [&](std::uint64_t h) {
+            return static_cast<std::uint32_t>((h >> sh) & kMask);
+        };
+        bool ordered = true;
+        for (std::size_t i = 1; i < n && ordered; ++i) ordered = digit(keys[i - 1]) <= digit(keys[i]);
+        if (ordered) continue;
+        std::fill(start.begin(), start.end(), 0u);
+        for (const std::uint64_t h : keys) ++start[digit(h)];
+        std::uint32_t at = 0;
+        for (auto& c : start) {
+            const std::uint32_t k = c;
+            c = at;
+            at += k;
+        }
+        for (const std::uint64_t h : keys) other[start[digit(h)]++] = h;
+        keys.swap(other);
+    }
+    return true;
 }
 
 }  // namespace
@@ -326,6 +363,30 @@ void BackboneSearch::prepare_probes() {
     }
     previous_kept_ = usable;
     codes_ = nucleotide::backbone_codes(s_);
+    // The strand's first residue: the workers' frames hold the 5'-terminal
+    // rows at 22..29 for the 5'-end tests of their builds (the search's frame
+    // keeps its rows and names).
+    five_ends_ahead_ = usable && !linked_ && paths_.five_ends_on_workers;
+    // The strand's second residue alike, for its link tests, with the base
+    // anchors of the residue before as its link tests place them.
+    second_links_ = usable && second_ && paths_.second_links_on_workers &&
+                    nucleotide::base_is_anchored(s_, P_ - 2);
+    if (second_links_) {
+        float own[9];
+        std::memcpy(own, &f_.xyz(1, 1), sizeof own);
+        nucleotide::GTBSAT(s_, P_ - 2);
+        std::memcpy(previous_anchors_, &f_.xyz(1, 1), sizeof previous_anchors_);
+        std::memcpy(&f_.xyz(1, 1), own, sizeof own);
+    }
+    const bool five_rows = five_ends_ahead_ || second_links_;
+    rt::Text4 names[2][8];
+    if (five_rows) {
+        for (int i = 22; i <= 29; ++i) {
+            names[0][i - 22] = f_.FRMNAM(i);
+            names[1][i - 22] = f_.FRMSEG(i);
+        }
+        nucleotide::BB5END(s_);
+    }
     for (int i = 7; i <= 21 && usable; ++i) {
         refs_[i][0] = f_.FRMAT1(i);
         refs_[i][1] = f_.FRMAT2(i);
@@ -346,6 +407,11 @@ void BackboneSearch::prepare_probes() {
         probes_ready_ = true;
     }
     for (int i = 1; i <= kRows; ++i) f_.set_row(i, saved[i]);
+    if (five_rows)
+        for (int i = 22; i <= 29; ++i) {
+            f_.FRMNAM(i) = names[0][i - 22];
+            f_.FRMSEG(i) = names[1][i - 22];
+        }
 }
 
 // The step's hits (in pair order) judged on the workers in chunks, into
@@ -436,14 +502,26 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
                 out.built_score.push_back(v.score);
                 const float* x = &p.frame.xyz(7, 1);
                 out.built_rows.insert(out.built_rows.end(), x, x + kBuiltFloats);
-                if (links) {
+                if (links && !linked_) {
+                    // The strand's first residue: the 5'-end test.
+                    out.link_at.push_back(static_cast<std::uint32_t>(out.link_clash.size()));
+                    int flag = v.flag;
+                    out.link_found.push_back(probe_five_end(p.frame, flag));
+                } else if (links) {
                     const int k = pairs_[at & 0xffffffffu];
                     const std::size_t from = out.link_clash.size();
                     out.link_at.push_back(static_cast<std::uint32_t>(from));
                     out.link_clash.resize(from + static_cast<std::size_t>(std::max(
                                                      0, so_.SGMAP2(k, a_) - so_.SGMAP1(k, a_) + 1)));
-                    out.link_found.push_back(
-                        probe_links(&p.frame.xyz(1, 1), k, v.flag, out.link_clash.data() + from));
+                    out.link_five.emplace_back();
+                    const bool found = probe_links(p.frame, k, v.flag,
+                                                   out.link_clash.data() + from,
+                                                   out.link_five.back());
+                    out.link_found.push_back(found);
+                    out.link_choice.push_back(
+                        found ? probe_choice(p.frame, k, static_cast<int>(at >> 32),
+                                             out.link_clash.data() + from)
+                              : 0);
                 }
             }
         }
@@ -452,7 +530,8 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
     if (compact) compact_lists(chunks);
     // The chunks together, builds by hit key (the chunks have them in pair
     // order): each build by its key, and its place among the chunks' builds
-    // in chunk order (build_first_ where each chunk's start).
+    // in chunk order (build_first_ where each chunk's start, build_chunk_
+    // the chunk of each place).
     step_.clear();
     std::size_t nb = 0;
     build_first_.assign(static_cast<std::size_t>(chunks) + 1, 0);
@@ -467,6 +546,10 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
         nb += q.built_hit.size();
         build_first_[c + 1] = nb;
     }
+    build_chunk_.resize(nb);
+    for (int c = 0; c < chunks; ++c)
+        std::fill(build_chunk_.begin() + static_cast<std::ptrdiff_t>(build_first_[c]),
+                  build_chunk_.begin() + static_cast<std::ptrdiff_t>(build_first_[c + 1]), c);
     // Keys of entries below 2^21 fit 32 bits with the pair's 11: each build
     // sorts as that short key above its place; else as (key, place).
     bool short_keys = nb < (std::size_t{1} << 32) && cnt_ <= 2048;
@@ -483,7 +566,7 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
                     ((h >> 32) << 43) | ((h & 0x7ffu) << 32) | (build_first_[c] + b);
             }
         }
-        std::sort(build_order_.begin(), build_order_.end());
+        if (sort_short_keys(build_order_, paths_.radix_builds)) ++paths_.counts.radix_sorted_steps;
         for (std::uint64_t& o : build_order_) o &= 0xffffffffu;
     } else {
         std::vector<std::pair<std::uint64_t, std::size_t>> keyed;
@@ -498,21 +581,22 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
         link_at_.assign(1, 0);
         link_clash_.clear();
         link_found_.clear();
+        link_five_.clear();
+        link_choice_.clear();
     }
-    step_.built_hit.reserve(nb);
-    step_.built_flag.reserve(nb);
-    step_.built_score.reserve(nb);
-    step_.built_at.reserve(nb);
-    for (const std::uint64_t place : build_order_) {
-        const int c = static_cast<int>(
-            std::upper_bound(build_first_.begin(), build_first_.end(), place) -
-            build_first_.begin() - 1);
+    step_.built_hit.resize(nb);
+    step_.built_flag.resize(nb);
+    step_.built_score.resize(nb);
+    step_.built_at.resize(nb);
+    for (std::size_t i = 0; i < nb; ++i) {
+        const std::size_t place = build_order_[i];
+        const int c = build_chunk_[place];
         const JudgedChunk& q = chunks_[c];
         const std::size_t at = place - build_first_[c];
-        step_.built_hit.push_back(q.built_hit[at]);
-        step_.built_flag.push_back(q.built_flag[at]);
-        step_.built_score.push_back(q.built_score[at]);
-        step_.built_at.push_back(q.built_rows.data() + at * kBuiltFloats);
+        step_.built_hit[i] = q.built_hit[at];
+        step_.built_flag[i] = q.built_flag[at];
+        step_.built_score[i] = q.built_score[at];
+        step_.built_at[i] = q.built_rows.data() + at * kBuiltFloats;
         if (links) {
             const std::size_t from = q.link_at[at];
             const std::size_t to = at + 1 < q.link_at.size() ? q.link_at[at + 1] : q.link_clash.size();
@@ -520,6 +604,10 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
                                q.link_clash.begin() + to);
             link_at_.push_back(link_clash_.size());
             link_found_.push_back(q.link_found[at]);
+            if (linked_) {
+                link_five_.push_back(q.link_five[at]);
+                link_choice_.push_back(q.link_choice[at]);
+            }
         }
     }
 }
@@ -708,15 +796,25 @@ bool BackboneSearch::judge_links() {
     const std::size_t nb = step_.built_hit.size();
     if (nb == 0) return false;
     link_at_.assign(nb + 1, 0);
+    // The builds of a step lie on few pairs: each pair's entries met once.
+    if (pair_met_.empty()) {
+        pair_met_.assign(kMaxPairs + 1, 0);
+        pair_entries_.assign(kMaxPairs + 1, 0);
+    }
+    const unsigned met = ++pair_stamp_;
     for (std::size_t b = 0; b < nb; ++b) {
         const int k = pairs_[step_.built_hit[b] & 0xffffffffu];
-        const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
-        for (int m = m1; m <= m2; ++m)
-            if (!previous_complete(rl_.SGLNK(m))) {
-                ++backbone_search_paths().counts.links_in_loop;
-                return false;
-            }
-        link_at_[b + 1] = link_at_[b] + static_cast<std::size_t>(m2 >= m1 ? m2 - m1 + 1 : 0);
+        if (pair_met_[k] != met) {
+            const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
+            for (int m = m1; m <= m2; ++m)
+                if (!previous_complete(rl_.SGLNK(m))) {
+                    ++backbone_search_paths().counts.links_in_loop;
+                    return false;
+                }
+            pair_met_[k] = met;
+            pair_entries_[k] = static_cast<std::size_t>(m2 >= m1 ? m2 - m1 + 1 : 0);
+        }
+        link_at_[b + 1] = link_at_[b] + pair_entries_[k];
     }
     // Kept positions for every solution met; the frame is set again by the
     // first build taken up after this.
@@ -725,8 +823,11 @@ bool BackboneSearch::judge_links() {
     nucleotide::GTBSAT(s_, P_ - 2);
     nucleotide::MKC1A4(s_, natseq_ + P_ - 2);
     for (int c = 0; c < 3; ++c) previous_c1_[c] = f_.xyz(4, c + 1);
+    const unsigned kept = ++pair_stamp_;
     for (std::size_t b = 0; b < nb; ++b) {
         const int k = pairs_[step_.built_hit[b] & 0xffffffffu];
+        if (pair_met_[k] == kept) continue;
+        pair_met_[k] = kept;
         for (int m = so_.SGMAP1(k, a_); m <= so_.SGMAP2(k, a_); ++m) {
             const int i = rl_.SGLNK(m);
             if (i < 1 || i > nucleotide::kMaxSolutions) return false;
@@ -736,6 +837,8 @@ bool BackboneSearch::judge_links() {
     }
     link_clash_.resize(link_at_[nb]);
     link_found_.assign(nb, 0);
+    link_five_.assign(nb, FiveRows{});
+    link_choice_.assign(nb, 0);
     const std::size_t per = 64;
     rt::WorkerPool::shared().run(static_cast<int>((nb + per - 1) / per), [&](int c, int worker) {
         geometry::Frame& f = (*probes_)[worker]->frame;
@@ -750,25 +853,40 @@ bool BackboneSearch::judge_links() {
             std::memcpy(unit + 6, cb_.x6[k - 1], sizeof(float) * 3);
             std::memcpy(unit + 9, step_.built_at[b],
                         sizeof(float) * kBuiltFloats);
-            link_found_[b] =
-                probe_links(x, k, step_.built_flag[b], link_clash_.data() + link_at_[b]);
+            link_found_[b] = probe_links(f, k, step_.built_flag[b],
+                                         link_clash_.data() + link_at_[b], link_five_[b]);
+            if (link_found_[b])
+                link_choice_[b] =
+                    probe_choice(f, k, static_cast<int>(step_.built_hit[b] >> 32),
+                                 link_clash_.data() + link_at_[b]);
         }
     });
     return true;
 }
 
 // The link tests of one build whose unit stands at 22..39 of the worker
-// frame x (flag its build's flag): the nucleotide before, its C1' at 4 and
-// the kept positions 5..21 of each sugar entry's solution, against the unit.
-// Sets each entry's clash (1 clashes) and returns whether one passed; leaves
-// position 4 at the C1' the worker's builds hang on.
-bool BackboneSearch::probe_links(float* x, int k, int flag, std::uint8_t* clash) const {
-    constexpr int kKept = 17 * 3 + 17 + 2;
+// frame f (flag its build's flag): the nucleotide before, its C1' at 4 and
+// the kept positions 5..21 of each sugar entry's solution, against the unit;
+// on a strand's second residue, an entry that passes meets the first
+// residue's 5'-terminal atoms as well, placed on the frame's 5'-terminal rows
+// at 22..29 with the unit moved to 30..47 and back (what the last such entry
+// left in the rows into `five`). Sets each entry's clash (1 clashes) and
+// returns whether one passed; leaves positions 1..4 as the worker's builds
+// hang on them.
+bool BackboneSearch::probe_links(geometry::Frame& fr, int k, int flag, std::uint8_t* clash,
+                                 FiveRows& five) const {
+    constexpr int kFloats = 17 * 3, kKept = kFloats + 17 + 2;
     const float D = bb_.CLD;
     const int near = bb_.FLCLSH;
+    float* x = &fr.xyz(1, 1);
+    (void)fr.xyz(47, 3);
     float* before = x + 3 * 3;
+    float* unit = x + 3 * 21;
+    float own_anchors[9];
+    if (second_) std::memcpy(own_anchors, x, sizeof own_anchors);
     const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
     bool found = false;
+    five = FiveRows{};
     for (int m = m1; m <= m2; ++m) {
         const float* kept = previous_rows_.data() + static_cast<std::size_t>(rl_.SGLNK(m)) * kKept;
         std::memcpy(before, previous_c1_, sizeof(float) * 3);
@@ -776,11 +894,70 @@ bool BackboneSearch::probe_links(float* x, int k, int flag, std::uint8_t* clash)
         int f = flag;
         nucleotide::CLSHES(x, 2, near, f, D);
         if (flmol_) nucleotide::CLMOLS(s_, x, 22, 39, f, D);
+        if (f != 1 && second_) {
+            // The torsions of the solution's rows 5 and 7 are among its
+            // kept inputs (torsions 5..21 from kFloats on).
+            std::memmove(x + 3 * 29, unit, sizeof(float) * 18 * 3);
+            std::memcpy(x, previous_anchors_, sizeof previous_anchors_);
+            five.reached = true;
+            five.t22 = kept[kFloats + 0] + 120.0f;
+            five.t23 = kept[kFloats + 2] - 120.0f;
+            fr.FRMTOR(22) = five.t22;
+            fr.FRMTOR(23) = five.t23;
+            fr.COORD(22, 23);
+            five.tau = frame_torsion(fr, 6, 23, 22, 4);
+            fr.FRMTOR(24) = five.tau + 120.0f;
+            fr.FRMTOR(26) = five.tau - 120.0f;
+            fr.COORD(24, 29);
+            nucleotide::clash_pairs(x, 30, 47, 22, 28, 0, 0, 0, 0, f, D);
+            if (flmol_) nucleotide::CLMOLS(s_, x, 30, 47, f, D);
+            std::memmove(unit, x + 3 * 29, sizeof(float) * 18 * 3);
+            std::memcpy(x, own_anchors, sizeof own_anchors);
+        }
         clash[m - m1] = f == 1;
         if (f != 1) found = true;
     }
     std::memcpy(before, own_c1_, sizeof(float) * 3);
     return found;
+}
+
+// choose_link for a build of entry e on pair k whose sugar entries clash as
+// `clash` says (1 clashes), on a worker frame f (its torsions 7..12 are left
+// as the decoded solutions set them; the worker's next build sets them
+// again): the chosen entry times 2, plus 1 when it is the repeat of the
+// linked conformer (choose_link then counts and lists it).
+int BackboneSearch::probe_choice(geometry::Frame& f, int k, int e, const std::uint8_t* clash) const {
+    const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
+    int mstar = m1;
+    float best = 10000.0f;
+    int bestn = -10;
+    const int q = P_ - 2;
+    for (int m = m1; m <= m2; ++m) {
+        if (clash[m - m1] == 1) continue;
+        const int i = rl_.SGLNK(m);
+        if (so_.SOLSUG(q, i) == k && so_.SOLLIB(q, i) == e && so_.SOLV2(q, i) == a_)
+            return 2 * m + 1;
+        int A, R, N8, N9, N10, N11, N12, d1, d2, d3, d4, d5, found2;
+        nucleotide::FNDNRP(s_, P_, i, m, k, a_, e, N5_, N6_, A, R, N8, N9, N10, N11, N12, d1, d2,
+                           d3, d4, d5, found2);
+        // CHKTRS on the worker's frame: solution i's torsions 7..12 and
+        // those on 0, 120 or 240 degrees.
+        nucleotide::grid_torsions(codes_, so_.SOLV2(q, i), so_.SOLLIB(q, i), f);
+        int nc = 0;
+        for (int n = 7; n <= 12; ++n) {
+            const float t = f.FRMTOR(n);
+            if (t > -0.1f && t < 0.1f) ++nc;
+            if (t > 119.9f && t < 120.1f) ++nc;
+            if (t > 239.9f && t < 240.1f) ++nc;
+        }
+        const int sc = 5 * found2 - nc;
+        if (sc > bestn || (sc == bestn && rl_.SGSCR(m) < best)) {
+            mstar = m;
+            bestn = sc;
+            best = rl_.SGSCR(m);
+        }
+    }
+    return 2 * mstar;
 }
 
 // Whether the step's link tests can be made with its builds on the workers:

@@ -81,6 +81,15 @@ const std::vector<ForcedPath>& forced_paths() {
         {"passes in full after a judged pass, its lists taken in key order",
          [](BackboneSearchPaths& p) { p.full_passes = ~std::uint32_t{1}; },
          [](const BackboneSearchPaths::Counts& c) { return c.lists_to_key_order; }},
+        {"5'-end tests of the strand's first residue in the search's loop",
+         [](BackboneSearchPaths& p) { p.five_ends_on_workers = false; },
+         [](const BackboneSearchPaths::Counts& c) { return c.five_ends_in_loop; }},
+        {"link tests of the strand's second residue in the search's loop",
+         [](BackboneSearchPaths& p) { p.second_links_on_workers = false; },
+         [](const BackboneSearchPaths::Counts& c) { return c.second_links_in_loop; }},
+        {"every judged step's builds put in key order by the radix sort",
+         [](BackboneSearchPaths& p) { p.radix_builds = 0; },
+         [](const BackboneSearchPaths::Counts& c) { return c.radix_sorted_steps; }},
     };
     return paths;
 }
@@ -148,7 +157,27 @@ TEST(BackboneSearchPaths, FamilyLibraryJobWritesTheSameFilesOnEveryForcedPath) {
     ASSERT_FALSE(lib.text.empty());
     const std::string job = hexamer_job();
     ASSERT_FALSE(job.empty());
-    expect_forced_paths_agree(job, lib, {0, 1, 2, 4, 5, 6, 7});
+    expect_forced_paths_agree(job, lib, {0, 1, 2, 4, 5, 6, 7, 8, 9, 10});
+}
+
+// The tests of a strand's first residues and the links' choice made with the
+// builds on the workers: with the defaults the job meets them (the forced
+// paths above compare their files with the search's own loop).
+TEST(BackboneSearchPaths, FamilyLibraryJobJudgesTheLinkTestsWithTheBuilds) {
+    const Library lib = family_library();
+    ASSERT_FALSE(lib.text.empty());
+    const std::string job = hexamer_job();
+    ASSERT_FALSE(job.empty());
+    DefaultPaths defaults;
+    int status = 0;
+    run_job(job, lib, status);
+    ASSERT_EQ(status, 0);
+    const BackboneSearchPaths::Counts& c = modelling::backbone_search_paths().counts;
+    EXPECT_GT(c.five_ends_judged, 0);
+    EXPECT_EQ(c.five_ends_in_loop, 0);
+    EXPECT_GT(c.second_links_judged, 0);
+    EXPECT_EQ(c.second_links_in_loop, 0);
+    EXPECT_GT(c.links_chosen_ahead, 0);
 }
 
 // A step judged in slices holds the hits of one slice at a time: a visit on
