@@ -6,10 +6,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -30,28 +29,34 @@ class WorkerPool {
 
     // Calls task(chunk, worker) once for every chunk in [0, chunks), worker in
     // [0, size()); returns when all have run. An exception of a task is thrown
-    // here after every chunk has ended (the first one, by chunk order).
+    // here after every chunk has ended (the first one, by chunk order). One
+    // caller at a time; a task does not run the pool again.
     void run(int chunks, const std::function<void(int chunk, int worker)>& task);
 
   private:
     void work(int worker);
-    void take_chunks(std::unique_lock<std::mutex>& lock, int worker);
+    void take_chunks(int worker);
+    void wake(int count);
 
     std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    const std::function<void(int, int)>* task_ = nullptr;
-    int chunks_ = 0, next_ = 0, busy_ = 0;
-    unsigned long generation_ = 0;
-    std::atomic<unsigned long> posted_{0};  // generation_, read without the mutex
-    bool stop_ = false;
-    // Workers watching for the next run (at most kWatchers), those
-    // asleep, the length of the watch and the end of the last run.
-    static constexpr int kWatchers = 1;
-    static constexpr int kWatchMicroseconds = 50;
+    // The run's number (high half) and its next chunk (low half) in one word:
+    // a worker takes a chunk only of the run it read, however late it comes.
+    // The chunk counts of the last two runs, by the run number's parity: a
+    // worker that read a run's word reads that run's count, or a later one's
+    // when the word has moved on already.
+    alignas(64) std::atomic<std::uint64_t> claim_{0};
+    std::atomic<const std::function<void(int, int)>*> task_{nullptr};
+    std::atomic<int> chunks_[2] = {0, 0};
+    // The run's number, which sleeping workers wait on, and stop.
+    alignas(64) std::atomic<std::uint32_t> posted_{0};
+    std::atomic<bool> stop_{false};
+    std::atomic<int> sleeping_{0};
     std::atomic<int> watching_{0};
-    int sleeping_ = 0;
-    std::atomic<int> watch_us_{kWatchMicroseconds};
+    std::atomic<int> watch_us_{0};
+    // Chunks of the run ended, which the caller waits on, and whether it sleeps.
+    alignas(64) std::atomic<std::uint32_t> done_{0};
+    std::atomic<bool> caller_asleep_{false};
+    std::uint32_t runs_ = 0;
     std::chrono::steady_clock::time_point last_end_{};
     std::vector<std::exception_ptr> errors_;
 };

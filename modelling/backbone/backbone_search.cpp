@@ -296,14 +296,15 @@ BackboneSearch::BackboneSearch(ModellingState& s, JobFiles& job, int P)
     links_ahead_ = probes_ready_ && previous_kept_ && linked_ && (!second_ || second_links_);
 }
 
-// The workers' lists of the index visit and their rows of the pairs go with
-// the search (the rows' pages back to zero: pairs of no search).
+// The workers' lists of the index visit go with the search. Their rows of
+// the pairs stay for the next search, which writes a pair's rows anew when it
+// first meets the pair: given back, their pages would be made again by every
+// search, and giving them back stops every thread of the process.
 BackboneSearch::~BackboneSearch() {
     if (probes_) {
         for (auto& p : *probes_) {
             std::vector<std::uint64_t>().swap(p->hits);
             std::vector<std::uint64_t>().swap(p->aside);
-            p->pairs_block.clear();
         }
     }
     // The search's lists, freed with it, back to the system, so that the

@@ -246,7 +246,18 @@ struct alignas(64) Probe {
     geometry::Frame frame;
     // Zero pages until a pair is met: all zero is a pair of no search.
     rt::LazyZeroBlock pairs_block;
-    PairRows& pair(int k) { return static_cast<PairRows*>(pairs_block.data())[k]; }
+    // A pair's rows are written whole when the search first meets the pair,
+    // before anything reads them: a page first read is the shared zero page,
+    // and its copy on the first write then stops every thread of the process.
+    PairRows& pair(int k) {
+        PairRows& r = static_cast<PairRows*>(pairs_block.data())[k];
+        if (met[static_cast<std::size_t>(k)] != search) {
+            r = PairRows{search, {}};
+            met[static_cast<std::size_t>(k)] = search;
+        }
+        return r;
+    }
+    std::vector<unsigned> met = std::vector<unsigned>(kMaxPairs + 1, 0);  // by pair: its last search
     unsigned search = 0;
     std::vector<std::uint64_t> hits, aside;
     bool dropped = false;

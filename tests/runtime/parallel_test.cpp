@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <stdexcept>
 #include <vector>
 
@@ -48,6 +50,27 @@ TEST(WorkerPool, ThrowsTheFirstFailedChunksExceptionAfterAllChunksEnd) {
     std::atomic<int> again{0};
     pool.run(10, [&](int, int) { ++again; });
     EXPECT_EQ(again.load(), 10);
+}
+
+// Runs that follow one another at once or after a pause, with more and with
+// fewer chunks than the last (workers late for a run, asleep or watching):
+// every chunk of every run once, none of another run's.
+TEST(WorkerPool, ManyRunsOfChangingSizeEachRunEveryChunkOnce) {
+    WorkerPool pool(6);
+    std::vector<std::atomic<int>> runs(64);
+    for (int r = 0; r < 10000; ++r) {
+        const int chunks = 1 + (r * 37 + r / 7) % 40;
+        for (auto& x : runs) x = 0;
+        std::atomic<int> total{0};
+        pool.run(chunks, [&](int c, int) {
+            ++runs[static_cast<std::size_t>(c)];
+            ++total;
+            if (c % 9 == r % 9) std::this_thread::yield();
+        });
+        ASSERT_EQ(total.load(), chunks) << r;
+        for (int c = 0; c < 64; ++c) ASSERT_EQ(runs[c].load(), c < chunks ? 1 : 0) << r << " " << c;
+        if (r % 1000 == 999) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 }  // namespace
