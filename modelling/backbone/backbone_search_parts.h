@@ -99,6 +99,10 @@ using HitList = std::vector<std::uint64_t, Unfilled<std::uint64_t>>;
 template <class List>
 void sort_hits(List& hits);
 
+// Sorts the hit keys [first, last) of one pair ascending (by entry): long
+// runs by the entry's digits of 11 bits, each pass stable.
+void sort_pair_hits(std::uint64_t* first, std::uint64_t* last);
+
 // A candidate whose build stopped short: its key in the step's order and its
 // code, for completing the build when no later build replaced it.
 // A candidate judged by a worker is owed with its closure as well (`closed`
