@@ -343,6 +343,14 @@ void BackboneSearch::visit_pair(int j, bool want_hits, HitList& hits,
             } else {
                 keep_latest(put, h, dropped, aside_kept_);
             }
+        },
+        [&]() -> int {
+            // Entries below these keys would change nothing: every key
+            // from an entry below the lowest kept is left out (and dropped
+            // is set already), none below `above` is put.
+            if (all) return static_cast<int>(above >> 32);
+            if (dropped && put.size() >= aside_kept_) return static_cast<int>(put.front() >> 32);
+            return 0;
         });
 }
 
