@@ -458,7 +458,8 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
             const std::uint64_t at = hits[o];
             HitMemo& m = memo[o];
             if (fresh) m = HitMemo{};
-            const Verdict v = judge_hit(p, at, m);
+            Verdict v;
+            judge_hit(p, at, m, v);
             if (compact) {
                 // The chunk's scored hits to its front (kept <= o).
                 if (m.kind == HitMemo::kScored) {
@@ -618,41 +619,41 @@ void BackboneSearch::compact_lists(int chunks) {
 }
 
 // The closure test and the build of one hit as the search would run them.
-Verdict BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m) const {
+// The verdict is set in the caller's record (v, as made): returned, its
+// parts set one by one would be read back as one before their stores land.
+void BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Verdict& v) const {
     const int e = static_cast<int>(h >> 32);
     const int j = static_cast<int>(h & 0xffffffffu);
-    Verdict v;
     if (m.kind == HitMemo::kNone) {
         float x7[3];
         m.kind = HitMemo::kUnscreened;
-        if (!screened_point(j, entry_row(e), x7)) return v;
+        if (!screened_point(j, entry_row(e), x7)) return;
         m.kind = HitMemo::kWindow;
         if (!nucleotide::closure_score(x7, xc1_, glyc_, bb_.TOLBB(3), bb_.TOLBB(4), m.score))
-            return v;
+            return;
         m.kind = HitMemo::kScored;
     }
-    if (m.kind == HitMemo::kUnscreened) return v;
+    if (m.kind == HitMemo::kUnscreened) return;
     v.kind = Verdict::kWindow;
-    if (m.kind == HitMemo::kWindow) return v;
+    if (m.kind == HitMemo::kWindow) return;
     v.score = m.score;
     v.kind = Verdict::kScored;
     const float limit = bb_.TOLBB(5);
-    if (!(m.score <= limit)) return v;
+    if (!(m.score <= limit)) return;
     const float D = bb_.CLD;
     v.kind = Verdict::kClashes;
-    if (m.clashes && m.built != 0 && m.built == d_number_) return v;
+    if (m.clashes && m.built != 0 && m.built == d_number_) return;
     if (m.clashes && m.witness_limit != kNoWitness && m.built != 0 &&
         clash_distances_[m.built - 1] > 1.499f && D > 1.499f &&
         m.witness_above() < witness_limit_at(m.witness_limit, D))
-        return v;
+        return;
     const int flag = probe_build(p, pairs_[j], e);
     m.built = d_number_;
     m.clashes = flag == 1;
     m.keep_witness(p.witness, flag == 1 ? p.witness_limit : kNoWitness);
-    if (flag == 1) return v;
+    if (flag == 1) return;
     v.kind = Verdict::kBuilds;
     v.flag = flag;
-    return v;
 }
 
 // build_checked on a worker frame: the same rows, tests and flag.
