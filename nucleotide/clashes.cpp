@@ -1,7 +1,10 @@
 #include "nucleotide/clashes.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace nucleotide {
@@ -395,8 +398,86 @@ void CLBBIN(ModellingState& s, int& flag, float D) {
     run_lists(s, kInternal, flag, D);
 }
 
+namespace {
+
+// The partners j of each list of kInternal as bits j - 22.
+constexpr std::array<std::uint32_t, std::size(kInternal)> kInternalPartners = [] {
+    std::array<std::uint32_t, std::size(kInternal)> bits{};
+    for (std::size_t n = 0; n < std::size(kInternal); ++n) {
+        const PairList& l = kInternal[n];
+        for (int j = l.j1; j <= l.j2; ++j)
+            if (j != l.e1 && j != l.e2 && j != l.e3 && j != l.e4) bits[n] |= 1u << (j - 22);
+    }
+    return bits;
+}();
+
+// Bit k set for each lane k of a comparison's result that holds.
+inline std::uint32_t lane_bits(int __attribute__((vector_size(16))) m) {
+#if defined(__SSE__)
+    using V4 = float __attribute__((vector_size(16)));
+    return static_cast<std::uint32_t>(__builtin_ia32_movmskps(reinterpret_cast<V4>(m)));
+#else
+    return static_cast<std::uint32_t>((m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8));
+#endif
+}
+
+}  // namespace
+
 void CLBBIN(const float* f, int& flag, float D, float* witness) {
-    run_lists(f, kInternal, flag, D, witness);
+    if (flag == 1) return;
+    // The pairs of the unit within a little more than the rejection distance,
+    // found four at a time (bit j - 22 of near[i - 22], j > i). No other pair
+    // can be a contact: each list tests only its pairs among them, in the
+    // lists' order (by i, then j), as clash_pairs would.
+    using V4 = float __attribute__((vector_size(16)));
+    using M4 = int __attribute__((vector_size(16)));
+    constexpr int kUnit = 18, kPadded = 20;
+    alignas(16) float x[kPadded], y[kPadded], z[kPadded];
+    for (int p = 0; p < kUnit; ++p) {
+        const float* a = f + 3 * (22 + p - 1);
+        x[p] = a[0];
+        y[p] = a[1];
+        z[p] = a[2];
+    }
+    for (int p = kUnit; p < kPadded; ++p) x[p] = y[p] = z[p] = 1.0e15f;
+    const Limit limit(D);
+    const float bound = limit.reject_sq * 1.001f + 1.0e-6f;
+    const V4 lim = {bound, bound, bound, bound};
+    std::uint32_t near[kUnit];
+    for (int i = 0; i < kUnit; ++i) {
+        const V4 xi = {x[i], x[i], x[i], x[i]};
+        const V4 yi = {y[i], y[i], y[i], y[i]};
+        const V4 zi = {z[i], z[i], z[i], z[i]};
+        std::uint32_t bits = 0;
+        for (int q = (i + 1) / 4 * 4; q < kPadded; q += 4) {
+            V4 bx, by, bz;
+            std::memcpy(&bx, x + q, sizeof bx);
+            std::memcpy(&by, y + q, sizeof by);
+            std::memcpy(&bz, z + q, sizeof bz);
+            const V4 dx = xi - bx, dy = yi - by, dz = zi - bz;
+            const M4 m = dx * dx + dy * dy + dz * dz <= lim;
+            bits |= lane_bits(m) << q;
+        }
+        near[i] = bits;
+    }
+    for (std::size_t n = 0; n < std::size(kInternal); ++n) {
+        if (flag == 1) return;
+        const PairList& l = kInternal[n];
+        const std::uint32_t js = kInternalPartners[n];
+        for (int i = l.i1; i <= l.i2; ++i) {
+            const float* a = f + 3 * (i - 1);
+            const float xi = a[0], yi = a[1], zi = a[2];
+            for (std::uint32_t left = near[i - 22] & js; left != 0; left &= left - 1) {
+                const int j = 22 + std::countr_zero(left);
+                const float* b = f + 3 * (j - 1);
+                const float dx = xi - b[0], dy = yi - b[1], dz = zi - b[2];
+                if (limit.below(dx, dy, dz) && contact(flag, D)) {
+                    if (witness) *witness = std::sqrt(dx * dx + dy * dy + dz * dz);
+                    return;
+                }
+            }
+        }
+    }
 }
 
 void CLSHES(ModellingState& s, int MODE, int NEAR, int& flag, float D) {
