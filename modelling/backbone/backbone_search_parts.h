@@ -3,6 +3,7 @@
 // ahead on the workers' frames (judged_hits.cpp).
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -235,6 +236,27 @@ struct alignas(64) Probe {
     explicit Probe(const geometry::KernelSettings& k)
         : frame(k), pairs_block(sizeof(PairRows) * (kMaxPairs + 1)) {}
     geometry::Frame frame;
+    // The cosines and sines of the rows' bond angles and torsions met so
+    // far, by row and a hash of the torsion (the rows' torsions take few
+    // values): most placements find theirs here.
+    struct KeptTurns {
+        bool kept = false;
+        std::uint32_t ba = 0, tor = 0;
+        geometry::Frame::Turns turns{};
+    };
+    static constexpr int kTurnSlots = 64;
+    KeptTurns kept_turns[22][kTurnSlots];
+    const geometry::Frame::Turns& turns(int i, float ba, float tor) {
+        const auto b = std::bit_cast<std::uint32_t>(ba), t = std::bit_cast<std::uint32_t>(tor);
+        KeptTurns& k = kept_turns[i][(t * 0x9E3779B1u) >> 26];
+        if (!(k.kept && k.ba == b && k.tor == t)) {
+            k.turns = geometry::Frame::row_turns(ba, tor);
+            k.ba = b;
+            k.tor = t;
+            k.kept = true;
+        }
+        return k.turns;
+    }
     // Zero pages until a pair is met: all zero is a pair of no search.
     rt::LazyZeroBlock pairs_block;
     PairRows& pair(int k) { return static_cast<PairRows*>(pairs_block.data())[k]; }

@@ -695,6 +695,7 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     test(rows[6], true, cb_.x6[k - 1], false);
     if (flag == 1) return flag;
     const float* tor = &f.FRMTOR(1) - 1;
+    const float* ba = &f.FRMBA(1) - 1;
     // Positions 7..11 become 25..29 (7 through 11 tested), 12 and 13 become 30
     // and 31 (left out), 14..21 become 32..39 (14 and 15 at the short limit).
     for (int i = 7; i <= 21; ++i) {
@@ -711,7 +712,10 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
             x[1] = r.out[1];
             x[2] = r.out[2];
         } else {
-            f.COORD(i, i);
+            // As COORD(i, i), with the turns kept from earlier placements.
+            geometry::Frame::Axes axes;
+            f.row_axes(i, axes);
+            f.place(i, axes, p.turns(i, ba[i], tor[i]));
             r.filled = true;
             r.tor = tor[i];
             for (int q = 0; q < 3; ++q) {
