@@ -137,43 +137,63 @@ void Frame::RELVEC(float v[3], int i, int j) const {
     v[2] = xi[2] - xj[2];
 }
 
+void Frame::row_axes(int i, Axes& ax) const {
+    const int cap = settings.frame_capacity;
+    if (i < 1 || i > cap) rt::bounds_error();
+    const int a = FRMAT1.raw()[i - 1], b = FRMAT2.raw()[i - 1], c = FRMAT3.raw()[i - 1];
+    if (a < 1 || a > cap || b < 1 || b > cap || c < 1 || c > cap) rt::bounds_error();
+    const float repl = settings.degenerate_replacement;
+    const float* X = FRMXYZ.raw();
+    const float* xa = X + 3 * (a - 1);
+    const float* xb = X + 3 * (b - 1);
+    const float* xc = X + 3 * (c - 1);
+    float v[3] = {xb[0] - xc[0], xb[1] - xc[1], xb[2] - xc[2]};
+    float u1[3];
+    UNIVEC(u1, v, repl);
+    v[0] = xa[0] - xb[0];
+    v[1] = xa[1] - xb[1];
+    v[2] = xa[2] - xb[2];
+    UNIVEC(ax.u2, v, repl);
+    float np[3];
+    VECPRD(np, u1, ax.u2);
+    const float dot = u1[0] * ax.u2[0] + u1[1] * ax.u2[1] + u1[2] * ax.u2[2];
+    float s = 1.0f - dot * dot;
+    if (s < kDegenerate) s = repl;
+    const float rs = std::sqrt(s);
+    ax.n[0] = np[0] / rs;
+    ax.n[1] = np[1] / rs;
+    ax.n[2] = np[2] / rs;
+    VECPRD(ax.m, ax.n, ax.u2);
+}
+
+Frame::Turns Frame::row_turns(float ba, float tor) {
+    const float beta = ba * kDegToRad;
+    const float t = tor * kDegToRad;
+    return {std::cos(beta), std::sin(beta), std::cos(t), std::sin(t)};
+}
+
+void Frame::place(int i, const Axes& ax, const Turns& tu) {
+    const int cap = settings.frame_capacity;
+    if (i < 1 || i > cap) rt::bounds_error();
+    const int a = FRMAT1.raw()[i - 1];
+    if (a < 1 || a > cap) rt::bounds_error();
+    float* X = FRMXYZ.raw();
+    const float* xa = X + 3 * (a - 1);
+    const float bl = FRMBL.raw()[i - 1];
+    const float cb = tu.cb, sb = tu.sb, ct = tu.ct, st = tu.st;
+    float* xi = X + 3 * (i - 1);
+    for (int k = 0; k < 3; ++k)
+        xi[k] = xa[k] + bl * (-cb * ax.u2[k] + sb * ct * ax.m[k] + sb * st * ax.n[k]);
+}
+
 void Frame::COORD(int n1, int n2) {
     if (n2 < n1) return;
     FRMXYZ(1, n1);  // checks both ends of the range
     FRMXYZ(1, n2);
-    const float repl = settings.degenerate_replacement;
-    float* X = &FRMXYZ(1, 1);
-    const int cap = settings.frame_capacity;
     for (int i = n1; i <= n2; ++i) {
-        const int a = FRMAT1.raw()[i - 1], b = FRMAT2.raw()[i - 1], c = FRMAT3.raw()[i - 1];
-        if (a < 1 || a > cap || b < 1 || b > cap || c < 1 || c > cap) rt::bounds_error();
-        const float beta = FRMBA.raw()[i - 1] * kDegToRad;
-        const float t = FRMTOR.raw()[i - 1] * kDegToRad;
-        const float* xa = X + 3 * (a - 1);
-        const float* xb = X + 3 * (b - 1);
-        const float* xc = X + 3 * (c - 1);
-        float v[3] = {xb[0] - xc[0], xb[1] - xc[1], xb[2] - xc[2]};
-        float u1[3], u2[3];
-        UNIVEC(u1, v, repl);
-        v[0] = xa[0] - xb[0];
-        v[1] = xa[1] - xb[1];
-        v[2] = xa[2] - xb[2];
-        UNIVEC(u2, v, repl);
-        float np[3];
-        VECPRD(np, u1, u2);
-        const float dot = u1[0] * u2[0] + u1[1] * u2[1] + u1[2] * u2[2];
-        float s = 1.0f - dot * dot;
-        if (s < kDegenerate) s = repl;
-        const float rs = std::sqrt(s);
-        const float n[3] = {np[0] / rs, np[1] / rs, np[2] / rs};
-        float m[3];
-        VECPRD(m, n, u2);
-        const float bl = FRMBL.raw()[i - 1];
-        const float cb = std::cos(beta), sb = std::sin(beta);
-        const float ct = std::cos(t), st = std::sin(t);
-        float* xi = X + 3 * (i - 1);
-        for (int k = 0; k < 3; ++k)
-            xi[k] = xa[k] + bl * (-cb * u2[k] + sb * ct * m[k] + sb * st * n[k]);
+        Axes ax;
+        row_axes(i, ax);
+        place(i, ax, row_turns(FRMBA.raw()[i - 1], FRMTOR.raw()[i - 1]));
     }
 }
 

@@ -66,6 +66,21 @@ struct Frame {
     void RELVEC(float v[3], int i, int j) const;
     // Places positions n1..n2 in ascending order from their rows.
     void COORD(int n1, int n2);
+
+    // COORD's placement of one position i in its parts, for callers that
+    // keep the cosines and sines of the angles they meet again: the local
+    // axes from the positions of its references, the cosines and sines of
+    // its bond angle and torsion, and the position from both. The three in
+    // turn place i exactly as COORD(i, i) does.
+    struct Axes {
+        float u2[3], m[3], n[3];
+    };
+    struct Turns {
+        float cb, sb, ct, st;
+    };
+    void row_axes(int i, Axes& a) const;
+    static Turns row_turns(float ba, float tor);
+    void place(int i, const Axes& a, const Turns& t);
 };
 
 // The numbered-name table: entry k (1..999) is k with three digits, "001".."999".

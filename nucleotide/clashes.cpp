@@ -1,7 +1,10 @@
 #include "nucleotide/clashes.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace nucleotide {
@@ -402,8 +405,86 @@ void CLBBIN(ModellingState& s, int& flag, float D) {
     run_lists(s, kInternal, flag, D);
 }
 
+namespace {
+
+// The partners j of each list of kInternal as bits j - 22.
+constexpr std::array<std::uint32_t, std::size(kInternal)> kInternalPartners = [] {
+    std::array<std::uint32_t, std::size(kInternal)> bits{};
+    for (std::size_t n = 0; n < std::size(kInternal); ++n) {
+        const PairList& l = kInternal[n];
+        for (int j = l.j1; j <= l.j2; ++j)
+            if (j != l.e1 && j != l.e2 && j != l.e3 && j != l.e4) bits[n] |= 1u << (j - 22);
+    }
+    return bits;
+}();
+
+// Bit k set for each lane k of a comparison's result that holds.
+inline std::uint32_t lane_bits(int __attribute__((vector_size(16))) m) {
+#if defined(__SSE__)
+    using V4 = float __attribute__((vector_size(16)));
+    return static_cast<std::uint32_t>(__builtin_ia32_movmskps(reinterpret_cast<V4>(m)));
+#else
+    return static_cast<std::uint32_t>((m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8));
+#endif
+}
+
+}  // namespace
+
 void CLBBIN(const float* f, int& flag, float D, float* witness) {
-    run_lists(f, kInternal, flag, D, witness);
+    if (flag == 1) return;
+    // The pairs of the unit within a little more than the rejection distance,
+    // found four at a time (bit j - 22 of near[i - 22], j > i). No other pair
+    // can be a contact: each list tests only its pairs among them, in the
+    // lists' order (by i, then j), as clash_pairs would.
+    using V4 = float __attribute__((vector_size(16)));
+    using M4 = int __attribute__((vector_size(16)));
+    constexpr int kUnit = 18, kPadded = 20;
+    alignas(16) float x[kPadded], y[kPadded], z[kPadded];
+    for (int p = 0; p < kUnit; ++p) {
+        const float* a = f + 3 * (22 + p - 1);
+        x[p] = a[0];
+        y[p] = a[1];
+        z[p] = a[2];
+    }
+    for (int p = kUnit; p < kPadded; ++p) x[p] = y[p] = z[p] = 1.0e15f;
+    const Limit limit(D);
+    const float bound = limit.reject_sq * 1.001f + 1.0e-6f;
+    const V4 lim = {bound, bound, bound, bound};
+    std::uint32_t near[kUnit];
+    for (int i = 0; i < kUnit; ++i) {
+        const V4 xi = {x[i], x[i], x[i], x[i]};
+        const V4 yi = {y[i], y[i], y[i], y[i]};
+        const V4 zi = {z[i], z[i], z[i], z[i]};
+        std::uint32_t bits = 0;
+        for (int q = (i + 1) / 4 * 4; q < kPadded; q += 4) {
+            V4 bx, by, bz;
+            std::memcpy(&bx, x + q, sizeof bx);
+            std::memcpy(&by, y + q, sizeof by);
+            std::memcpy(&bz, z + q, sizeof bz);
+            const V4 dx = xi - bx, dy = yi - by, dz = zi - bz;
+            const M4 m = dx * dx + dy * dy + dz * dz <= lim;
+            bits |= lane_bits(m) << q;
+        }
+        near[i] = bits;
+    }
+    for (std::size_t n = 0; n < std::size(kInternal); ++n) {
+        if (flag == 1) return;
+        const PairList& l = kInternal[n];
+        const std::uint32_t js = kInternalPartners[n];
+        for (int i = l.i1; i <= l.i2; ++i) {
+            const float* a = f + 3 * (i - 1);
+            const float xi = a[0], yi = a[1], zi = a[2];
+            for (std::uint32_t left = near[i - 22] & js; left != 0; left &= left - 1) {
+                const int j = 22 + std::countr_zero(left);
+                const float* b = f + 3 * (j - 1);
+                const float dx = xi - b[0], dy = yi - b[1], dz = zi - b[2];
+                if (limit.below(dx, dy, dz) && contact(flag, D)) {
+                    if (witness) *witness = std::sqrt(dx * dx + dy * dy + dz * dz);
+                    return;
+                }
+            }
+        }
+    }
 }
 
 void CLSHES(ModellingState& s, int MODE, int NEAR, int& flag, float D) {
@@ -426,20 +507,114 @@ void CLSHES(ModellingState& s, int MODE, int NEAR, int& flag, float D) {
     }
 }
 
+namespace {
+
+// Whether every list pairs positions of 4..21 with positions of 22..last.
+template <std::size_t N>
+constexpr bool across(const PairList (&lists)[N], int last) {
+    for (const PairList& l : lists) {
+        const bool i_first = l.i2 <= 21 && l.i1 >= 4, i_second = l.i1 >= 22 && l.i2 <= last;
+        const bool j_first = l.j2 <= 21 && l.j1 >= 4, j_second = l.j1 >= 22 && l.j2 <= last;
+        if (!((i_first && j_second) || (i_second && j_first))) return false;
+    }
+    return true;
+}
+static_assert(across(kThreeEndRegular, 29) && across(kThreeEndNear, 29));
+static_assert(across(kUnitsRegular, 39) && across(kUnitsNear, 39));
+static_assert(across(kFiveEndRegular, 29) && across(kFiveEndNear, 29));
+
+// The pairs between the unit at 4..21 and positions 22..last within a little
+// more than a rejection distance: bit b - 22 of first[a - 4] and bit a - 4 of
+// second[b - 22] for each, found four at a time.
+struct CrossNear {
+    std::uint32_t first[18] = {};
+    std::uint32_t second[18] = {};
+};
+
+void cross_near(const float* f, int last, float reject_sq, CrossNear& c) {
+    using V4 = float __attribute__((vector_size(16)));
+    using M4 = int __attribute__((vector_size(16)));
+    constexpr int kPadded = 20;
+    const int nb = last - 21;
+    alignas(16) float x[kPadded], y[kPadded], z[kPadded];
+    for (int q = 0; q < nb; ++q) {
+        const float* b = f + 3 * (22 + q - 1);
+        x[q] = b[0];
+        y[q] = b[1];
+        z[q] = b[2];
+    }
+    for (int q = nb; q < kPadded; ++q) x[q] = y[q] = z[q] = 1.0e15f;
+    const float bound = reject_sq * 1.001f + 1.0e-6f;
+    const V4 lim = {bound, bound, bound, bound};
+    for (int a = 0; a < 18; ++a) {
+        const float* p = f + 3 * (4 + a - 1);
+        const V4 xa = {p[0], p[0], p[0], p[0]};
+        const V4 ya = {p[1], p[1], p[1], p[1]};
+        const V4 za = {p[2], p[2], p[2], p[2]};
+        std::uint32_t bits = 0;
+        for (int q = 0; q < nb; q += 4) {
+            V4 bx, by, bz;
+            std::memcpy(&bx, x + q, sizeof bx);
+            std::memcpy(&by, y + q, sizeof by);
+            std::memcpy(&bz, z + q, sizeof bz);
+            const V4 dx = xa - bx, dy = ya - by, dz = za - bz;
+            const M4 m = dx * dx + dy * dy + dz * dz <= lim;
+            bits |= lane_bits(m) << q;
+        }
+        c.first[a] = bits;
+        for (std::uint32_t left = bits; left != 0; left &= left - 1)
+            c.second[std::countr_zero(left)] |= 1u << a;
+    }
+}
+
+// The lists across the two blocks at limit D with only the pairs among the
+// near ones tested, in the lists' order (by i, then j), as clash_pairs
+// tests them; no other pair lies within the limit.
+template <std::size_t N>
+void run_across(const float* f, const PairList (&lists)[N], const CrossNear& c, int& flag, float D) {
+    const Limit limit(D);
+    for (const PairList& l : lists) {
+        if (flag == 1) return;
+        const int base = l.j1 >= 22 ? 22 : 4;
+        std::uint32_t js = ((2u << (l.j2 - base)) - 1) & ~((1u << (l.j1 - base)) - 1);
+        for (const int e : {l.e1, l.e2, l.e3, l.e4})
+            if (e >= l.j1 && e <= l.j2) js &= ~(1u << (e - base));
+        for (int i = l.i1; i <= l.i2; ++i) {
+            const std::uint32_t row = i >= 22 ? c.second[i - 22] : c.first[i - 4];
+            const float* a = f + 3 * (i - 1);
+            const float xi = a[0], yi = a[1], zi = a[2];
+            for (std::uint32_t left = row & js; left != 0; left &= left - 1) {
+                const float* b = f + 3 * (base + std::countr_zero(left) - 1);
+                const float dx = xi - b[0], dy = yi - b[1], dz = zi - b[2];
+                if (limit.below(dx, dy, dz) && contact(flag, D)) return;
+            }
+        }
+    }
+}
+
+template <std::size_t R, std::size_t M>
+void run_mode(const float* f, const PairList (&regular)[R], const PairList (&near)[M], int last,
+              int NEAR, int& flag, float D) {
+    if (flag == 1) return;
+    CrossNear c;
+    // The larger limit, D, bounds both lists' pairs.
+    cross_near(f, last, Limit(D).reject_sq, c);
+    run_across(f, regular, c, flag, D);
+    if (NEAR == 0) run_across(f, near, c, flag, D - 0.5f);
+}
+
+}  // namespace
+
 void CLSHES(const float* f, int MODE, int NEAR, int& flag, float D) {
-    const float lowered = D - 0.5f;
     switch (MODE) {
         case 1:
-            run_lists(f, kThreeEndRegular, flag, D, nullptr);
-            if (NEAR == 0) run_lists(f, kThreeEndNear, flag, lowered, nullptr);
+            run_mode(f, kThreeEndRegular, kThreeEndNear, 29, NEAR, flag, D);
             break;
         case 2:
-            run_lists(f, kUnitsRegular, flag, D, nullptr);
-            if (NEAR == 0) run_lists(f, kUnitsNear, flag, lowered, nullptr);
+            run_mode(f, kUnitsRegular, kUnitsNear, 39, NEAR, flag, D);
             break;
         case 3:
-            run_lists(f, kFiveEndRegular, flag, D, nullptr);
-            if (NEAR == 0) run_lists(f, kFiveEndNear, flag, lowered, nullptr);
+            run_mode(f, kFiveEndRegular, kFiveEndNear, 29, NEAR, flag, D);
             break;
         default:
             break;

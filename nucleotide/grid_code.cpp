@@ -152,6 +152,12 @@ BackboneCodes backbone_codes(const ModellingState& s) {
     const BackboneGrid g = backbone_grid(s);
     BackboneCodes c;
     for (int k = 0; k < 4; ++k) c.w[k] = g.w[k];
+    c.inverted = true;
+    for (int k = 0; k < 4; ++k) {
+        if (c.w[k] < 1 || c.w[k] > 0x7fffffff) c.inverted = false;
+        const auto wk = static_cast<unsigned long long>(c.inverted ? c.w[k] : 1);
+        c.inverse[k] = wk == 1 ? 0 : ~0ull / wk + 1;
+    }
     c.step7 = s.bb.GRDSTP(3);
     for (int k = 0; k < 5; ++k) {
         c.step[k] = s.bb.GRDSTP(4 + k);
@@ -164,9 +170,28 @@ void grid_torsions(const ModellingState& s, int V, int C, geometry::Frame& f) {
     grid_torsions(backbone_codes(s), V, C, f);
 }
 
+// decode through the inverted place values: the same digits.
+void decode_inverted(int C, const BackboneCodes& g, int (&d)[5]) {
+    std::uint32_t r = static_cast<std::uint32_t>(C);
+    for (int k = 0; k < 4; ++k) {
+        const auto wk = static_cast<std::uint32_t>(g.w[k]);
+        std::uint32_t q =
+            g.inverse[k] == 0
+                ? r
+                : static_cast<std::uint32_t>((static_cast<unsigned __int128>(r) * g.inverse[k]) >> 64);
+        if (r == q * wk) q -= 1;
+        r -= q * wk;
+        d[k] = static_cast<int>(q);
+    }
+    d[4] = static_cast<int>(r) - 1;
+}
+
 void grid_torsions(const BackboneCodes& g, int V, int C, geometry::Frame& f) {
     int d[5];
-    decode(C, g.w, d);
+    if (g.inverted && C >= 1)
+        decode_inverted(C, g, d);
+    else
+        decode(C, g.w, d);
     Table<float>& T = f.FRMTOR;
     T(7) = static_cast<float>((V - 1) * g.step7);
     for (int k = 0; k < 5; ++k) T(8 + k) = static_cast<float>(g.step[k] * d[k] + g.offset[k]);

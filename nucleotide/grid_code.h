@@ -41,9 +41,17 @@ struct BackboneCodes {
     long long w[4];
     int step7;
     int step[5], offset[5];
+    // With `inverted` every place value lies in 1..2^31 - 1 and inverse[k]
+    // is ceil(2^64 / w[k]) (0 for 1): the high half of r * inverse[k] is
+    // r / w[k] for every r below 2^31, so a code's digits need no division.
+    bool inverted = false;
+    unsigned long long inverse[4] = {0, 0, 0, 0};
 };
 BackboneCodes backbone_codes(const ModellingState& s);
 void grid_torsions(const BackboneCodes& g, int V, int C, geometry::Frame& f);
+// The digits of code C (at least 1) through the inverted place values of g
+// (g.inverted), as GTI812 gives them.
+void decode_inverted(int C, const BackboneCodes& g, int (&d)[5]);
 // T5..T12 of residue q: the standard B-DNA (BASKND 1) or A-DNA (BASKND 4)
 // torsions, else GT56TA and GT712T of entry K of source N.
 void residue_torsions(ModellingState& s, int q, int N, int K);

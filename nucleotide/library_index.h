@@ -12,6 +12,7 @@
 // instead of every entry of the library.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -87,7 +88,18 @@ class LibraryIndex {
     // by more than the rounding of the stored points).
     template <class Near, class Beside>
     void visit_shell(const float w[3], const float g[3], float offset, float inner, float outer,
-                     float low_deg, float high_deg, Near&& near, Beside&& beside) const;
+                     float low_deg, float high_deg, Near&& near, Beside&& beside) const {
+        visit_shell(w, g, offset, inner, outer, low_deg, high_deg, near, beside,
+                    [] { return 0; });
+    }
+    // The same for a caller to whom beside(e) of entries below beside_from()
+    // no longer matters: in the cells whose every point clearly misses the
+    // angle window those entries are left out (beside_from is asked per such
+    // cell; what it returns may only grow during the visit).
+    template <class Near, class Beside, class BesideFrom>
+    void visit_shell(const float w[3], const float g[3], float offset, float inner, float outer,
+                     float low_deg, float high_deg, Near&& near, Beside&& beside,
+                     BesideFrom&& beside_from) const;
 
     // The lowest and highest bond angle and torsion of the entries (tenths).
     int angle_low() const { return angle_low_; }
@@ -197,10 +209,10 @@ void LibraryIndex::visit(const float w[3], float offset, float radius, Visit&& v
         }
 }
 
-template <class Near, class Beside>
+template <class Near, class Beside, class BesideFrom>
 void LibraryIndex::visit_shell(const float w[3], const float g[3], float offset, float inner,
                                float outer, float low_deg, float high_deg, Near&& near,
-                               Beside&& beside) const {
+                               Beside&& beside, BesideFrom&& beside_from) const {
     if (!points_kept_) {
         visit_near(w, offset, outer, near);
         return;
@@ -257,6 +269,48 @@ void LibraryIndex::visit_shell(const float w[3], const float g[3], float offset,
                          static_cast<float>(u[2])};
     const float ulf = static_cast<float>(ul);
     const float cmax = static_cast<float>(cos_max), cmin = static_cast<float>(cos_min);
+    // Cells whose every stored point clearly misses the angle window, by the
+    // ball around the cell's centre that holds them (radius rho, in units):
+    // the angle at the target of a point in it lies within asin(rho / |c|)
+    // of the centre's. With the cosine of the centre's angle, both sides are
+    // tested as cosines: the angle above the window's high side clearly
+    //     c.u / |u| < cos_hi sqrt(|c|^2 - rho^2) - sin_hi rho,
+    // below its low side
+    //     c.u / |u| > cos_lo sqrt(|c|^2 - rho^2) + sin_lo rho,
+    // where cos_hi and cos_lo are the points' test's bounds moved outwards by
+    // kCosRoom (far beyond the rounding of the single-precision test, below
+    // 1e-6 of the cosine), and the angles stay inside 0..180 degrees.
+    constexpr double kCosRoom = 1e-4;
+    const double cos_hi = static_cast<double>(cmin) - kCosRoom;
+    const double cos_lo = static_cast<double>(cmax) + kCosRoom;
+    const bool high_side = cone && cos_hi > -1.0, low_side = cone && cos_lo < 1.0;
+    const double sin_hi = high_side ? __builtin_sqrt(1.0 - cos_hi * cos_hi) : 0.0;
+    const double sin_lo = low_side ? __builtin_sqrt(1.0 - cos_lo * cos_lo) : 0.0;
+    const double half = cell_ / (2.0 * kUnit) + 1.0;
+    const double rho2 = 3.0 * half * half, rho = __builtin_sqrt(rho2);
+    double centre_u[3][kAxis], centre_sq[3][kAxis];
+    if (high_side || low_side) {
+        const double uu = __builtin_sqrt(static_cast<double>(uf[0]) * uf[0] +
+                                         static_cast<double>(uf[1]) * uf[1] +
+                                         static_cast<double>(uf[2]) * uf[2]);
+        for (int k = 0; k < 3; ++k)
+            for (int i = lo[k]; i <= hi[k]; ++i) {
+                const double c = (origin_ + (i + 0.5) * cell_) / kUnit - static_cast<double>(tf[k]);
+                centre_u[k][i] = c * (static_cast<double>(uf[k]) / uu);
+                centre_sq[k][i] = c * c;
+            }
+    }
+    const auto misses_window = [&](int x, int y, int z) {
+        const double c2 = centre_sq[0][x] + centre_sq[1][y] + centre_sq[2][z];
+        if (!(c2 > 1.0001 * rho2)) return false;
+        const double cu = centre_u[0][x] + centre_u[1][y] + centre_u[2][z];
+        const double q = __builtin_sqrt(c2 - rho2);
+        if (high_side && (cos_hi >= 0.0 || rho2 < sin_hi * sin_hi * c2) &&
+            cu < cos_hi * q - sin_hi * rho)
+            return true;
+        return low_side && (cos_lo <= 0.0 || rho2 < sin_lo * sin_lo * c2) &&
+               cu > cos_lo * q + sin_lo * rho;
+    };
     const std::int16_t *const px = axis(0), *const py = axis(1), *const pz = axis(2);
     const std::int32_t* const entries = entries_.data();
     for (int x = lo[0]; x <= hi[0]; ++x)
@@ -267,8 +321,17 @@ void LibraryIndex::visit_shell(const float w[3], const float g[3], float offset,
             const std::size_t row = (static_cast<std::size_t>(x) * cells_ + y) * cells_;
             for (int z = lo[2]; z <= hi[2]; ++z) {
                 if (near_xy + near_sq[2][z] > outer2 || far_xy + far_sq[2][z] < inner2) continue;
-                const int first = start_[row + z];
+                int first = start_[row + z];
                 const int last = start_[row + z + 1];
+                if (first < last && (high_side || low_side) && misses_window(x, y, z)) {
+                    // Every entry of the cell is beside: only those from
+                    // beside_from() on (ascending within the cell).
+                    const int from = beside_from();
+                    if (entries[last - 1] < from) continue;
+                    if (entries[first] < from)
+                        first = static_cast<int>(
+                            std::lower_bound(entries + first, entries + last, from) - entries);
+                }
                 // The distance test a block of slots at a time (past the last
                 // slot the padding), then the slots that passed it.
                 for (int block = first; block < last; block += kPad) {

@@ -3,6 +3,7 @@
 // ahead on the workers' frames (judged_hits.cpp).
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -98,6 +99,10 @@ using HitList = std::vector<std::uint64_t, Unfilled<std::uint64_t>>;
 // Sorts hit keys ascending (long lists of a step's pairs by their digits).
 template <class List>
 void sort_hits(List& hits);
+
+// Sorts the hit keys [first, last) of one pair ascending (by entry): long
+// runs by the entry's digits of 11 bits, each pass stable.
+void sort_pair_hits(std::uint64_t* first, std::uint64_t* last);
 
 // A candidate whose build stopped short: its key in the step's order and its
 // code, for completing the build when no later build replaced it.
@@ -244,6 +249,27 @@ struct alignas(64) Probe {
     explicit Probe(const geometry::KernelSettings& k)
         : frame(k), pairs_block(sizeof(PairRows) * (kMaxPairs + 1)) {}
     geometry::Frame frame;
+    // The cosines and sines of the rows' bond angles and torsions met so
+    // far, by row and a hash of the torsion (the rows' torsions take few
+    // values): most placements find theirs here.
+    struct KeptTurns {
+        bool kept = false;
+        std::uint32_t ba = 0, tor = 0;
+        geometry::Frame::Turns turns{};
+    };
+    static constexpr int kTurnSlots = 64;
+    KeptTurns kept_turns[22][kTurnSlots];
+    const geometry::Frame::Turns& turns(int i, float ba, float tor) {
+        const auto b = std::bit_cast<std::uint32_t>(ba), t = std::bit_cast<std::uint32_t>(tor);
+        KeptTurns& k = kept_turns[i][(t * 0x9E3779B1u) >> 26];
+        if (!(k.kept && k.ba == b && k.tor == t)) {
+            k.turns = geometry::Frame::row_turns(ba, tor);
+            k.ba = b;
+            k.tor = t;
+            k.kept = true;
+        }
+        return k.turns;
+    }
     // Zero pages until a pair is met: all zero is a pair of no search.
     rt::LazyZeroBlock pairs_block;
     // A pair's rows are written whole when the search first meets the pair,
@@ -384,7 +410,7 @@ class BackboneSearch {
     void prepare_probes();
     void judge(HitList& hits, bool links, bool compact);
     void compact_lists(int chunks);
-    Verdict judge_hit(Probe& p, std::uint64_t h, HitMemo& m) const;
+    void judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Verdict& v) const;
     int probe_build(Probe& p, int k, int e) const;
     bool built_candidate(int e, int j, const EntryRow& w, int flag, const float* rows,
                          std::size_t b, bool links_judged);

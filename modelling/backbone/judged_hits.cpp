@@ -142,6 +142,46 @@ void sort_hits(List& hits) {
 template void sort_hits(std::vector<std::uint64_t>&);
 template void sort_hits(HitList&);
 
+void sort_pair_hits(std::uint64_t* first, std::uint64_t* last) {
+    const std::size_t n = static_cast<std::size_t>(last - first);
+    if (n < 256) {
+        std::sort(first, last);
+        return;
+    }
+    std::uint64_t high = 0;
+    const std::uint32_t pair = static_cast<std::uint32_t>(*first);
+    bool one_pair = true;
+    for (const std::uint64_t* h = first; h != last; ++h) {
+        high |= *h >> 32;
+        one_pair = one_pair && static_cast<std::uint32_t>(*h) == pair;
+    }
+    // Keys of several pairs (not a visit's) sort as a whole.
+    if (!one_pair) {
+        std::sort(first, last);
+        return;
+    }
+    constexpr int kBits = 11;
+    constexpr std::uint64_t kMask = (1u << kBits) - 1;
+    thread_local std::vector<std::uint64_t> spare;
+    if (spare.size() < n) spare.resize(n);
+    std::uint64_t* from = first;
+    std::uint64_t* to = spare.data();
+    std::uint32_t start[1u << kBits];
+    for (int sh = 32; sh < 64 && (high >> (sh - 32)) != 0; sh += kBits) {
+        std::fill(std::begin(start), std::end(start), 0u);
+        for (std::size_t i = 0; i < n; ++i) ++start[(from[i] >> sh) & kMask];
+        std::uint32_t at = 0;
+        for (auto& c : start) {
+            const std::uint32_t k = c;
+            c = at;
+            at += k;
+        }
+        for (std::size_t i = 0; i < n; ++i) to[start[(from[i] >> sh) & kMask]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != first) std::copy(from, from + n, first);
+}
+
 // The probes of the process's workers, made on first use.
 std::vector<std::unique_ptr<Probe>>& worker_probes(const geometry::KernelSettings& k) {
     static std::vector<std::unique_ptr<Probe>> probes;
@@ -190,7 +230,7 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
             const std::size_t pair_before = hits.size();
             visit_pair(j++, want_hits, hits, put, all, above, dropped);
             if (by_pair) {
-                std::sort(hits.begin() + static_cast<std::ptrdiff_t>(pair_before), hits.end());
+                sort_pair_hits(hits.data() + pair_before, hits.data() + hits.size());
                 starts[j] = static_cast<std::uint32_t>(hits.size());
             }
             count_visit(hits.size() - pair_before, 0, bound);
@@ -221,7 +261,7 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
             if (!v.done) {
                 if (c > 0 && total.load(std::memory_order_relaxed) >= bound) return;
                 visit_pair(first + c, want_hits, v.hits, v.aside, all, above, v.dropped);
-                if (by_pair) std::sort(v.hits.begin(), v.hits.end());
+                if (by_pair) sort_pair_hits(v.hits.data(), v.hits.data() + v.hits.size());
                 v.done = true;
             }
             total.fetch_add(v.hits.size(), std::memory_order_relaxed);
@@ -340,6 +380,14 @@ void BackboneSearch::visit_pair(int j, bool want_hits, HitList& hits,
             } else {
                 keep_latest(put, h, dropped, aside_kept_);
             }
+        },
+        [&]() -> int {
+            // Entries below these keys would change nothing: every key
+            // from an entry below the lowest kept is left out (and dropped
+            // is set already), none below `above` is put.
+            if (all) return static_cast<int>(above >> 32);
+            if (dropped && put.size() >= aside_kept_) return static_cast<int>(put.front() >> 32);
+            return 0;
         });
 }
 
@@ -476,7 +524,8 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
             const std::uint64_t at = hits[o];
             HitMemo& m = memo[o];
             if (fresh) m = HitMemo{};
-            const Verdict v = judge_hit(p, at, m);
+            Verdict v;
+            judge_hit(p, at, m, v);
             if (compact) {
                 // The chunk's scored hits to its front (kept <= o).
                 if (m.kind == HitMemo::kScored) {
@@ -658,41 +707,41 @@ void BackboneSearch::compact_lists(int chunks) {
 }
 
 // The closure test and the build of one hit as the search would run them.
-Verdict BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m) const {
+// The verdict is set in the caller's record (v, as made): returned, its
+// parts set one by one would be read back as one before their stores land.
+void BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Verdict& v) const {
     const int e = static_cast<int>(h >> 32);
     const int j = static_cast<int>(h & 0xffffffffu);
-    Verdict v;
     if (m.kind == HitMemo::kNone) {
         float x7[3];
         m.kind = HitMemo::kUnscreened;
-        if (!screened_point(j, entry_row(e), x7)) return v;
+        if (!screened_point(j, entry_row(e), x7)) return;
         m.kind = HitMemo::kWindow;
         if (!nucleotide::closure_score(x7, xc1_, glyc_, bb_.TOLBB(3), bb_.TOLBB(4), m.score))
-            return v;
+            return;
         m.kind = HitMemo::kScored;
     }
-    if (m.kind == HitMemo::kUnscreened) return v;
+    if (m.kind == HitMemo::kUnscreened) return;
     v.kind = Verdict::kWindow;
-    if (m.kind == HitMemo::kWindow) return v;
+    if (m.kind == HitMemo::kWindow) return;
     v.score = m.score;
     v.kind = Verdict::kScored;
     const float limit = bb_.TOLBB(5);
-    if (!(m.score <= limit)) return v;
+    if (!(m.score <= limit)) return;
     const float D = bb_.CLD;
     v.kind = Verdict::kClashes;
-    if (m.clashes && m.built != 0 && m.built == d_number_) return v;
+    if (m.clashes && m.built != 0 && m.built == d_number_) return;
     if (m.clashes && m.witness_limit != kNoWitness && m.built != 0 &&
         clash_distances_[m.built - 1] > 1.499f && D > 1.499f &&
         m.witness_above() < witness_limit_at(m.witness_limit, D))
-        return v;
+        return;
     const int flag = probe_build(p, pairs_[j], e);
     m.built = d_number_;
     m.clashes = flag == 1;
     m.keep_witness(p.witness, flag == 1 ? p.witness_limit : kNoWitness);
-    if (flag == 1) return v;
+    if (flag == 1) return;
     v.kind = Verdict::kBuilds;
     v.flag = flag;
-    return v;
 }
 
 // build_checked on a worker frame: the same rows, tests and flag.
@@ -734,6 +783,7 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     test(rows[6], true, cb_.x6[k - 1], false);
     if (flag == 1) return flag;
     const float* tor = &f.FRMTOR(1) - 1;
+    const float* ba = &f.FRMBA(1) - 1;
     // Positions 7..11 become 25..29 (7 through 11 tested), 12 and 13 become 30
     // and 31 (left out), 14..21 become 32..39 (14 and 15 at the short limit).
     for (int i = 7; i <= 21; ++i) {
@@ -750,7 +800,10 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
             x[1] = r.out[1];
             x[2] = r.out[2];
         } else {
-            f.COORD(i, i);
+            // As COORD(i, i), with the turns kept from earlier placements.
+            geometry::Frame::Axes axes;
+            f.row_axes(i, axes);
+            f.place(i, axes, p.turns(i, ba[i], tor[i]));
             r.filled = true;
             r.tor = tor[i];
             for (int q = 0; q < 3; ++q) {

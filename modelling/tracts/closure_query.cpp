@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace modelling {
 
@@ -80,7 +81,9 @@ bool closure_entries_on(const nucleotide::ModellingState& s, const geometry::Fra
     const float tol = s.bb.TOLBB(3), atol = s.bb.TOLBB(4);
     s.lib.index.visit_shell(
         w, wg, offset * kDegToRad, 1.42f - tol - kMargin, 1.42f + tol + kMargin, 108.2f - atol,
-        108.2f + atol, [&](int e) { entries.push_back(e); }, [](int) {});
+        108.2f + atol, [&](int e) { entries.push_back(e); }, [](int) {},
+        // No entry put aside matters here.
+        [] { return std::numeric_limits<int>::max(); });
     std::sort(entries.begin(), entries.end());
     if (entries.empty() || entries.back() != nlib) entries.push_back(nlib);
     return true;

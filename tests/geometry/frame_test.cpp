@@ -3,7 +3,9 @@
 // internal coordinates through COORD and the measures, and the bounds.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 
@@ -127,6 +129,40 @@ TEST_P(FrameBothSettings, AngleAndTorsionPartnerCoinciding) {
     EXPECT_NEAR(f.xyz(4, 1), 0.5f, 1e-6f);
     EXPECT_NEAR(f.xyz(4, 2), 0.0f, 1e-6f);
     EXPECT_NEAR(f.xyz(4, 3), 0.0f, 1e-6f);
+}
+
+// COORD's placement in its parts (axes, turns, placement) puts every position
+// where COORD puts it, to the bit: random chains and degenerate references.
+TEST_P(FrameBothSettings, PlacementInPartsIsCoordsPlacement) {
+    Frame& f = *frame;
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> spot(-3.0f, 3.0f), angle(-200.0f, 200.0f);
+    for (int trial = 0; trial < 2000; ++trial) {
+        f.set_xyz(1, spot(rng), spot(rng), spot(rng));
+        f.set_xyz(2, spot(rng), spot(rng), spot(rng));
+        // Every tenth trial with coinciding references.
+        if (trial % 10 == 0)
+            f.set_xyz(3, f.xyz(2, 1), f.xyz(2, 2), f.xyz(2, 3));
+        else
+            f.set_xyz(3, spot(rng), spot(rng), spot(rng));
+        for (int p = 4; p <= 12; ++p)
+            row(f, p, p - 1, p - 2, p - 3, 0.5f + spot(rng) / 3.0f, angle(rng), angle(rng));
+        f.COORD(4, 12);
+        float whole[12][3];
+        for (int p = 4; p <= 12; ++p)
+            for (int k = 1; k <= 3; ++k) whole[p - 1][k - 1] = f.xyz(p, k);
+        for (int p = 4; p <= 12; ++p) f.set_xyz(p, 0, 0, 0);
+        for (int p = 4; p <= 12; ++p) {
+            Frame::Axes axes;
+            f.row_axes(p, axes);
+            f.place(p, axes, Frame::row_turns(f.FRMBA(p), f.FRMTOR(p)));
+        }
+        for (int p = 4; p <= 12; ++p)
+            for (int k = 1; k <= 3; ++k)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(f.xyz(p, k)),
+                          std::bit_cast<std::uint32_t>(whole[p - 1][k - 1]))
+                    << trial << " " << p << " " << k;
+    }
 }
 
 TEST(FramePrograms, NearlyCollinearReferencesFollowTheProgramSetting) {

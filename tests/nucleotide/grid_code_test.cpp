@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <memory>
 
 #include "nucleotide/state.h"
@@ -208,6 +210,40 @@ TEST(GridCode, FineGridsDecodeWithoutOverflow) {
     EXPECT_EQ(found, 1);
 }
 
+// The digits through inverted place values are those of the plain digit
+// expansion for place values and codes up to 2^31 - 1.
+TEST(GridCode, InvertedPlaceValuesGiveThePlainDigits) {
+    std::uint64_t state = 41;
+    const auto next = [&state](std::uint64_t below) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (state >> 33) % below;
+    };
+    const long long tops[] = {1, 2, 3, 7, 64, 1000, 65536, 1 << 20, 0x7fffffff};
+    for (int trial = 0; trial < 20000; ++trial) {
+        nucleotide::BackboneCodes g{};
+        g.inverted = true;
+        for (int k = 0; k < 4; ++k) {
+            const long long top = tops[next(std::size(tops))];
+            g.w[k] = 1 + static_cast<long long>(next(static_cast<std::uint64_t>(top)));
+            g.inverse[k] = g.w[k] == 1 ? 0 : ~0ull / static_cast<unsigned long long>(g.w[k]) + 1;
+        }
+        const int C = trial % 3 == 0 ? 0x7fffffff - static_cast<int>(next(1000))
+                                     : 1 + static_cast<int>(next(0x7ffffffe));
+        long long r = C;
+        int plain[5];
+        for (int k = 0; k < 4; ++k) {
+            long long q = r / g.w[k];
+            if (r == q * g.w[k]) q -= 1;
+            r -= q * g.w[k];
+            plain[k] = static_cast<int>(q);
+        }
+        plain[4] = static_cast<int>(r - 1);
+        int fast[5];
+        nucleotide::decode_inverted(C, g, fast);
+        for (int k = 0; k < 5; ++k) ASSERT_EQ(fast[k], plain[k]) << C << " digit " << k;
+    }
+}
+
 // Every code of a grid decodes into digits that re-encode to the code; the
 // last code has every digit at its maximum.
 TEST(GridCode, DecodeAndReencodeEveryCode) {
@@ -219,9 +255,15 @@ TEST(GridCode, DecodeAndReencodeEveryCode) {
         const int n[5] = {360 / g[0], 360 / g[1], 360 / g[2], 360 / g[3], 360 / g[4]};
         const int w[5] = {n[1] * n[2] * n[3] * n[4], n[2] * n[3] * n[4], n[3] * n[4], n[4], 1};
         const int total = n[0] * w[0];
+        const nucleotide::BackboneCodes codes = nucleotide::backbone_codes(*s);
+        ASSERT_TRUE(codes.inverted);
         for (int code = 1; code <= total; ++code) {
             int n8, n9, n10, n11, n12, d[5];
             nucleotide::GTI812(*s, code, n8, n9, n10, n11, n12, d[0], d[1], d[2], d[3], d[4]);
+            // The search's digits through the inverted place values are these.
+            int fast[5];
+            nucleotide::decode_inverted(code, codes, fast);
+            for (int k = 0; k < 5; ++k) ASSERT_EQ(fast[k], d[k]) << code << " digit " << k;
             int again = 1;
             for (int k = 0; k < 5; ++k) {
                 ASSERT_GE(d[k], 0);

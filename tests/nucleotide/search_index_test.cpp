@@ -124,6 +124,64 @@ TEST(LibraryPointIndex, ShellVisitKeepsEveryEntryInBothWindows) {
     EXPECT_GT(aside, 50);
 }
 
+// A shell visit told that beside(e) of entries below some entry no longer
+// matters calls near as the plain visit does (the same entries in the same
+// order) and beside for the same entries from that entry on; below it only
+// some of the plain visit's, and in all far fewer where every one may be left
+// out.
+TEST(LibraryPointIndex, ShellVisitFromAnEntryLeavesOutOnlyBesideEntriesBelowIt) {
+    std::mt19937 rng(11);
+    const int n = 60000;
+    std::vector<std::int16_t> bl(n), ba(n), to(n);
+    for (int e = 0; e < n; ++e) {
+        bl[e] = static_cast<std::int16_t>(30 + int(rng() % 40));
+        ba[e] = static_cast<std::int16_t>(rng() % 1800);
+        to[e] = static_cast<std::int16_t>(rng() % 3600);
+    }
+    LibraryIndex index;
+    index.prepare(bl.data(), ba.data(), to.data(), n, 1);
+    std::size_t plain_aside = 0, left_aside = 0;
+    for (int q = 0; q < 200; ++q) {
+        std::uniform_real_distribution<float> u(-6.0f, 6.0f), v(-1.0f, 1.0f);
+        const float w[3] = {u(rng), u(rng), u(rng)};
+        const float g[3] = {w[0] + 1.5f * v(rng), w[1] + 1.5f * v(rng), w[2] + 1.5f * v(rng)};
+        const float offset = static_cast<float>((rng() % 360) * kDeg);
+        const float tol = 0.1f + static_cast<float>(rng() % 50) / 100.0f;
+        const float atol = 5.0f + static_cast<float>(rng() % 60);
+        const float inner = 1.42f - tol, outer = 1.42f + tol;
+        std::vector<int> near, beside;
+        index.visit_shell(
+            w, g, offset, inner, outer, 108.2f - atol, 108.2f + atol,
+            [&](int e) { near.push_back(e); }, [&](int e) { beside.push_back(e); });
+        plain_aside += beside.size();
+        for (const int from : {0, n / 3, n + 1}) {
+            std::vector<int> near_from, beside_from;
+            index.visit_shell(
+                w, g, offset, inner, outer, 108.2f - atol, 108.2f + atol,
+                [&](int e) { near_from.push_back(e); }, [&](int e) { beside_from.push_back(e); },
+                [from] { return from; });
+            EXPECT_EQ(near_from, near) << "query " << q << " from " << from;
+            std::vector<int> above, above_from, below_from;
+            for (const int e : beside)
+                if (e >= from) above.push_back(e);
+            for (const int e : beside_from) (e >= from ? above_from : below_from).push_back(e);
+            EXPECT_EQ(above_from, above) << "query " << q << " from " << from;
+            // Those below: some of the plain visit's, in its order.
+            auto at = beside.begin();
+            for (const int e : below_from) {
+                at = std::find(at, beside.end(), e);
+                ASSERT_NE(at, beside.end()) << "query " << q << " entry " << e;
+            }
+            if (from == 0) {
+                EXPECT_EQ(beside_from, beside) << "query " << q;
+            }
+            if (from == n + 1) left_aside += beside_from.size();
+        }
+    }
+    EXPECT_GT(plain_aside, 1000u);
+    EXPECT_LT(left_aside, plain_aside / 2);
+}
+
 // A random library for the index tests: bonds lib.bond_low .. + bond_span,
 // angles and torsions spread over their ranges.
 struct Library {
