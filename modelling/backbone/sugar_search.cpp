@@ -695,6 +695,41 @@ std::vector<std::unique_ptr<SugarProbe>>& sugar_probes(int n) {
     return probes;
 }
 
+// How items 1 .. n were cut into the workers' chunks: chunk c holds items
+// 1 + c * per onwards.
+struct Chunks {
+    int per = 0;
+    int count = 0;
+};
+
+// Items 1 .. n tested on the workers in chunks of at least `least` items,
+// each chunk's findings in its own record of `found` (kept from search to
+// search). `ready` readies a worker's probe for its first chunk of the
+// search; `test` tests item i on the probe into the chunk's record.
+template <class Found, class Ready, class Test>
+Chunks on_probes(int n, int least, std::vector<Found>& found, Ready ready, Test test) {
+    rt::WorkerPool& pool = rt::WorkerPool::shared();
+    const int workers = pool.size();
+    Chunks ch;
+    ch.per = std::max(least, n / (4 * workers) + 1);
+    ch.count = (n + ch.per - 1) / ch.per;
+    auto& probes = sugar_probes(workers);
+    const unsigned search = next_search();
+    if (found.size() < static_cast<size_t>(ch.count)) found.resize(static_cast<size_t>(ch.count));
+    pool.run(ch.count, [&](int c, int w) {
+        SugarProbe& p = *probes[static_cast<size_t>(w)];
+        if (p.search != search) {
+            p.search = search;
+            ready(p);
+        }
+        Found& out = found[static_cast<size_t>(c)];
+        out.clear();
+        const int first = 1 + c * ch.per, last = std::min(n, first + ch.per - 1);
+        for (int i = first; i <= last; ++i) test(p, i, out);
+    });
+    return ch;
+}
+
 bool solutions_fit_workers(const ModellingState& s, int q, int tested, int count);
 
 // Whether the workers may test solutions 1 .. count - 1 of residue q: each
@@ -729,32 +764,22 @@ bool solutions_fit_workers(const ModellingState& s, int q, int tested, int count
 // frame as the whole loop would.
 void interior_on_workers(ModellingState& s, StepResidues& main_res, int count,
                          std::vector<int>& cell) {
-    rt::WorkerPool& pool = rt::WorkerPool::shared();
-    const int workers = pool.size();
     const int n = count - 1;
-    const int per = std::max(8, n / (4 * workers) + 1);
-    const int chunks = (n + per - 1) / per;
-    auto& probes = sugar_probes(workers);
     // Kept from search to search, as the workers' probes are.
     static std::vector<InteriorFound> found;
-    const unsigned search = next_search();
-    if (found.size() < static_cast<size_t>(chunks)) found.resize(static_cast<size_t>(chunks));
     const ModellingState& cs = s;
-    pool.run(chunks, [&](int c, int w) {
-        SugarProbe& p = *probes[static_cast<size_t>(w)];
-        if (p.search != search) {
-            // The worker's first chunk of this search: the frame from the
-            // search's start and nothing placed.
-            p.search = search;
+    const Chunks ch = on_probes(
+        n, 8, found,
+        [&](SugarProbe& p) {
+            // The frame from the search's start and nothing placed.
             copy_rows(cs.frame, p.frame, kInteriorRows);
             p.res.emplace(main_res.q, main_res.r);
             p.ring.reset(cs);
-        }
-        InteriorFound& out = found[static_cast<size_t>(c)];
-        out.clear();
-        const int first = 1 + c * per, last = std::min(n, first + per - 1);
-        for (int i = first; i <= last; ++i) interior_on_frame(cs, p.frame, *p.res, i, p.ring, out);
-    });
+        },
+        [&](SugarProbe& p, int i, InteriorFound& out) {
+            interior_on_frame(cs, p.frame, *p.res, i, p.ring, out);
+        });
+    const int per = ch.per, chunks = ch.count;
     auto& run = s.run;
     const int n7 = s.bb.N7;
     for (int c = 0; c < chunks; ++c) {
@@ -932,29 +957,20 @@ void three_end_rings(const ModellingState& s, geometry::Frame& f, StepResidues& 
 // them taking every test in the search's own loop, in its order: the
 // solutions, the frame and state it leaves are those of the plain search.
 void three_end_on_workers(ModellingState& s, StepResidues& main_res, int count) {
-    rt::WorkerPool& pool = rt::WorkerPool::shared();
-    const int workers = pool.size();
-    const int per = std::max(8, count / (4 * workers) + 1);
-    const int chunks = (count + per - 1) / per;
-    auto& probes = sugar_probes(workers);
     static std::vector<ThreeEndFound> found;
-    const unsigned search = next_search();
-    if (found.size() < static_cast<size_t>(chunks)) found.resize(static_cast<size_t>(chunks));
     const ModellingState& cs = s;
     const ClosingBond bond(s.bb.TOLSUG(3));
-    pool.run(chunks, [&](int c, int w) {
-        SugarProbe& p = *probes[static_cast<size_t>(w)];
-        if (p.search != search) {
-            p.search = search;
+    const Chunks ch = on_probes(
+        count, 8, found,
+        [&](SugarProbe& p) {
             copy_rows(cs.frame, p.frame, kInteriorRows);
             p.res.emplace(main_res.q, main_res.r);
             p.ring.reset(cs);
-        }
-        ThreeEndFound& out = found[static_cast<size_t>(c)];
-        out.clear();
-        const int first = 1 + c * per, last = std::min(count, first + per - 1);
-        for (int i = first; i <= last; ++i) three_end_rings(cs, p.frame, *p.res, i, p.ring, bond, out);
-    });
+        },
+        [&](SugarProbe& p, int i, ThreeEndFound& out) {
+            three_end_rings(cs, p.frame, *p.res, i, p.ring, bond, out);
+        });
+    const int per = ch.per, chunks = ch.count;
     const int n6 = s.bb.N6;
     for (int c = 0; c < chunks; ++c) {
         const ThreeEndFound& out = found[static_cast<size_t>(c)];
@@ -1023,28 +1039,14 @@ bool five_end_fits_workers(const ModellingState& s) {
 // plain loop takes, overwrites all else those pairs set.
 void five_end_on_workers(ModellingState& s, const std::vector<double>& cos_t,
                          const std::vector<double>& sin_t) {
-    rt::WorkerPool& pool = rt::WorkerPool::shared();
-    const int workers = pool.size();
     const auto& b = s.bb;
     const int n = b.N5 * b.N6 - 1;
-    const int per = std::max(4, n / (4 * workers) + 1);
-    const int chunks = (n + per - 1) / per;
-    auto& probes = sugar_probes(workers);
     static std::vector<FiveEndFound> found;
-    const unsigned search = next_search();
-    if (found.size() < static_cast<size_t>(chunks)) found.resize(static_cast<size_t>(chunks));
     const ModellingState& cs = s;
-    pool.run(chunks, [&](int c, int w) {
-        SugarProbe& p = *probes[static_cast<size_t>(w)];
-        geometry::Frame& f = p.frame;
-        if (p.search != search) {
-            p.search = search;
-            copy_rows(cs.frame, f, kFiveEndRows);
-        }
-        FiveEndFound& out = found[static_cast<size_t>(c)];
-        out.clear();
-        const int first = 1 + c * per, last = std::min(n, first + per - 1);
-        for (int k = first; k <= last; ++k) {
+    const Chunks ch = on_probes(
+        n, 4, found, [&](SugarProbe& p) { copy_rows(cs.frame, p.frame, kFiveEndRows); },
+        [&](SugarProbe& p, int k, FiveEndFound& out) {
+            geometry::Frame& f = p.frame;
             const int i5 = (k - 1) / b.N6 + 1, i6 = (k - 1) % b.N6 + 1;
             Point o1{};
             const float t1 = place_5end_pair(cs, f, i5, i6, o1);
@@ -1067,11 +1069,10 @@ void five_end_on_workers(ModellingState& s, const std::vector<double>& cos_t,
                 out.step.push_back(a);
                 out.score.push_back(score);
             }
-        }
-    });
+        });
     auto& run = s.run;
     int closed_pair = 0, closed_step = 0;
-    for (int c = 0; c < chunks; ++c) {
+    for (int c = 0; c < ch.count; ++c) {
         const FiveEndFound& out = found[static_cast<size_t>(c)];
         for (size_t e = 0; e < out.pair.size(); ++e) {
             const int k = out.pair[e], a = out.step[e];
@@ -1087,10 +1088,11 @@ void five_end_on_workers(ModellingState& s, const std::vector<double>& cos_t,
         }
     }
     if (closed_pair > 0) {
-        const float t1 = place_5end_pair(s, (closed_pair - 1) / b.N6 + 1, (closed_pair - 1) % b.N6 + 1);
+        const float t1 =
+            place_5end_pair(s, (closed_pair - 1) / b.N6 + 1, (closed_pair - 1) % b.N6 + 1);
         float score = 0.0f;
-        five_prime_step(s, frame_point(s, 4), frame_point(s, 5), frame_point(s, 6), saved_point(s, 1),
-                        t1, closed_step, score);
+        five_prime_step(s, frame_point(s, 4), frame_point(s, 5), frame_point(s, 6),
+                        saved_point(s, 1), t1, closed_step, score);
     }
     auto& counts = sugar_search_paths().counts;
     counts.five_end_on_workers += 1;

@@ -73,4 +73,23 @@ inline void expect_same_files(const JobFiles& plain, const JobFiles& other) {
     }
 }
 
+// A duplex at fibre steps with the main job's records.
+inline std::string fibre_job(const std::string& title, const std::string& strand1,
+                             const std::string& strand2, const std::string& lib_name) {
+    const int n = static_cast<int>(strand1.size());
+    char count[16];
+    std::snprintf(count, sizeof count, "%4d", n);
+    std::string data_in =
+        title + "\n 2 0 1 1 2 0 0\n" + strand1 + "\n" + strand2 + "\n" + count + "   1   0\n";
+    for (int k = 1; k <= n; ++k) {
+        data_in += "pair  " + std::to_string(k) + "\n";
+        data_in += "   3.38  36.00   0.00   0.00   0.00   0.00 1 0\n";
+        data_in += "   0.00   0.00   0.00   0.00   0.00   0.00\n";
+        data_in += "   0.00   0.00   0.00   0.00   0.00   0.00\n";
+    }
+    data_in += lib_name + "   5   1 300  50   2\n";
+    data_in += " 10 10 0.10 10.0 0.10 10.0  0 0 0 1 0 0 0\n";
+    return data_in;
+}
+
 }  // namespace testsupport

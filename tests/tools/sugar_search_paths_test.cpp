@@ -20,30 +20,12 @@ namespace {
 
 using modelling::SugarSearchPaths;
 using Files = testsupport::JobFiles;
+using testsupport::fibre_job;
 
 struct DefaultPaths {
     DefaultPaths() { modelling::sugar_search_paths() = SugarSearchPaths{}; }
     ~DefaultPaths() { modelling::sugar_search_paths() = SugarSearchPaths{}; }
 };
-
-// A duplex at fibre steps with the main job's records.
-std::string fibre_job(const std::string& title, const std::string& strand1,
-                      const std::string& strand2, const std::string& lib_name) {
-    const int n = static_cast<int>(strand1.size());
-    char count[16];
-    std::snprintf(count, sizeof count, "%4d", n);
-    std::string data_in =
-        title + "\n 2 0 1 1 2 0 0\n" + strand1 + "\n" + strand2 + "\n" + count + "   1   0\n";
-    for (int k = 1; k <= n; ++k) {
-        data_in += "pair  " + std::to_string(k) + "\n";
-        data_in += "   3.38  36.00   0.00   0.00   0.00   0.00 1 0\n";
-        data_in += "   0.00   0.00   0.00   0.00   0.00   0.00\n";
-        data_in += "   0.00   0.00   0.00   0.00   0.00   0.00\n";
-    }
-    data_in += lib_name + "   5   1 300  50   2\n";
-    data_in += " 10 10 0.10 10.0 0.10 10.0  0 0 0 1 0 0 0\n";
-    return data_in;
-}
 
 struct Case {
     const char* name;
@@ -53,7 +35,9 @@ struct Case {
     const char* strand2;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.lib_name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.lib_name;
+}
 
 class SugarSearchPathsTest : public testing::TestWithParam<Case> {};
 
@@ -61,7 +45,8 @@ TEST_P(SugarSearchPathsTest, InteriorSearchOnTheWorkersWritesTheSameFilesAsThePl
     if (rt::WorkerPool::shared().size() < 2)
         GTEST_SKIP() << "one worker: the search runs on the frame only";
     const Case& c = GetParam();
-    const std::string lib = testsupport::tool_library(std::string(c.lib_name) + "lib", c.lib_options);
+    const std::string lib =
+        testsupport::tool_library(std::string(c.lib_name) + "lib", c.lib_options);
     ASSERT_FALSE(lib.empty());
     const std::string job = fibre_job(c.name, c.strand1, c.strand2, c.lib_name);
     const std::string lib_file = std::string(c.lib_name) + "lib";
@@ -109,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Case{"B-DNA 9-mer at fibre steps, searched backbones, 30-degree library", "f30",
                          "--step 30 --v2-step 10", "CGCGAATTC", "GAATTCGCG"},
                     Case{"B-DNA 15-mer at fibre steps, searched backbones, library b20", "b20",
-                         "--step 20 --offsets B --family B", "TCTCTGATTTACCCA",
-                         "TGGGTAAATCAGAGA"}),
+                         "--step 20 --offsets B --family B", "TCTCTGATTTACCCA", "TGGGTAAATCAGAGA"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.lib_name); });
 
 }  // namespace

@@ -27,6 +27,7 @@ using modelling::TractWalkPaths;
 using testsupport::ScratchDir;
 
 using Files = testsupport::JobFiles;
+using testsupport::fibre_job;
 
 Files run_job(const std::string& data_in, const std::string& lib_name, const std::string& lib,
               int& status) {
@@ -38,25 +39,6 @@ struct DefaultPaths {
     DefaultPaths() { modelling::tract_walk_paths() = TractWalkPaths{}; }
     ~DefaultPaths() { modelling::tract_walk_paths() = TractWalkPaths{}; }
 };
-
-// A duplex at fibre steps with the main job's records.
-std::string fibre_job(const std::string& title, const std::string& strand1,
-                      const std::string& strand2, const std::string& lib_name) {
-    const int n = static_cast<int>(strand1.size());
-    char count[16];
-    std::snprintf(count, sizeof count, "%4d", n);
-    std::string data_in =
-        title + "\n 2 0 1 1 2 0 0\n" + strand1 + "\n" + strand2 + "\n" + count + "   1   0\n";
-    for (int k = 1; k <= n; ++k) {
-        data_in += "pair  " + std::to_string(k) + "\n";
-        data_in += "   3.38  36.00   0.00   0.00   0.00   0.00 1 0\n";
-        data_in += "   0.00   0.00   0.00   0.00   0.00   0.00\n";
-        data_in += "   0.00   0.00   0.00   0.00   0.00   0.00\n";
-    }
-    data_in += lib_name + "   5   1 300  50   2\n";
-    data_in += " 10 10 0.10 10.0 0.10 10.0  0 0 0 1 0 0 0\n";
-    return data_in;
-}
 
 // A 9-pair duplex at fibre steps on a 30-degree library with a finer angle
 // grid: its repeat tracts are walked, the base after a tract's end solved from
