@@ -66,6 +66,26 @@ TEST(LibraryPointIndex, VisitsEveryEntryWithinTheRadiusOfTheTurnedTarget) {
     }
 }
 
+// A random shell query about a target w with its bond partner g: the distance
+// window about 1.42 and the angle window about 108.2 degrees.
+struct ShellQuery {
+    float w[3], g[3];
+    float offset, atol, inner, outer;
+};
+
+ShellQuery random_shell_query(std::mt19937& rng) {
+    ShellQuery q;
+    std::uniform_real_distribution<float> u(-6.0f, 6.0f), v(-1.0f, 1.0f);
+    for (float& x : q.w) x = u(rng);
+    for (int k = 0; k < 3; ++k) q.g[k] = q.w[k] + 1.5f * v(rng);
+    q.offset = static_cast<float>((rng() % 360) * kDeg);
+    const float tol = 0.1f + static_cast<float>(rng() % 50) / 100.0f;
+    q.atol = 5.0f + static_cast<float>(rng() % 60);
+    q.inner = 1.42f - tol;
+    q.outer = 1.42f + tol;
+    return q;
+}
+
 // The shell visit passes on (near) every entry in the distance window whose
 // angle at the target lies in the angle window, and puts aside (beside) only
 // entries in the distance window that miss the angle window.
@@ -82,13 +102,10 @@ TEST(LibraryPointIndex, ShellVisitKeepsEveryEntryInBothWindows) {
     index.prepare(bl.data(), ba.data(), to.data(), n, 1);
     int kept = 0, aside = 0;
     for (int q = 0; q < 200; ++q) {
-        std::uniform_real_distribution<float> u(-6.0f, 6.0f), v(-1.0f, 1.0f);
-        const float w[3] = {u(rng), u(rng), u(rng)};
-        const float g[3] = {w[0] + 1.5f * v(rng), w[1] + 1.5f * v(rng), w[2] + 1.5f * v(rng)};
-        const float offset = static_cast<float>((rng() % 360) * kDeg);
-        const float tol = 0.1f + static_cast<float>(rng() % 50) / 100.0f;
-        const float atol = 5.0f + static_cast<float>(rng() % 60);
-        const float inner = 1.42f - tol, outer = 1.42f + tol;
+        const ShellQuery sq = random_shell_query(rng);
+        const float* w = sq.w;
+        const float* g = sq.g;
+        const float offset = sq.offset, atol = sq.atol, inner = sq.inner, outer = sq.outer;
         std::set<int> near, beside;
         index.visit_shell(
             w, g, offset, inner, outer, 108.2f - atol, 108.2f + atol,
@@ -142,13 +159,10 @@ TEST(LibraryPointIndex, ShellVisitFromAnEntryLeavesOutOnlyBesideEntriesBelowIt) 
     index.prepare(bl.data(), ba.data(), to.data(), n, 1);
     std::size_t plain_aside = 0, left_aside = 0;
     for (int q = 0; q < 200; ++q) {
-        std::uniform_real_distribution<float> u(-6.0f, 6.0f), v(-1.0f, 1.0f);
-        const float w[3] = {u(rng), u(rng), u(rng)};
-        const float g[3] = {w[0] + 1.5f * v(rng), w[1] + 1.5f * v(rng), w[2] + 1.5f * v(rng)};
-        const float offset = static_cast<float>((rng() % 360) * kDeg);
-        const float tol = 0.1f + static_cast<float>(rng() % 50) / 100.0f;
-        const float atol = 5.0f + static_cast<float>(rng() % 60);
-        const float inner = 1.42f - tol, outer = 1.42f + tol;
+        const ShellQuery sq = random_shell_query(rng);
+        const float* w = sq.w;
+        const float* g = sq.g;
+        const float offset = sq.offset, atol = sq.atol, inner = sq.inner, outer = sq.outer;
         std::vector<int> near, beside;
         index.visit_shell(
             w, g, offset, inner, outer, 108.2f - atol, 108.2f + atol,
