@@ -66,6 +66,19 @@ TEST(LibraryPointIndex, VisitsEveryEntryWithinTheRadiusOfTheTurnedTarget) {
     }
 }
 
+// n entries of bonds 3.0-6.9, angles and torsions over their whole ranges.
+void shell_entries(std::mt19937& rng, int n, std::vector<std::int16_t>& bl,
+                   std::vector<std::int16_t>& ba, std::vector<std::int16_t>& to) {
+    bl.resize(n);
+    ba.resize(n);
+    to.resize(n);
+    for (int e = 0; e < n; ++e) {
+        bl[e] = static_cast<std::int16_t>(30 + int(rng() % 40));
+        ba[e] = static_cast<std::int16_t>(rng() % 1800);
+        to[e] = static_cast<std::int16_t>(rng() % 3600);
+    }
+}
+
 // A random shell query about a target w with its bond partner g: the distance
 // window about 1.42 and the angle window about 108.2 degrees.
 struct ShellQuery {
@@ -92,12 +105,8 @@ ShellQuery random_shell_query(std::mt19937& rng) {
 TEST(LibraryPointIndex, ShellVisitKeepsEveryEntryInBothWindows) {
     std::mt19937 rng(5);
     const int n = 60000;
-    std::vector<std::int16_t> bl(n), ba(n), to(n);
-    for (int e = 0; e < n; ++e) {
-        bl[e] = static_cast<std::int16_t>(30 + int(rng() % 40));
-        ba[e] = static_cast<std::int16_t>(rng() % 1800);
-        to[e] = static_cast<std::int16_t>(rng() % 3600);
-    }
+    std::vector<std::int16_t> bl, ba, to;
+    shell_entries(rng, n, bl, ba, to);
     LibraryIndex index;
     index.prepare(bl.data(), ba.data(), to.data(), n, 1);
     int kept = 0, aside = 0;
@@ -149,12 +158,8 @@ TEST(LibraryPointIndex, ShellVisitKeepsEveryEntryInBothWindows) {
 TEST(LibraryPointIndex, ShellVisitFromAnEntryLeavesOutOnlyBesideEntriesBelowIt) {
     std::mt19937 rng(11);
     const int n = 60000;
-    std::vector<std::int16_t> bl(n), ba(n), to(n);
-    for (int e = 0; e < n; ++e) {
-        bl[e] = static_cast<std::int16_t>(30 + int(rng() % 40));
-        ba[e] = static_cast<std::int16_t>(rng() % 1800);
-        to[e] = static_cast<std::int16_t>(rng() % 3600);
-    }
+    std::vector<std::int16_t> bl, ba, to;
+    shell_entries(rng, n, bl, ba, to);
     LibraryIndex index;
     index.prepare(bl.data(), ba.data(), to.data(), n, 1);
     std::size_t plain_aside = 0, left_aside = 0;
