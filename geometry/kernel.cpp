@@ -137,33 +137,35 @@ void Frame::RELVEC(float v[3], int i, int j) const {
     v[2] = xi[2] - xj[2];
 }
 
+void placement_axes(const float bonded[3], const float angle[3], const float torsion[3],
+                    float replacement, float u2[3], float m[3], float n[3]) {
+    float v[3] = {angle[0] - torsion[0], angle[1] - torsion[1], angle[2] - torsion[2]};
+    float u1[3];
+    UNIVEC(u1, v, replacement);
+    v[0] = bonded[0] - angle[0];
+    v[1] = bonded[1] - angle[1];
+    v[2] = bonded[2] - angle[2];
+    UNIVEC(u2, v, replacement);
+    float np[3];
+    VECPRD(np, u1, u2);
+    const float dot = u1[0] * u2[0] + u1[1] * u2[1] + u1[2] * u2[2];
+    float s = 1.0f - dot * dot;
+    if (s < kDegenerate) s = replacement;
+    const float rs = std::sqrt(s);
+    n[0] = np[0] / rs;
+    n[1] = np[1] / rs;
+    n[2] = np[2] / rs;
+    VECPRD(m, n, u2);
+}
+
 void Frame::row_axes(int i, Axes& ax) const {
     const int cap = settings.frame_capacity;
     if (i < 1 || i > cap) rt::bounds_error();
     const int a = FRMAT1.raw()[i - 1], b = FRMAT2.raw()[i - 1], c = FRMAT3.raw()[i - 1];
     if (a < 1 || a > cap || b < 1 || b > cap || c < 1 || c > cap) rt::bounds_error();
-    const float repl = settings.degenerate_replacement;
     const float* X = FRMXYZ.raw();
-    const float* xa = X + 3 * (a - 1);
-    const float* xb = X + 3 * (b - 1);
-    const float* xc = X + 3 * (c - 1);
-    float v[3] = {xb[0] - xc[0], xb[1] - xc[1], xb[2] - xc[2]};
-    float u1[3];
-    UNIVEC(u1, v, repl);
-    v[0] = xa[0] - xb[0];
-    v[1] = xa[1] - xb[1];
-    v[2] = xa[2] - xb[2];
-    UNIVEC(ax.u2, v, repl);
-    float np[3];
-    VECPRD(np, u1, ax.u2);
-    const float dot = u1[0] * ax.u2[0] + u1[1] * ax.u2[1] + u1[2] * ax.u2[2];
-    float s = 1.0f - dot * dot;
-    if (s < kDegenerate) s = repl;
-    const float rs = std::sqrt(s);
-    ax.n[0] = np[0] / rs;
-    ax.n[1] = np[1] / rs;
-    ax.n[2] = np[2] / rs;
-    VECPRD(ax.m, ax.n, ax.u2);
+    placement_axes(X + 3 * (a - 1), X + 3 * (b - 1), X + 3 * (c - 1),
+                   settings.degenerate_replacement, ax.u2, ax.m, ax.n);
 }
 
 Frame::Turns Frame::row_turns(float ba, float tor) {

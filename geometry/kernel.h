@@ -24,6 +24,11 @@ void DISTIJ(float xi, float xj, float yi, float yj, float zi, float zj, float& d
 void UNIVEC(float u[3], const float v[3], float replacement);
 // c = a x b (c must not share storage with a or b).
 void VECPRD(float c[3], const float a[3], const float b[3]);
+// The axes COORD places a point in: u2 along the bond from `angle` to
+// `bonded`, n normal to the plane of the three references (against
+// `torsion`), m = n x u2. `replacement` stands for a degenerate squared length.
+void placement_axes(const float bonded[3], const float angle[3], const float torsion[3],
+                    float replacement, float u2[3], float m[3], float n[3]);
 // Bond angle at B between A and C, 0 to 180 degrees.
 void ANGLE(float xa, float ya, float za, float xb, float yb, float zb, float xc, float yc, float zc,
            float& theta);

@@ -59,33 +59,6 @@ bool local_target(const float x6[3], const float u2[3], const float m[3], const 
     return true;
 }
 
-void unit(float u[3], const float v[3], float repl) {
-    geometry::UNIVEC(u, v, repl);
-}
-
-// Axes of the placement of a point bonded to c, with angle partner b and torsion
-// partner a (the kernel's COORD for references (c, b, a)).
-void placement_axes(const float xa[3], const float xb[3], const float xc[3], float repl,
-                    float u2[3], float m[3], float n[3]) {
-    float v[3] = {xb[0] - xa[0], xb[1] - xa[1], xb[2] - xa[2]};
-    float u1[3];
-    unit(u1, v, repl);
-    v[0] = xc[0] - xb[0];
-    v[1] = xc[1] - xb[1];
-    v[2] = xc[2] - xb[2];
-    unit(u2, v, repl);
-    float np[3];
-    geometry::VECPRD(np, u1, u2);
-    const float dot = u1[0] * u2[0] + u1[1] * u2[1] + u1[2] * u2[2];
-    float s = 1.0f - dot * dot;
-    if (s < kDegenerate) s = repl;
-    const float rs = std::sqrt(s);
-    n[0] = np[0] / rs;
-    n[1] = np[1] / rs;
-    n[2] = np[2] / rs;
-    geometry::VECPRD(m, n, u2);
-}
-
 // Sets the torsions of solution i of residue q (standard torsions for a standard
 // residue) and builds its nucleotide in positions 5..21.
 void build_previous(ModellingState& s, int q, int i) {
@@ -380,8 +353,8 @@ void BackboneSearch::place_closure_bases() {
                 cb_.x5[k - 1][c] = f_.xyz(5, c + 1);
                 cb_.x6[k - 1][c] = f_.xyz(6, c + 1);
             }
-            placement_axes(x4, cb_.x5[k - 1], cb_.x6[k - 1], repl, cb_.u2[k - 1], cb_.m[k - 1],
-                           cb_.n[k - 1]);
+            geometry::placement_axes(cb_.x6[k - 1], cb_.x5[k - 1], x4, repl, cb_.u2[k - 1],
+                                     cb_.m[k - 1], cb_.n[k - 1]);
             cb_.ready[k - 1] = true;
         }
     }
@@ -813,8 +786,9 @@ void BackboneSearch::scan_sliced(int next, bool& dropped, std::uint64_t& last_sc
     // The builds by hit key, as one judging of the step lists them.
     std::vector<std::uint32_t> by_key(all.built_hit.size());
     for (std::size_t b = 0; b < by_key.size(); ++b) by_key[b] = static_cast<std::uint32_t>(b);
-    std::sort(by_key.begin(), by_key.end(),
-              [&](std::uint32_t x, std::uint32_t y) { return all.built_hit[x] < all.built_hit[y]; });
+    std::sort(by_key.begin(), by_key.end(), [&](std::uint32_t x, std::uint32_t y) {
+        return all.built_hit[x] < all.built_hit[y];
+    });
     step_.clear();
     step_.screened = all.screened;
     step_.clashes = all.clashes;

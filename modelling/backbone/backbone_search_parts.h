@@ -26,7 +26,6 @@ namespace modelling::backbone_search_parts {
 using nucleotide::ModellingState;
 
 constexpr float kDegToRad = 0.017453292f;  // the kernel's conversion
-constexpr float kDegenerate = 1.0E-6f;     // the kernel's degenerate squared length
 constexpr int kMaxPairs = 1296;
 
 // The placement of frame position 7 (the library point) against positions 6, 5
@@ -283,7 +282,8 @@ struct alignas(64) Probe {
         }
         return r;
     }
-    std::vector<unsigned> met = std::vector<unsigned>(kMaxPairs + 1, 0);  // by pair: its last search
+    std::vector<unsigned> met =
+        std::vector<unsigned>(kMaxPairs + 1, 0);  // by pair: its last search
     unsigned search = 0;
     std::vector<std::uint64_t> hits, aside;
     bool dropped = false;
@@ -398,13 +398,12 @@ class BackboneSearch {
     void scan_library();
     void scan_index(bool lists_kept);
     static constexpr std::size_t kNoBound = ~std::size_t{0};
-    int visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all,
-                   std::uint64_t above, int from, std::size_t bound, bool& dropped);
+    int visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all, std::uint64_t above,
+                   int from, std::size_t bound, bool& dropped);
     void to_pair_order();
     void count_visit(std::size_t pair_hits, std::size_t visit_hits, std::size_t bound);
-    void visit_pair(int j, bool want_hits, HitList& hits,
-                    std::vector<std::uint64_t>& put, bool all, std::uint64_t above,
-                    bool& dropped) const;
+    void visit_pair(int j, bool want_hits, HitList& hits, std::vector<std::uint64_t>& put, bool all,
+                    std::uint64_t above, bool& dropped) const;
 
     // Judging the step's hits ahead on worker frames.
     void prepare_probes();
@@ -479,15 +478,15 @@ class BackboneSearch {
     std::vector<std::size_t> build_first_;
     std::vector<int> build_chunk_;
     std::vector<std::uint64_t> build_order_;
-    std::vector<MemoList> memo_;  // per angle step, by place in the step's pair order
-    std::vector<char> compacted_;             // per angle step: only scored hits left
-    std::vector<std::uint64_t> window_key_;   // per angle step: the last hit left out
+    std::vector<MemoList> memo_;             // per angle step, by place in the step's pair order
+    std::vector<char> compacted_;            // per angle step: only scored hits left
+    std::vector<std::uint64_t> window_key_;  // per angle step: the last hit left out
     // The clash distances of the search's passes; the pass's is number d_number_.
     std::vector<float> clash_distances_;
     std::uint8_t d_number_ = 0;
     int passes_ = 0;  // the search's passes begun
     std::vector<JudgedChunk> chunks_;
-    JudgedChunk step_;  // the chunks together
+    JudgedChunk step_;    // the chunks together
     JudgedChunk slices_;  // a step judged in slices: the slices' builds together
     bool probes_ready_ = false, probing_ = false;
     // Positions 5..21 of the nucleotide before on each of its solutions, as

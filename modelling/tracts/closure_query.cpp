@@ -10,7 +10,6 @@ namespace modelling {
 namespace {
 
 constexpr float kDegToRad = 0.017453292f;  // the kernel's conversion
-constexpr float kDegenerate = 1.0E-6f;     // the kernel's degenerate squared length
 // Room beyond the windows for the rounding of the index's points and axes.
 constexpr float kMargin = 0.06f;
 constexpr float kAxesSlack = 1.0E-4f;
@@ -53,18 +52,8 @@ bool closure_entries_on(const nucleotide::ModellingState& s, const geometry::Fra
     const float x4[3] = {f.xyz(4, 1), f.xyz(4, 2), f.xyz(4, 3)};
     const float x5[3] = {f.xyz(5, 1), f.xyz(5, 2), f.xyz(5, 3)};
     const float x6[3] = {f.xyz(6, 1), f.xyz(6, 2), f.xyz(6, 3)};
-    float v[3] = {x5[0] - x4[0], x5[1] - x4[1], x5[2] - x4[2]};
-    float u1[3], u2[3], np[3], n[3], m[3];
-    geometry::UNIVEC(u1, v, repl);
-    for (int k = 0; k < 3; ++k) v[k] = x6[k] - x5[k];
-    geometry::UNIVEC(u2, v, repl);
-    geometry::VECPRD(np, u1, u2);
-    const float dot = dot3(u1, u2);
-    float sq = 1.0f - dot * dot;
-    if (sq < kDegenerate) sq = repl;
-    const float rs = std::sqrt(sq);
-    for (int k = 0; k < 3; ++k) n[k] = np[k] / rs;
-    geometry::VECPRD(m, n, u2);
+    float u2[3], m[3], n[3];
+    geometry::placement_axes(x6, x5, x4, repl, u2, m, n);
     const float dev[6] = {dot3(u2, u2) - 1.0f, dot3(m, m) - 1.0f, dot3(n, n) - 1.0f,
                           dot3(u2, m),         dot3(u2, n),       dot3(m, n)};
     for (const float d : dev)
