@@ -174,8 +174,8 @@ namespace {
 // taken four j at a time. The squares are the same float expression as the
 // pair test's; the bound is a little wider still, so every pair the test
 // could find near is found here. False means the block has no contact.
-bool some_pair_near(const float* f, int I1, int I2, int J1, int J2, int E1, int E2, int E3,
-                    int E4, float reject_sq) {
+bool some_pair_near(const float* f, int I1, int I2, int J1, int J2, int E1, int E2, int E3, int E4,
+                    float reject_sq) {
     using V4 = float __attribute__((vector_size(16)));
     using M4 = int __attribute__((vector_size(16)));
     constexpr int kMost = 32;
@@ -428,6 +428,44 @@ inline std::uint32_t lane_bits(int __attribute__((vector_size(16))) m) {
 #endif
 }
 
+using V4 = float __attribute__((vector_size(16)));
+using M4 = int __attribute__((vector_size(16)));
+constexpr int kPadded = 20;  // 18 positions and a row's end padded to four
+
+// Positions 22 .. 22 + count - 1 of the coordinates f by axis, the rest of
+// the kPadded places far from everything.
+struct PaddedBlock {
+    alignas(16) float x[kPadded], y[kPadded], z[kPadded];
+    PaddedBlock(const float* f, int count) {
+        for (int q = 0; q < count; ++q) {
+            const float* b = f + 3 * (22 + q - 1);
+            x[q] = b[0];
+            y[q] = b[1];
+            z[q] = b[2];
+        }
+        for (int q = count; q < kPadded; ++q) x[q] = y[q] = z[q] = 1.0e15f;
+    }
+    // Bit q for each place q from `from` (a multiple of four) below `to`
+    // whose squared distance from p is within `bound`, four at a time.
+    std::uint32_t near(const float* p, int from, int to, float bound) const {
+        const V4 lim = {bound, bound, bound, bound};
+        const V4 px = {p[0], p[0], p[0], p[0]};
+        const V4 py = {p[1], p[1], p[1], p[1]};
+        const V4 pz = {p[2], p[2], p[2], p[2]};
+        std::uint32_t bits = 0;
+        for (int q = from; q < to; q += 4) {
+            V4 bx, by, bz;
+            std::memcpy(&bx, x + q, sizeof bx);
+            std::memcpy(&by, y + q, sizeof by);
+            std::memcpy(&bz, z + q, sizeof bz);
+            const V4 dx = px - bx, dy = py - by, dz = pz - bz;
+            const M4 m = dx * dx + dy * dy + dz * dz <= lim;
+            bits |= lane_bits(m) << q;
+        }
+        return bits;
+    }
+};
+
 }  // namespace
 
 void CLBBIN(const float* f, int& flag, float D, float* witness) {
@@ -436,37 +474,13 @@ void CLBBIN(const float* f, int& flag, float D, float* witness) {
     // found four at a time (bit j - 22 of near[i - 22], j > i). No other pair
     // can be a contact: each list tests only its pairs among them, in the
     // lists' order (by i, then j), as clash_pairs would.
-    using V4 = float __attribute__((vector_size(16)));
-    using M4 = int __attribute__((vector_size(16)));
-    constexpr int kUnit = 18, kPadded = 20;
-    alignas(16) float x[kPadded], y[kPadded], z[kPadded];
-    for (int p = 0; p < kUnit; ++p) {
-        const float* a = f + 3 * (22 + p - 1);
-        x[p] = a[0];
-        y[p] = a[1];
-        z[p] = a[2];
-    }
-    for (int p = kUnit; p < kPadded; ++p) x[p] = y[p] = z[p] = 1.0e15f;
+    constexpr int kUnit = 18;
+    const PaddedBlock unit(f, kUnit);
     const Limit limit(D);
     const float bound = limit.reject_sq * 1.001f + 1.0e-6f;
-    const V4 lim = {bound, bound, bound, bound};
     std::uint32_t near[kUnit];
-    for (int i = 0; i < kUnit; ++i) {
-        const V4 xi = {x[i], x[i], x[i], x[i]};
-        const V4 yi = {y[i], y[i], y[i], y[i]};
-        const V4 zi = {z[i], z[i], z[i], z[i]};
-        std::uint32_t bits = 0;
-        for (int q = (i + 1) / 4 * 4; q < kPadded; q += 4) {
-            V4 bx, by, bz;
-            std::memcpy(&bx, x + q, sizeof bx);
-            std::memcpy(&by, y + q, sizeof by);
-            std::memcpy(&bz, z + q, sizeof bz);
-            const V4 dx = xi - bx, dy = yi - by, dz = zi - bz;
-            const M4 m = dx * dx + dy * dy + dz * dz <= lim;
-            bits |= lane_bits(m) << q;
-        }
-        near[i] = bits;
-    }
+    for (int i = 0; i < kUnit; ++i)
+        near[i] = unit.near(f + 3 * (22 + i - 1), (i + 1) / 4 * 4, kPadded, bound);
     for (std::size_t n = 0; n < std::size(kInternal); ++n) {
         if (flag == 1) return;
         const PairList& l = kInternal[n];
@@ -532,35 +546,11 @@ struct CrossNear {
 };
 
 void cross_near(const float* f, int last, float reject_sq, CrossNear& c) {
-    using V4 = float __attribute__((vector_size(16)));
-    using M4 = int __attribute__((vector_size(16)));
-    constexpr int kPadded = 20;
     const int nb = last - 21;
-    alignas(16) float x[kPadded], y[kPadded], z[kPadded];
-    for (int q = 0; q < nb; ++q) {
-        const float* b = f + 3 * (22 + q - 1);
-        x[q] = b[0];
-        y[q] = b[1];
-        z[q] = b[2];
-    }
-    for (int q = nb; q < kPadded; ++q) x[q] = y[q] = z[q] = 1.0e15f;
+    const PaddedBlock block(f, nb);
     const float bound = reject_sq * 1.001f + 1.0e-6f;
-    const V4 lim = {bound, bound, bound, bound};
     for (int a = 0; a < 18; ++a) {
-        const float* p = f + 3 * (4 + a - 1);
-        const V4 xa = {p[0], p[0], p[0], p[0]};
-        const V4 ya = {p[1], p[1], p[1], p[1]};
-        const V4 za = {p[2], p[2], p[2], p[2]};
-        std::uint32_t bits = 0;
-        for (int q = 0; q < nb; q += 4) {
-            V4 bx, by, bz;
-            std::memcpy(&bx, x + q, sizeof bx);
-            std::memcpy(&by, y + q, sizeof by);
-            std::memcpy(&bz, z + q, sizeof bz);
-            const V4 dx = xa - bx, dy = ya - by, dz = za - bz;
-            const M4 m = dx * dx + dy * dy + dz * dz <= lim;
-            bits |= lane_bits(m) << q;
-        }
+        const std::uint32_t bits = block.near(f + 3 * (4 + a - 1), 0, nb, bound);
         c.first[a] = bits;
         for (std::uint32_t left = bits; left != 0; left &= left - 1)
             c.second[std::countr_zero(left)] |= 1u << a;
@@ -571,7 +561,8 @@ void cross_near(const float* f, int last, float reject_sq, CrossNear& c) {
 // near ones tested, in the lists' order (by i, then j), as clash_pairs
 // tests them; no other pair lies within the limit.
 template <std::size_t N>
-void run_across(const float* f, const PairList (&lists)[N], const CrossNear& c, int& flag, float D) {
+void run_across(const float* f, const PairList (&lists)[N], const CrossNear& c, int& flag,
+                float D) {
     const Limit limit(D);
     for (const PairList& l : lists) {
         if (flag == 1) return;
