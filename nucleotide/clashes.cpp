@@ -275,6 +275,20 @@ void base_clash(const ModellingState& s, const geometry::Frame& frame, int I1, i
     }
 }
 
+namespace {
+
+// Edges of the small cells tried in turn: the first whose lists fit in
+// kMostBlocks blocks or two blocks an atom (a large structure gets larger
+// cells, each list longer); the last always fits.
+constexpr float kSmallEdges[] = {1.2f, 2.4f, 4.8f, 9.6f, 19.2f};
+constexpr std::size_t kMostCells = 4u * 1024u * 1024u;
+constexpr std::size_t kMostBlocks = 512u * 1024u;
+// A far place: its squared distance from any point near the atoms stays
+// finite and far above every limit.
+constexpr float kFar = 1.0e15f;
+
+}  // namespace
+
 void BaseCells::build(const ModellingState& s) {
     const StructureAtoms& a = s.atoms;
     first_ = a.RESFST(1);
@@ -284,56 +298,130 @@ void BaseCells::build(const ModellingState& s) {
     for (int k = 0; k < 3; ++k) n_[k] = 0;
     if (first_ > last_) return;
     const Columns c = atom_columns(a.STRXYZ, first_, last_);
-    float high[3];
-    for (int k = 0; k < 3; ++k) low_[k] = high[k] = (k == 0 ? c.x : k == 1 ? c.y : c.z)[first_ - 1];
-    for (int i = first_ - 1; i < last_; ++i) {
-        const float p[3] = {c.x[i], c.y[i], c.z[i]};
+    const float* axis[3] = {c.x, c.y, c.z};
+    float low[3], high[3];
+    for (int k = 0; k < 3; ++k) low[k] = high[k] = axis[k][first_ - 1];
+    for (int i = first_ - 1; i < last_; ++i)
         for (int k = 0; k < 3; ++k) {
-            if (p[k] < low_[k]) low_[k] = p[k];
-            if (p[k] > high[k]) high[k] = p[k];
+            const float v = axis[k][i];
+            if (v < low[k]) low[k] = v;
+            if (v > high[k]) high[k] = v;
         }
-    }
+    const auto give_up = [&] {
+        for (int j = 0; j < 3; ++j) n_[j] = 0;
+        start_.clear();
+        xyz_.clear();
+        last_ = first_ - 1;
+    };
+    // The atoms in their fixed order: by kEdge cell from the low corner, then
+    // by atom.
+    int coarse[3];
     for (int k = 0; k < 3; ++k) {
         // Far-flung atoms would make too many cells: a structure wider than
         // the cells allow keeps to the full scan.
-        const float extent = (high[k] - low_[k]) / kEdge;
-        if (!(extent < 1000.0f)) {
-            for (int j = 0; j < 3; ++j) n_[j] = 0;
-            last_ = first_ - 1;
-            return;
-        }
-        n_[k] = static_cast<int>(extent) + 1;
+        const float extent = (high[k] - low[k]) / kEdge;
+        if (!(extent < 1000.0f)) return give_up();
+        coarse[k] = static_cast<int>(extent) + 1;
     }
+    if (static_cast<std::size_t>(coarse[0]) * coarse[1] * coarse[2] > 8u * 1024u * 1024u)
+        return give_up();
     const int count = last_ - first_ + 1;
-    const std::size_t cells = static_cast<std::size_t>(n_[0]) * n_[1] * n_[2];
-    if (cells > 8u * 1024u * 1024u) {
-        for (int j = 0; j < 3; ++j) n_[j] = 0;
-        last_ = first_ - 1;
+    std::vector<int> order(static_cast<std::size_t>(count));
+    {
+        std::vector<long long> key(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            int ix[3];
+            for (int d = 0; d < 3; ++d) {
+                const int v = static_cast<int>((axis[d][first_ - 1 + i] - low[d]) / kEdge);
+                ix[d] = v < 0 ? 0 : v > coarse[d] - 1 ? coarse[d] - 1 : v;
+            }
+            key[i] = (static_cast<long long>(ix[0]) * coarse[1] + ix[1]) * coarse[2] + ix[2];
+            order[i] = i;
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int p, int q) { return key[p] < key[q]; });
+    }
+    // Every atom goes into each small cell whose box comes within the reach of
+    // it; the reach exceeds kEdge by far more than the rounding of a point's
+    // cell, so a point's cell holds every atom within kEdge of the point.
+    const double reach = static_cast<double>(kEdge) + 0.05;
+    const std::size_t most_blocks = std::max(kMostBlocks, 2 * static_cast<std::size_t>(count));
+    for (const float edge : kSmallEdges) {
+        const bool last_edge = edge == kSmallEdges[std::size(kSmallEdges) - 1];
+        const int pad = static_cast<int>(std::ceil(reach / edge));
+        std::size_t cells = 1;
+        for (int k = 0; k < 3; ++k) {
+            low_[k] = low[k] - static_cast<float>(pad) * edge;
+            n_[k] = static_cast<int>((high[k] - low[k]) / edge) + 1 + 2 * pad;
+            cells *= static_cast<std::size_t>(n_[k]);
+        }
+        if (cells > kMostCells) continue;
+        inverse_ = 1.0f / edge;
+        // Calls put(cell) for each small cell within reach of atom i.
+        const auto cells_of = [&](int i, auto&& put) {
+            int from[3], to[3];
+            double pos[3];
+            for (int k = 0; k < 3; ++k) {
+                pos[k] = axis[k][first_ - 1 + i];
+                const double o = low_[k];
+                const int f = static_cast<int>(std::floor((pos[k] - reach - o) / edge));
+                const int t = static_cast<int>(std::floor((pos[k] + reach - o) / edge));
+                from[k] = std::max(f, 0);
+                to[k] = std::min(t, n_[k] - 1);
+            }
+            const auto gap = [&](int k, int cell) {
+                const double lo = static_cast<double>(low_[k]) + cell * static_cast<double>(edge);
+                const double hi = lo + edge;
+                const double g = pos[k] < lo ? lo - pos[k] : pos[k] > hi ? pos[k] - hi : 0.0;
+                return g * g;
+            };
+            for (int x = from[0]; x <= to[0]; ++x) {
+                const double gx = gap(0, x);
+                for (int y = from[1]; y <= to[1]; ++y) {
+                    const double gxy = gx + gap(1, y);
+                    if (!(gxy < reach * reach)) continue;
+                    for (int z = from[2]; z <= to[2]; ++z)
+                        if (gxy + gap(2, z) < reach * reach) put((x * n_[1] + y) * n_[2] + z);
+                }
+            }
+        };
+        std::vector<int> filled(cells, 0);
+        for (int i = 0; i < count; ++i) cells_of(i, [&](int cell) { ++filled[cell]; });
+        start_.assign(cells + 1, 0);
+        std::size_t blocks = 0;
+        for (std::size_t k = 0; k < cells; ++k) {
+            start_[k] = static_cast<int>(blocks);
+            blocks += (static_cast<std::size_t>(filled[k]) + 3) / 4;
+            if (blocks > most_blocks && !last_edge) break;
+        }
+        if (blocks > most_blocks && !last_edge) continue;
+        start_[cells] = static_cast<int>(blocks);
+        xyz_.assign(12 * blocks, kFar);
+        std::fill(filled.begin(), filled.end(), 0);
+        for (const int i : order) {
+            const int k = first_ - 1 + i;
+            cells_of(i, [&](int cell) {
+                const int at = filled[cell]++;
+                float* b = xyz_.data() + 12 * static_cast<std::size_t>(start_[cell] + at / 4);
+                b[at % 4] = c.x[k];
+                b[4 + at % 4] = c.y[k];
+                b[8 + at % 4] = c.z[k];
+            });
+        }
         return;
     }
-    std::vector<int> cell(static_cast<std::size_t>(count));
-    start_.assign(cells + 1, 0);
-    for (int i = 0; i < count; ++i) {
-        const int k = first_ - 1 + i;
-        const float p[3] = {c.x[k], c.y[k], c.z[k]};
-        int ix[3];
-        for (int d = 0; d < 3; ++d) {
-            const int v = static_cast<int>((p[d] - low_[d]) / kEdge);
-            ix[d] = v < 0 ? 0 : v > n_[d] - 1 ? n_[d] - 1 : v;
-        }
-        cell[i] = (ix[0] * n_[1] + ix[1]) * n_[2] + ix[2];
-        ++start_[cell[i] + 1];
+    give_up();
+}
+
+BaseCells::Blocks BaseCells::near(const float p[3]) const {
+    int at[3];
+    for (int k = 0; k < 3; ++k) {
+        const float c = (p[k] - low_[k]) * inverse_;
+        if (!(c >= 0.0f && c < static_cast<float>(n_[k]))) return {};
+        at[k] = static_cast<int>(c);
     }
-    for (std::size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
-    std::vector<int> fill(start_.begin(), start_.end() - 1);
-    xyz_.resize(3 * static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const int slot = fill[cell[i]]++;
-        const int k = first_ - 1 + i;
-        xyz_[3 * slot] = c.x[k];
-        xyz_[3 * slot + 1] = c.y[k];
-        xyz_[3 * slot + 2] = c.z[k];
-    }
+    const int cell = (at[0] * n_[1] + at[1]) * n_[2] + at[2];
+    const int first = start_[cell];
+    return {xyz_.data() + 12 * static_cast<std::size_t>(first), start_[cell + 1] - first};
 }
 
 bool BaseCells::covers(const ModellingState& s, float D) const {
@@ -348,14 +436,46 @@ bool BaseCells::covers(const ModellingState& s, float D) const {
 void clash_point(const BaseCells& cells, const float p[3], bool short_limit, int& flag, float D,
                  float* witness) {
     if (flag == 1) return;
-    const Limit limit(short_limit ? D - 0.2f : D + 0.3f);
-    const float xi = p[0], yi = p[1], zi = p[2];
-    cells.around(p, [&](float x, float y, float z) {
-        const float dx = xi - x, dy = yi - y, dz = zi - z;
-        if (!(limit.below(dx, dy, dz) && contact(flag, D))) return false;
-        if (witness) *witness = std::sqrt(dx * dx + dy * dy + dz * dz);
-        return true;
-    });
+    const BaseCells::Blocks near = cells.near(p);
+    if (near.count == 0) return;
+    const float value = short_limit ? D - 0.2f : D + 0.3f;
+    // Four atoms at a time, each distance as DISTIJ computes it (the square
+    // summed in the same order, then its correctly rounded root); the contacts
+    // are applied in the atoms' order, so the flag and the witness are those of
+    // a scan atom by atom.
+    using V4 = float __attribute__((vector_size(16)));
+    using M4 = int __attribute__((vector_size(16)));
+    const V4 px = {p[0], p[0], p[0], p[0]};
+    const V4 py = {p[1], p[1], p[1], p[1]};
+    const V4 pz = {p[2], p[2], p[2], p[2]};
+    const V4 limit = {value, value, value, value};
+    const float* b = near.xyz;
+    for (int n = 0; n < near.count; ++n, b += 12) {
+        V4 bx, by, bz;
+        std::memcpy(&bx, b, sizeof bx);
+        std::memcpy(&by, b + 4, sizeof by);
+        std::memcpy(&bz, b + 8, sizeof bz);
+        const V4 dx = px - bx, dy = py - by, dz = pz - bz;
+        const V4 sq = dx * dx + dy * dy + dz * dz;
+        V4 d;
+#if defined(__SSE__)
+        d = __builtin_ia32_sqrtps(sq);
+#else
+        for (int q = 0; q < 4; ++q) d[q] = std::sqrt(sq[q]);
+#endif
+        const M4 m = d < limit;
+        std::uint32_t hits;
+#if defined(__SSE__)
+        hits = static_cast<std::uint32_t>(__builtin_ia32_movmskps(reinterpret_cast<V4>(m)));
+#else
+        hits = static_cast<std::uint32_t>((m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8));
+#endif
+        for (; hits != 0; hits &= hits - 1) {
+            if (!contact(flag, D)) continue;
+            if (witness) *witness = d[std::countr_zero(hits)];
+            return;
+        }
+    }
 }
 
 void CLBASE(ModellingState& s, const BaseCells& cells, int I1, int I2, int X1, int X2, int S1,

@@ -41,21 +41,31 @@ void base_clash(const ModellingState& s, const geometry::Frame& f, int I1, int I
 
 // The structure atoms RESFST(1)..RESLST(NRES) sorted into cubic cells, for the
 // clash tests of the many candidates of one search against the same structure:
-// a frame position then meets only the atoms of the cells around it. Built from
-// the atoms as they are; the owner builds it again when they change.
+// a frame position then meets only the atoms near it. Built from the atoms as
+// they are; the owner builds it again when they change.
+//
+// The order the atoms are met in is fixed: that of the kEdge cells counted
+// from the atoms' low corner (by x, then y, then z), then of the atoms. It is
+// the order in which a scan of the 27 such cells around a point meets them, and
+// it decides which contact a test reports as its witness.
 class BaseCells {
   public:
-    // The cell edge: at least the largest limit CLBASE uses with a clash
-    // distance up to 2.0 (D + 0.3), with room for rounding.
+    // At least the largest limit CLBASE uses with a clash distance up to 2.0
+    // (D + 0.3), with room for rounding: every atom within it of a point is
+    // among the point's near atoms.
     static constexpr float kEdge = 2.4f;
 
     void build(const ModellingState& s);
 
-    // Calls test(x, y, z) for the atoms of the 27 cells around point p until it
-    // returns true; returns true when it did. Every atom within kEdge of p is
-    // among them.
-    template <class Test>
-    bool around(const float p[3], Test&& test) const;
+    // The atoms near a point, four to a block: x of the four, then y, then z.
+    // The places after the last atom lie far from everything.
+    struct Blocks {
+        const float* xyz = nullptr;
+        int count = 0;
+    };
+    // The blocks holding every atom within kEdge of p (and some farther ones),
+    // in the atoms' fixed order.
+    Blocks near(const float p[3]) const;
 
     // Whether CLBASE through the cells meets every contact of the structure
     // atoms at clash distance D (the same atoms, and limits within the cell edge).
@@ -67,10 +77,13 @@ class BaseCells {
 
   private:
     int first_ = 1, last_ = 0;
+    // The lists live on a finer grid of their own: each small cell keeps the
+    // atoms that can lie within kEdge of a point inside it.
     int n_[3] = {0, 0, 0};
-    float low_[3] = {0.0f, 0.0f, 0.0f};
-    std::vector<int> start_;  // first slot of every cell and one past the last
-    std::vector<float> xyz_;  // coordinates in cell order, three per atom
+    float low_[3] = {0.0f, 0.0f, 0.0f};  // the grid's low corner
+    float inverse_ = 1.0f;               // 1 / the small cells' edge
+    std::vector<int> start_;             // first block of every cell and one past the last
+    std::vector<float> xyz_;             // the blocks, twelve floats each
 };
 
 // CLBASE through the structure's cells: the same verdict, with each frame
@@ -79,27 +92,6 @@ class BaseCells {
 // built on another atom range.
 void CLBASE(ModellingState& s, const BaseCells& cells, int I1, int I2, int X1, int X2, int S1,
             int S2, int& flag, float D);
-
-template <class Test>
-bool BaseCells::around(const float p[3], Test&& test) const {
-    int lo[3], hi[3];
-    for (int k = 0; k < 3; ++k) {
-        const float c = (p[k] - low_[k]) / kEdge;
-        if (!(c > -2.0f && c < static_cast<float>(n_[k] + 1))) return false;
-        const int i = c < 0.0f ? -1 : static_cast<int>(c);
-        lo[k] = i - 1 < 0 ? 0 : i - 1;
-        hi[k] = i + 1 > n_[k] - 1 ? n_[k] - 1 : i + 1;
-        if (lo[k] > hi[k]) return false;
-    }
-    for (int x = lo[0]; x <= hi[0]; ++x)
-        for (int y = lo[1]; y <= hi[1]; ++y) {
-            const int row = (x * n_[1] + y) * n_[2];
-            const int first = start_[row + lo[2]], last = start_[row + hi[2] + 1];
-            for (int a = first; a < last; ++a)
-                if (test(xyz_[3 * a], xyz_[3 * a + 1], xyz_[3 * a + 2])) return true;
-        }
-    return false;
-}
 
 // One point of CLBASE through cells that cover D: its contacts with the
 // structure atoms at the short limit (D - 0.2) or the ordinary one (D + 0.3),
