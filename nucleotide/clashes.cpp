@@ -11,16 +11,7 @@ namespace nucleotide {
 
 namespace {
 
-// Applies one contact to the flag; true when the flag is now 1 (stop testing).
-inline bool contact(int& flag, float D) {
-    if (D > 1.499f) {
-        flag = 1;
-    } else if (D < 1.499f) {
-        flag += 2;
-        if (flag >= 4) flag = 1;
-    }
-    return flag == 1;
-}
+using clash_detail::contact;
 
 // True when the distance between the two points is below the limit, with the
 // distance computed exactly as DISTIJ computes it. Pairs clearly farther than the
@@ -295,7 +286,7 @@ void BaseCells::build(const ModellingState& s) {
     last_ = last_base_atom(s);
     start_.clear();
     xyz_.clear();
-    for (int k = 0; k < 3; ++k) n_[k] = 0;
+    for (int k = 0; k < 3; ++k) n_[k] = 0, top_[k] = 0.0f;
     if (first_ > last_) return;
     const Columns c = atom_columns(a.STRXYZ, first_, last_);
     const float* axis[3] = {c.x, c.y, c.z};
@@ -308,7 +299,7 @@ void BaseCells::build(const ModellingState& s) {
             if (v > high[k]) high[k] = v;
         }
     const auto give_up = [&] {
-        for (int j = 0; j < 3; ++j) n_[j] = 0;
+        for (int j = 0; j < 3; ++j) n_[j] = 0, top_[j] = 0.0f;
         start_.clear();
         xyz_.clear();
         last_ = first_ - 1;
@@ -356,6 +347,7 @@ void BaseCells::build(const ModellingState& s) {
         }
         if (cells > kMostCells) continue;
         inverse_ = 1.0f / edge;
+        for (int k = 0; k < 3; ++k) top_[k] = static_cast<float>(n_[k]);
         // Calls put(cell) for each small cell within reach of atom i.
         const auto cells_of = [&](int i, auto&& put) {
             int from[3], to[3];
@@ -412,18 +404,6 @@ void BaseCells::build(const ModellingState& s) {
     give_up();
 }
 
-BaseCells::Blocks BaseCells::near(const float p[3]) const {
-    int at[3];
-    for (int k = 0; k < 3; ++k) {
-        const float c = (p[k] - low_[k]) * inverse_;
-        if (!(c >= 0.0f && c < static_cast<float>(n_[k]))) return {};
-        at[k] = static_cast<int>(c);
-    }
-    const int cell = (at[0] * n_[1] + at[1]) * n_[2] + at[2];
-    const int first = start_[cell];
-    return {xyz_.data() + 12 * static_cast<std::size_t>(first), start_[cell + 1] - first};
-}
-
 bool BaseCells::covers(const ModellingState& s, float D) const {
     const StructureAtoms& a = s.atoms;
     const Limit ordinary(D + 0.3f);
@@ -431,51 +411,6 @@ bool BaseCells::covers(const ModellingState& s, float D) const {
     // Every contact lies within the larger limit: the cells must reach it.
     const float reach = std::max(ordinary.value, short_limit.value) + 0.01f;
     return a.RESFST(1) == first_ && last_base_atom(s) == last_ && reach < kEdge;
-}
-
-void clash_point(const BaseCells& cells, const float p[3], bool short_limit, int& flag, float D,
-                 float* witness) {
-    if (flag == 1) return;
-    const BaseCells::Blocks near = cells.near(p);
-    if (near.count == 0) return;
-    const float value = short_limit ? D - 0.2f : D + 0.3f;
-    // Four atoms at a time, each distance as DISTIJ computes it (the square
-    // summed in the same order, then its correctly rounded root); the contacts
-    // are applied in the atoms' order, so the flag and the witness are those of
-    // a scan atom by atom.
-    using V4 = float __attribute__((vector_size(16)));
-    using M4 = int __attribute__((vector_size(16)));
-    const V4 px = {p[0], p[0], p[0], p[0]};
-    const V4 py = {p[1], p[1], p[1], p[1]};
-    const V4 pz = {p[2], p[2], p[2], p[2]};
-    const V4 limit = {value, value, value, value};
-    const float* b = near.xyz;
-    for (int n = 0; n < near.count; ++n, b += 12) {
-        V4 bx, by, bz;
-        std::memcpy(&bx, b, sizeof bx);
-        std::memcpy(&by, b + 4, sizeof by);
-        std::memcpy(&bz, b + 8, sizeof bz);
-        const V4 dx = px - bx, dy = py - by, dz = pz - bz;
-        const V4 sq = dx * dx + dy * dy + dz * dz;
-        V4 d;
-#if defined(__SSE__)
-        d = __builtin_ia32_sqrtps(sq);
-#else
-        for (int q = 0; q < 4; ++q) d[q] = std::sqrt(sq[q]);
-#endif
-        const M4 m = d < limit;
-        std::uint32_t hits;
-#if defined(__SSE__)
-        hits = static_cast<std::uint32_t>(__builtin_ia32_movmskps(reinterpret_cast<V4>(m)));
-#else
-        hits = static_cast<std::uint32_t>((m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8));
-#endif
-        for (; hits != 0; hits &= hits - 1) {
-            if (!contact(flag, D)) continue;
-            if (witness) *witness = d[std::countr_zero(hits)];
-            return;
-        }
-    }
 }
 
 void CLBASE(ModellingState& s, const BaseCells& cells, int I1, int I2, int X1, int X2, int S1,

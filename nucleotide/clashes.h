@@ -12,11 +12,28 @@
 // Distances are measured as the kernel's DISTIJ does; "closer" is strict.
 #pragma once
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "nucleotide/state.h"
 
 namespace nucleotide {
+
+namespace clash_detail {
+// Applies one contact to the flag; true when the flag is now 1 (stop testing).
+inline bool contact(int& flag, float D) {
+    if (D > 1.499f) {
+        flag = 1;
+    } else if (D < 1.499f) {
+        flag += 2;
+        if (flag >= 4) flag = 1;
+    }
+    return flag == 1;
+}
+}  // namespace clash_detail
 
 // Frame positions I1..I2 against J1..J2, skipping J = E1..E4 (0 = none; the
 // exclusions apply to the second range only); limit D.
@@ -80,6 +97,7 @@ class BaseCells {
     // The lists live on a finer grid of their own: each small cell keeps the
     // atoms that can lie within kEdge of a point inside it.
     int n_[3] = {0, 0, 0};
+    float top_[3] = {0.0f, 0.0f, 0.0f};  // n_ as floats
     float low_[3] = {0.0f, 0.0f, 0.0f};  // the grid's low corner
     float inverse_ = 1.0f;               // 1 / the small cells' edge
     std::vector<int> start_;             // first block of every cell and one past the last
@@ -93,11 +111,65 @@ class BaseCells {
 void CLBASE(ModellingState& s, const BaseCells& cells, int I1, int I2, int X1, int X2, int S1,
             int S2, int& flag, float D);
 
+inline BaseCells::Blocks BaseCells::near(const float p[3]) const {
+    const float x = (p[0] - low_[0]) * inverse_;
+    const float y = (p[1] - low_[1]) * inverse_;
+    const float z = (p[2] - low_[2]) * inverse_;
+    if (!(x >= 0.0f && x < top_[0] && y >= 0.0f && y < top_[1] && z >= 0.0f && z < top_[2]))
+        return {};
+    const int cell =
+        (static_cast<int>(x) * n_[1] + static_cast<int>(y)) * n_[2] + static_cast<int>(z);
+    const int* s = start_.data() + cell;
+    return {xyz_.data() + 12 * static_cast<std::size_t>(s[0]), s[1] - s[0]};
+}
+
 // One point of CLBASE through cells that cover D: its contacts with the
 // structure atoms at the short limit (D - 0.2) or the ordinary one (D + 0.3),
 // carried into the flag.
-void clash_point(const BaseCells& cells, const float p[3], bool short_limit, int& flag, float D,
-                 float* witness = nullptr);
+inline void clash_point(const BaseCells& cells, const float p[3], bool short_limit, int& flag,
+                        float D, float* witness = nullptr) {
+    if (flag == 1) return;
+    const BaseCells::Blocks near = cells.near(p);
+    if (near.count == 0) return;
+    const float value = short_limit ? D - 0.2f : D + 0.3f;
+    // Four atoms at a time, each distance as DISTIJ computes it (the square
+    // summed in the same order, then its correctly rounded root); the contacts
+    // are applied in the atoms' order, so the flag and the witness are those of
+    // a scan atom by atom.
+    using V4 = float __attribute__((vector_size(16)));
+    using M4 = int __attribute__((vector_size(16)));
+    const V4 px = {p[0], p[0], p[0], p[0]};
+    const V4 py = {p[1], p[1], p[1], p[1]};
+    const V4 pz = {p[2], p[2], p[2], p[2]};
+    const V4 limit = {value, value, value, value};
+    const float* b = near.xyz;
+    for (int n = 0; n < near.count; ++n, b += 12) {
+        V4 bx, by, bz;
+        std::memcpy(&bx, b, sizeof bx);
+        std::memcpy(&by, b + 4, sizeof by);
+        std::memcpy(&bz, b + 8, sizeof bz);
+        const V4 dx = px - bx, dy = py - by, dz = pz - bz;
+        const V4 sq = dx * dx + dy * dy + dz * dz;
+        V4 d;
+#if defined(__SSE__)
+        d = __builtin_ia32_sqrtps(sq);
+#else
+        for (int q = 0; q < 4; ++q) d[q] = std::sqrt(sq[q]);
+#endif
+        const M4 m = d < limit;
+        std::uint32_t hits;
+#if defined(__SSE__)
+        hits = static_cast<std::uint32_t>(__builtin_ia32_movmskps(reinterpret_cast<V4>(m)));
+#else
+        hits = static_cast<std::uint32_t>((m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8));
+#endif
+        for (; hits != 0; hits &= hits - 1) {
+            if (!clash_detail::contact(flag, D)) continue;
+            if (witness) *witness = d[std::countr_zero(hits)];
+            return;
+        }
+    }
+}
 
 // Frame positions I1..I2 against the added molecule atoms 1..NMOL; limit D - 0.5.
 void CLMOLS(ModellingState& s, int I1, int I2, int& flag, float D);
