@@ -485,12 +485,12 @@ inline std::uint32_t lane_bits(int __attribute__((vector_size(16))) m) {
 
 using V4 = float __attribute__((vector_size(16)));
 using M4 = int __attribute__((vector_size(16)));
-constexpr int kPadded = 20;  // 18 positions and a row's end padded to four
+constexpr int kPadded = 24;  // 18 positions and a row's end padded to eight
 
 // Positions 22 .. 22 + count - 1 of the coordinates f by axis, the rest of
 // the kPadded places far from everything.
 struct PaddedBlock {
-    alignas(16) float x[kPadded], y[kPadded], z[kPadded];
+    alignas(32) float x[kPadded], y[kPadded], z[kPadded];
     PaddedBlock(const float* f, int count) {
         for (int q = 0; q < count; ++q) {
             const float* b = f + 3 * (22 + q - 1);
@@ -521,7 +521,60 @@ struct PaddedBlock {
     }
 };
 
+#if defined(__x86_64__)
+// PaddedBlock::near for rows of Rows positions from `first` at once, eight
+// places at a time over the block's first 8 * Blocks places; with After, row r
+// starts at the eight holding place r + 1 (the places after the row's own).
+// The same squares as the four-place form, so the same bits.
+template <int Rows, int Blocks, bool After>
+__attribute__((target("avx"))) void near_rows_wide(const PaddedBlock& b, const float* f, int first,
+                                                   float bound, std::uint32_t* out) {
+    using V8 = float __attribute__((vector_size(32)));
+    V8 bx[Blocks], by[Blocks], bz[Blocks];
+    for (int q = 0; q < Blocks; ++q) {
+        std::memcpy(&bx[q], b.x + 8 * q, sizeof(V8));
+        std::memcpy(&by[q], b.y + 8 * q, sizeof(V8));
+        std::memcpy(&bz[q], b.z + 8 * q, sizeof(V8));
+    }
+    const V8 lim = {bound, bound, bound, bound, bound, bound, bound, bound};
+    for (int r = 0; r < Rows; ++r) {
+        const float* p = f + 3 * (first + r - 1);
+        const V8 px = {p[0], p[0], p[0], p[0], p[0], p[0], p[0], p[0]};
+        const V8 py = {p[1], p[1], p[1], p[1], p[1], p[1], p[1], p[1]};
+        const V8 pz = {p[2], p[2], p[2], p[2], p[2], p[2], p[2], p[2]};
+        std::uint32_t bits = 0;
+#pragma GCC unroll 3
+        for (int q = 0; q < Blocks; ++q) {
+            if (After && q < (r + 1) / 8) continue;
+            const V8 dx = px - bx[q], dy = py - by[q], dz = pz - bz[q];
+            const V8 sq = dx * dx + dy * dy + dz * dz;
+            const V8 m = reinterpret_cast<V8>(sq <= lim);
+            bits |= static_cast<std::uint32_t>(__builtin_ia32_movmskps256(m)) << (8 * q);
+        }
+        out[r] = bits;
+    }
+}
+#endif
+
+// Whether the eight-place form runs: asked for and the processor has it.
+inline bool wide_lanes() {
+#if defined(__x86_64__)
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return has && clash_wide_lanes();
+#else
+    return false;
+#endif
+}
+
 }  // namespace
+
+bool& clash_wide_lanes() {
+    static bool wide = true;
+    return wide;
+}
 
 void CLBBIN(const float* f, int& flag, float D, float* witness) {
     if (flag == 1) return;
@@ -534,8 +587,15 @@ void CLBBIN(const float* f, int& flag, float D, float* witness) {
     const Limit limit(D);
     const float bound = limit.reject_sq * 1.001f + 1.0e-6f;
     std::uint32_t near[kUnit];
-    for (int i = 0; i < kUnit; ++i)
-        near[i] = unit.near(f + 3 * (22 + i - 1), (i + 1) / 4 * 4, kPadded, bound);
+#if defined(__x86_64__)
+    if (wide_lanes()) {
+        near_rows_wide<kUnit, 3, true>(unit, f, 22, bound, near);
+    } else
+#endif
+    {
+        for (int i = 0; i < kUnit; ++i)
+            near[i] = unit.near(f + 3 * (22 + i - 1), (i + 1) / 4 * 4, kPadded, bound);
+    }
     for (std::size_t n = 0; n < std::size(kInternal); ++n) {
         if (flag == 1) return;
         const PairList& l = kInternal[n];
@@ -604,9 +664,19 @@ void cross_near(const float* f, int last, float reject_sq, CrossNear& c) {
     const int nb = last - 21;
     const PaddedBlock block(f, nb);
     const float bound = reject_sq * 1.001f + 1.0e-6f;
+#if defined(__x86_64__)
+    if (wide_lanes()) {
+        if (nb > 8)
+            near_rows_wide<18, 3, false>(block, f, 4, bound, c.first);
+        else
+            near_rows_wide<18, 1, false>(block, f, 4, bound, c.first);
+    } else
+#endif
+    {
+        for (int a = 0; a < 18; ++a) c.first[a] = block.near(f + 3 * (4 + a - 1), 0, nb, bound);
+    }
     for (int a = 0; a < 18; ++a) {
-        const std::uint32_t bits = block.near(f + 3 * (4 + a - 1), 0, nb, bound);
-        c.first[a] = bits;
+        const std::uint32_t bits = c.first[a];
         for (std::uint32_t left = bits; left != 0; left &= left - 1)
             c.second[std::countr_zero(left)] |= 1u << a;
     }

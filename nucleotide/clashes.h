@@ -181,6 +181,11 @@ void CLBBIN(ModellingState& s, int& flag, float D);
 // CLBBIN on coordinates f (positions 1..39 or more, adjacent as in the frame).
 void CLBBIN(const float* f, int& flag, float D, float* witness = nullptr);
 
+// Whether the near-pair finders of CLBBIN and CLSHES on coordinates may take
+// eight places at a time where the processor allows (the default); off, they
+// take four. Either finds the same pairs.
+bool& clash_wide_lanes();
+
 // The fixed pair lists between positions 22..39 (or 22..29) and the unit at
 // 4..21: MODE 1 the 3'-terminal sugar, MODE 2 a candidate unit against the unit
 // of the residue before, MODE 3 the 5'-terminal atoms against their own

@@ -348,5 +348,55 @@ TEST(BaseCellsPoint, LargeAndWideStructures) {
     EXPECT_EQ(through_cells, 1);
 }
 
+// The pair lists inside a unit and between two units on coordinates, their
+// near pairs found four and eight places at a time: the frame tests' flags,
+// and for the unit's own lists the same witness either way.
+TEST(UnitPairs, FourAndEightPlacesAtATimeGiveTheFrameTestsFlags) {
+    auto st = std::make_unique<ModellingState>();
+    ModellingState& s = *st;
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> spot(-3.4f, 3.4f);
+    const bool wide = clash_wide_lanes();
+    int clashes = 0, passes = 0, witnessed = 0;
+    for (int trial = 0; trial < 1500; ++trial) {
+        for (int p = 4; p <= 47; ++p) s.frame.set_xyz(p, spot(rng), spot(rng), spot(rng));
+        const float* f = &s.frame.FRMXYZ(1, 1);
+        for (const float D : {2.0f, 1.8f, 1.499f, 1.4f, 1.0f})
+            for (const int start : {0, 2}) {
+                int on_frame = start;
+                CLBBIN(s, on_frame, D);
+                float witnesses[2] = {-1.0f, -1.0f};
+                for (const bool eight : {false, true}) {
+                    clash_wide_lanes() = eight;
+                    int flag = start;
+                    CLBBIN(f, flag, D, &witnesses[eight]);
+                    EXPECT_EQ(flag, on_frame) << trial << " " << D << " " << eight;
+                }
+                EXPECT_EQ(witnesses[0], witnesses[1]) << trial << " " << D;
+                witnessed += witnesses[0] >= 0.0f;
+                clashes += on_frame == 1;
+                passes += on_frame != 1;
+                for (const int mode : {1, 2, 3})
+                    for (const int near : {0, 1}) {
+                        int framed = start;
+                        CLSHES(s, mode, near, framed, D);
+                        for (const bool eight : {false, true}) {
+                            clash_wide_lanes() = eight;
+                            int flag = start;
+                            CLSHES(f, mode, near, flag, D);
+                            EXPECT_EQ(flag, framed) << trial << " mode " << mode << " " << eight;
+                        }
+                        clashes += framed == 1;
+                        passes += framed != 1;
+                    }
+            }
+        if (HasFailure()) break;
+    }
+    clash_wide_lanes() = wide;
+    EXPECT_GT(clashes, 3000);
+    EXPECT_GT(passes, 3000);
+    EXPECT_GT(witnessed, 1000);
+}
+
 }  // namespace
 }  // namespace nucleotide
