@@ -473,6 +473,29 @@ constexpr std::array<std::uint32_t, std::size(kInternal)> kInternalPartners = []
     return bits;
 }();
 
+// Whether each list of kInternal leads with a position after the last list's,
+// so that every position leads at most one list and the lists come in order
+// of their positions.
+constexpr bool lists_by_position() {
+    int last = 21;
+    for (const PairList& l : kInternal) {
+        if (l.i1 <= last || l.i2 < l.i1 || l.i2 > 39) return false;
+        last = l.i2;
+    }
+    return true;
+}
+static_assert(lists_by_position());
+
+// The partners of each position 22..39 as bits j - 22 (none for a position
+// that leads no list).
+constexpr std::array<std::uint32_t, 18> kRowPartners = [] {
+    std::array<std::uint32_t, 18> bits{};
+    for (std::size_t n = 0; n < std::size(kInternal); ++n)
+        for (int i = kInternal[n].i1; i <= kInternal[n].i2; ++i)
+            bits[i - 22] = kInternalPartners[n];
+    return bits;
+}();
+
 // Bit k set for each lane k of a comparison's result that holds.
 inline std::uint32_t lane_bits(int __attribute__((vector_size(16))) m) {
 #if defined(__SSE__)
@@ -579,7 +602,7 @@ bool& clash_wide_lanes() {
 void CLBBIN(const float* f, int& flag, float D, float* witness) {
     if (flag == 1) return;
     // The pairs of the unit within a little more than the rejection distance,
-    // found four at a time (bit j - 22 of near[i - 22], j > i). No other pair
+    // found four or eight at a time (bit j - 22 of near[i - 22], j > i). No other pair
     // can be a contact: each list tests only its pairs among them, in the
     // lists' order (by i, then j), as clash_pairs would.
     constexpr int kUnit = 18;
@@ -596,21 +619,20 @@ void CLBBIN(const float* f, int& flag, float D, float* witness) {
         for (int i = 0; i < kUnit; ++i)
             near[i] = unit.near(f + 3 * (22 + i - 1), (i + 1) / 4 * 4, kPadded, bound);
     }
-    for (std::size_t n = 0; n < std::size(kInternal); ++n) {
-        if (flag == 1) return;
-        const PairList& l = kInternal[n];
-        const std::uint32_t js = kInternalPartners[n];
-        for (int i = l.i1; i <= l.i2; ++i) {
-            const float* a = f + 3 * (i - 1);
-            const float xi = a[0], yi = a[1], zi = a[2];
-            for (std::uint32_t left = near[i - 22] & js; left != 0; left &= left - 1) {
-                const int j = 22 + std::countr_zero(left);
-                const float* b = f + 3 * (j - 1);
-                const float dx = xi - b[0], dy = yi - b[1], dz = zi - b[2];
-                if (limit.below(dx, dy, dz) && contact(flag, D)) {
-                    if (witness) *witness = std::sqrt(dx * dx + dy * dy + dz * dz);
-                    return;
-                }
+    // Each position of 22..38 leads one list, in order: its partners' near
+    // bits in order of position are the pairs of the lists in their order.
+    std::uint32_t any = 0;
+    for (int i = 0; i < kUnit; ++i) any |= near[i] &= kRowPartners[i];
+    if (any == 0) return;
+    for (int i = 0; i < kUnit; ++i) {
+        const float* a = f + 3 * (22 + i - 1);
+        const float xi = a[0], yi = a[1], zi = a[2];
+        for (std::uint32_t left = near[i]; left != 0; left &= left - 1) {
+            const float* b = f + 3 * (22 + std::countr_zero(left) - 1);
+            const float dx = xi - b[0], dy = yi - b[1], dz = zi - b[2];
+            if (limit.below(dx, dy, dz) && contact(flag, D)) {
+                if (witness) *witness = std::sqrt(dx * dx + dy * dy + dz * dz);
+                return;
             }
         }
     }
@@ -653,11 +675,10 @@ static_assert(across(kUnitsRegular, 39) && across(kUnitsNear, 39));
 static_assert(across(kFiveEndRegular, 29) && across(kFiveEndNear, 29));
 
 // The pairs between the unit at 4..21 and positions 22..last within a little
-// more than a rejection distance: bit b - 22 of first[a - 4] and bit a - 4 of
-// second[b - 22] for each, found four at a time.
+// more than a rejection distance: bit b - 22 of first[a - 4] for each, found
+// four or eight at a time.
 struct CrossNear {
-    std::uint32_t first[18] = {};
-    std::uint32_t second[18] = {};
+    std::uint32_t first[18];
 };
 
 void cross_near(const float* f, int last, float reject_sq, CrossNear& c) {
@@ -675,11 +696,6 @@ void cross_near(const float* f, int last, float reject_sq, CrossNear& c) {
     {
         for (int a = 0; a < 18; ++a) c.first[a] = block.near(f + 3 * (4 + a - 1), 0, nb, bound);
     }
-    for (int a = 0; a < 18; ++a) {
-        const std::uint32_t bits = c.first[a];
-        for (std::uint32_t left = bits; left != 0; left &= left - 1)
-            c.second[std::countr_zero(left)] |= 1u << a;
-    }
 }
 
 // The lists across the two blocks at limit D with only the pairs among the
@@ -688,22 +704,37 @@ void cross_near(const float* f, int last, float reject_sq, CrossNear& c) {
 template <std::size_t N>
 void run_across(const float* f, const PairList (&lists)[N], const CrossNear& c, int& flag,
                 float D) {
+    // These lists give no witness, and the flag depends only on how many of
+    // their pairs are contacts: each pair is met from its position in 4..21,
+    // whichever range of the list holds it.
     const Limit limit(D);
+    const auto range = [](int from, int to, int base) {
+        return ((2u << (to - base)) - 1) & ~((1u << (from - base)) - 1);
+    };
     for (const PairList& l : lists) {
         if (flag == 1) return;
-        const int base = l.j1 >= 22 ? 22 : 4;
-        std::uint32_t js = ((2u << (l.j2 - base)) - 1) & ~((1u << (l.j1 - base)) - 1);
-        for (const int e : {l.e1, l.e2, l.e3, l.e4})
-            if (e >= l.j1 && e <= l.j2) js &= ~(1u << (e - base));
-        for (int i = l.i1; i <= l.i2; ++i) {
-            const std::uint32_t row = i >= 22 ? c.second[i - 22] : c.first[i - 4];
-            const float* a = f + 3 * (i - 1);
-            const float xi = a[0], yi = a[1], zi = a[2];
-            for (std::uint32_t left = row & js; left != 0; left &= left - 1) {
-                const float* b = f + 3 * (base + std::countr_zero(left) - 1);
-                const float dx = xi - b[0], dy = yi - b[1], dz = zi - b[2];
-                if (limit.below(dx, dy, dz) && contact(flag, D)) return;
+        const auto test = [&](int a, std::uint32_t bs) {
+            const float* p = f + 3 * (a - 1);
+            const float xa = p[0], ya = p[1], za = p[2];
+            for (; bs != 0; bs &= bs - 1) {
+                const float* b = f + 3 * (22 + std::countr_zero(bs) - 1);
+                const float dx = xa - b[0], dy = ya - b[1], dz = za - b[2];
+                if (limit.below(dx, dy, dz) && contact(flag, D)) return true;
             }
+            return false;
+        };
+        if (l.i1 >= 22) {
+            const std::uint32_t is = range(l.i1, l.i2, 22);
+            for (int j = l.j1; j <= l.j2; ++j) {
+                if (j == l.e1 || j == l.e2 || j == l.e3 || j == l.e4) continue;
+                if (test(j, c.first[j - 4] & is)) return;
+            }
+        } else {
+            std::uint32_t js = range(l.j1, l.j2, 22);
+            for (const int e : {l.e1, l.e2, l.e3, l.e4})
+                if (e >= l.j1 && e <= l.j2) js &= ~(1u << (e - 22));
+            for (int i = l.i1; i <= l.i2; ++i)
+                if (test(i, c.first[i - 4] & js)) return;
         }
     }
 }
