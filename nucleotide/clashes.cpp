@@ -348,36 +348,54 @@ void BaseCells::build(const ModellingState& s) {
         if (cells > kMostCells) continue;
         inverse_ = 1.0f / edge;
         for (int k = 0; k < 3; ++k) top_[k] = static_cast<float>(n_[k]);
-        // Calls put(cell) for each small cell within reach of atom i.
+        // Calls put(cell) for each small cell within reach of atom i. Along
+        // each axis the reach spans at most 2 * reach / edge + 2 cells (six).
+        const double reach_sq = reach * reach;
         const auto cells_of = [&](int i, auto&& put) {
-            int from[3], to[3];
-            double pos[3];
+            int from[3], span[3];
+            double gap[3][8];
             for (int k = 0; k < 3; ++k) {
-                pos[k] = axis[k][first_ - 1 + i];
+                const double pos = axis[k][first_ - 1 + i];
                 const double o = low_[k];
-                const int f = static_cast<int>(std::floor((pos[k] - reach - o) / edge));
-                const int t = static_cast<int>(std::floor((pos[k] + reach - o) / edge));
-                from[k] = std::max(f, 0);
-                to[k] = std::min(t, n_[k] - 1);
+                const int f = std::max(static_cast<int>(std::floor((pos - reach - o) / edge)), 0);
+                const int t = std::min(static_cast<int>(std::floor((pos + reach - o) / edge)),
+                                       std::min(n_[k] - 1, f + 7));
+                from[k] = f;
+                span[k] = t - f + 1;
+                for (int q = 0; q < span[k]; ++q) {
+                    const double lo = o + (f + q) * static_cast<double>(edge);
+                    const double hi = lo + edge;
+                    const double g = pos < lo ? lo - pos : pos > hi ? pos - hi : 0.0;
+                    gap[k][q] = g * g;
+                }
             }
-            const auto gap = [&](int k, int cell) {
-                const double lo = static_cast<double>(low_[k]) + cell * static_cast<double>(edge);
-                const double hi = lo + edge;
-                const double g = pos[k] < lo ? lo - pos[k] : pos[k] > hi ? pos[k] - hi : 0.0;
-                return g * g;
-            };
-            for (int x = from[0]; x <= to[0]; ++x) {
-                const double gx = gap(0, x);
-                for (int y = from[1]; y <= to[1]; ++y) {
-                    const double gxy = gx + gap(1, y);
-                    if (!(gxy < reach * reach)) continue;
-                    for (int z = from[2]; z <= to[2]; ++z)
-                        if (gxy + gap(2, z) < reach * reach) put((x * n_[1] + y) * n_[2] + z);
+            for (int x = 0; x < span[0]; ++x) {
+                const double gx = gap[0][x];
+                if (!(gx < reach_sq)) continue;
+                for (int y = 0; y < span[1]; ++y) {
+                    const double gxy = gx + gap[1][y];
+                    if (!(gxy < reach_sq)) continue;
+                    const int row = ((from[0] + x) * n_[1] + from[1] + y) * n_[2] + from[2];
+                    for (int z = 0; z < span[2]; ++z)
+                        if (gxy + gap[2][z] < reach_sq) put(row + z);
                 }
             }
         };
-        std::vector<int> filled(cells, 0);
-        for (int i = 0; i < count; ++i) cells_of(i, [&](int cell) { ++filled[cell]; });
+        // The cells of every atom in the fixed order, kept for the filling.
+        std::vector<int> filled(cells, 0), met, ends;
+        // Four places a block: more places than that would not fit.
+        const std::size_t most_places = 4 * most_blocks;
+        met.reserve(std::min(static_cast<std::size_t>(count) * 96, most_places));
+        ends.reserve(static_cast<std::size_t>(count));
+        for (const int i : order) {
+            cells_of(i, [&](int cell) {
+                ++filled[cell];
+                met.push_back(cell);
+            });
+            ends.push_back(static_cast<int>(met.size()));
+            if (met.size() > most_places && !last_edge) break;
+        }
+        if (met.size() > most_places && !last_edge) continue;
         start_.assign(cells + 1, 0);
         std::size_t blocks = 0;
         for (std::size_t k = 0; k < cells; ++k) {
@@ -389,15 +407,16 @@ void BaseCells::build(const ModellingState& s) {
         start_[cells] = static_cast<int>(blocks);
         xyz_.assign(12 * blocks, kFar);
         std::fill(filled.begin(), filled.end(), 0);
-        for (const int i : order) {
-            const int k = first_ - 1 + i;
-            cells_of(i, [&](int cell) {
+        for (int n = 0, from = 0; n < count; from = ends[n++]) {
+            const int k = first_ - 1 + order[n];
+            for (int q = from; q < ends[n]; ++q) {
+                const int cell = met[q];
                 const int at = filled[cell]++;
                 float* b = xyz_.data() + 12 * static_cast<std::size_t>(start_[cell] + at / 4);
                 b[at % 4] = c.x[k];
                 b[4 + at % 4] = c.y[k];
                 b[8 + at % 4] = c.z[k];
-            });
+            }
         }
         return;
     }
