@@ -515,6 +515,32 @@ constexpr std::array<std::uint32_t, 18> kRowPartners = [] {
     return bits;
 }();
 
+// The first partner position of every list, and for each row the first
+// place of four and of eight (counted from it) that holds a partner: the
+// places before hold none. A row with no partners starts past the end.
+constexpr int kPartnerBase = [] {
+    int low = 40;
+    for (const std::uint32_t bits : kRowPartners)
+        if (bits != 0) low = std::min(low, 22 + std::countr_zero(bits));
+    return low;
+}();
+static_assert(kPartnerBase == 25 && kRowPartners[17] == 0);
+constexpr std::array<int, 18> kFirstFour = [] {
+    std::array<int, 18> at{};
+    for (int r = 0; r < 18; ++r)
+        at[r] = kRowPartners[r] == 0
+                    ? 16
+                    : (22 + std::countr_zero(kRowPartners[r]) - kPartnerBase) / 4 * 4;
+    return at;
+}();
+constexpr std::array<std::uint8_t, 18> kFirstEight = [] {
+    std::array<std::uint8_t, 18> at{};
+    for (int r = 0; r < 18; ++r)
+        at[r] = static_cast<std::uint8_t>(
+            kRowPartners[r] == 0 ? 2 : (22 + std::countr_zero(kRowPartners[r]) - kPartnerBase) / 8);
+    return at;
+}();
+
 // Bit k set for each lane k of a comparison's result that holds.
 inline std::uint32_t lane_bits(int __attribute__((vector_size(16))) m) {
 #if defined(__SSE__)
@@ -529,13 +555,13 @@ using V4 = float __attribute__((vector_size(16)));
 using M4 = int __attribute__((vector_size(16)));
 constexpr int kPadded = 24;  // 18 positions and a row's end padded to eight
 
-// Positions 22 .. 22 + count - 1 of the coordinates f by axis, the rest of
-// the kPadded places far from everything.
+// Positions first .. first + count - 1 (first 22 unless told) of the
+// coordinates f by axis, the rest of the kPadded places far from everything.
 struct PaddedBlock {
     alignas(32) float x[kPadded], y[kPadded], z[kPadded];
-    PaddedBlock(const float* f, int count) {
+    PaddedBlock(const float* f, int count, int first = 22) {
         for (int q = 0; q < count; ++q) {
-            const float* b = f + 3 * (22 + q - 1);
+            const float* b = f + 3 * (first + q - 1);
             x[q] = b[0];
             y[q] = b[1];
             z[q] = b[2];
@@ -565,12 +591,13 @@ struct PaddedBlock {
 
 #if defined(__x86_64__)
 // PaddedBlock::near for rows of Rows positions from `first` at once, eight
-// places at a time over the block's first 8 * Blocks places; with After, row r
-// starts at the eight holding place r + 1 (the places after the row's own).
-// The same squares as the four-place form, so the same bits.
-template <int Rows, int Blocks, bool After>
+// places at a time over the block's first 8 * Blocks places; with a table
+// `from`, row r starts at the eight from[r]. The same squares as the
+// four-place form, so the same bits.
+template <int Rows, int Blocks>
 __attribute__((target("avx"))) void near_rows_wide(const PaddedBlock& b, const float* f, int first,
-                                                   float bound, std::uint32_t* out) {
+                                                   float bound, const std::uint8_t* from,
+                                                   std::uint32_t* out) {
     using V8 = float __attribute__((vector_size(32)));
     V8 bx[Blocks], by[Blocks], bz[Blocks];
     for (int q = 0; q < Blocks; ++q) {
@@ -585,9 +612,10 @@ __attribute__((target("avx"))) void near_rows_wide(const PaddedBlock& b, const f
         const V8 py = {p[1], p[1], p[1], p[1], p[1], p[1], p[1], p[1]};
         const V8 pz = {p[2], p[2], p[2], p[2], p[2], p[2], p[2], p[2]};
         std::uint32_t bits = 0;
+        const int start = from ? from[r] : 0;
 #pragma GCC unroll 3
         for (int q = 0; q < Blocks; ++q) {
-            if (After && q < (r + 1) / 8) continue;
+            if (q < start) continue;
             const V8 dx = px - bx[q], dy = py - by[q], dz = pz - bz[q];
             const V8 sq = dx * dx + dy * dy + dz * dz;
             const V8 m = reinterpret_cast<V8>(sq <= lim);
@@ -624,20 +652,22 @@ void CLBBIN(const float* f, int& flag, float D, float* witness) {
     // found four or eight at a time (bit j - 22 of near[i - 22], j > i). No other pair
     // can be a contact: each list tests only its pairs among them, in the
     // lists' order (by i, then j), as clash_pairs would.
+    // Every partner lies in 25..39 (kPartnerBase on): those are the places.
     constexpr int kUnit = 18;
-    const PaddedBlock unit(f, kUnit);
+    const PaddedBlock unit(f, 39 - kPartnerBase + 1, kPartnerBase);
     const Limit limit(D);
     const float bound = limit.reject_sq * 1.001f + 1.0e-6f;
     std::uint32_t near[kUnit];
 #if defined(__x86_64__)
     if (wide_lanes()) {
-        near_rows_wide<kUnit, 3, true>(unit, f, 22, bound, near);
+        near_rows_wide<kUnit, 2>(unit, f, 22, bound, kFirstEight.data(), near);
     } else
 #endif
     {
         for (int i = 0; i < kUnit; ++i)
-            near[i] = unit.near(f + 3 * (22 + i - 1), (i + 1) / 4 * 4, kPadded, bound);
+            near[i] = unit.near(f + 3 * (22 + i - 1), kFirstFour[i], 16, bound);
     }
+    for (int i = 0; i < kUnit; ++i) near[i] <<= kPartnerBase - 22;
     // Each position of 22..38 leads one list, in order: its partners' near
     // bits in order of position are the pairs of the lists in their order.
     std::uint32_t any = 0;
@@ -707,9 +737,9 @@ void cross_near(const float* f, int last, float reject_sq, CrossNear& c) {
 #if defined(__x86_64__)
     if (wide_lanes()) {
         if (nb > 8)
-            near_rows_wide<18, 3, false>(block, f, 4, bound, c.first);
+            near_rows_wide<18, 3>(block, f, 4, bound, nullptr, c.first);
         else
-            near_rows_wide<18, 1, false>(block, f, 4, bound, c.first);
+            near_rows_wide<18, 1>(block, f, 4, bound, nullptr, c.first);
     } else
 #endif
     {
