@@ -462,7 +462,8 @@ class BackboneSearch {
     void prepare_probes();
     void judge(HitList& hits, bool links, bool compact);
     void compact_lists(int chunks);
-    void judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Verdict& v) const;
+    [[gnu::always_inline]] inline void judge_hit(Probe& p, std::uint64_t h, HitMemo& m,
+                                                 Verdict& v) const;
     int probe_build(Probe& p, int k, int e) const;
     bool built_candidate(int e, int j, const EntryRow& w, int flag, const float* rows,
                          std::size_t b, bool links_judged);

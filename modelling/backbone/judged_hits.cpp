@@ -518,10 +518,11 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
         const std::size_t first = chunk_start_[c];
         const std::size_t last = chunk_start_[c + 1];
         std::size_t kept = first;
-        // The hits' library rows lie far apart: asked for a few hits ahead.
+        // The hits' library rows lie far apart: asked for a few hits ahead
+        // (only a hit without a memo reads them).
         constexpr std::size_t kRowsAhead = 8;
         for (std::size_t o = first; o < last; ++o) {
-            if (o + kRowsAhead < last) {
+            if (fresh && o + kRowsAhead < last) {
                 const int ahead = static_cast<int>(hits[o + kRowsAhead] >> 32);
                 __builtin_prefetch(libbl_ + ahead);
                 __builtin_prefetch(libba_ + ahead);
@@ -716,7 +717,7 @@ void BackboneSearch::compact_lists(int chunks) {
 // The closure test and the build of one hit as the search would run them.
 // The verdict is set in the caller's record (v, as made): returned, its
 // parts set one by one would be read back as one before their stores land.
-void BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Verdict& v) const {
+inline void BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Verdict& v) const {
     const int e = static_cast<int>(h >> 32);
     const int j = static_cast<int>(h & 0xffffffffu);
     if (m.kind == HitMemo::kNone) {
