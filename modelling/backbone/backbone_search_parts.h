@@ -628,8 +628,12 @@ inline bool BackboneSearch::screened_point(int j, const EntryRow& w, float x7[3]
     const float* u2 = cb_.u2[k - 1];
     const float* mm = cb_.m[k - 1];
     const float* nn = cb_.n[k - 1];
-    for (int c = 0; c < 3; ++c)
-        x7[c] = x6[c] + w.bl * (-w.cbeta * u2[c] + w.sbeta * w.ct * mm[c] + w.sbeta * w.st * nn[c]);
+    // x6 + bl (-cbeta u2 + sbeta ct m + sbeta st n), each coordinate's
+    // operations in that order.
+    const float cb = -w.cbeta, sc = w.sbeta * w.ct, ss = w.sbeta * w.st;
+    x7[0] = x6[0] + w.bl * (cb * u2[0] + sc * mm[0] + ss * nn[0]);
+    x7[1] = x6[1] + w.bl * (cb * u2[1] + sc * mm[1] + ss * nn[1]);
+    x7[2] = x6[2] + w.bl * (cb * u2[2] + sc * mm[2] + ss * nn[2]);
     const float dx = x7[0] - xc1_[0], dy = x7[1] - xc1_[1], dz = x7[2] - xc1_[2];
     const float d2 = dx * dx + dy * dy + dz * dz;
     return !(d2 > far2_ || d2 < near2_);
