@@ -165,19 +165,6 @@ bool sugar_ring_score(const geometry::Frame& f, float A, float B, float& score) 
     return true;
 }
 
-bool closure_score(const float x7[3], const float xj[3], const float g[3], float bond_tol,
-                   float angle_tol, float& score) {
-    float d;
-    DISTIJ(xj[0], x7[0], xj[1], x7[1], xj[2], x7[2], d);
-    if (!inside(d, 1.42f, bond_tol)) return false;
-    float a;
-    ANGLE(x7[0], x7[1], x7[2], xj[0], xj[1], xj[2], g[0], g[1], g[2], a);
-    if (!inside(a, 108.2f, angle_tol)) return false;
-    score = 100.0f * std::fabs(1.42f - d);
-    score += std::fabs(108.2f - a);
-    return true;
-}
-
 bool ring_angle_at_c1_fits(const ModellingState& s) {
     return ring_angle_at_c1_fits(s.frame, s.bb.TOLSUG(4));
 }

@@ -6,6 +6,9 @@
 // ok = 0 rejected / give up.
 #pragma once
 
+#include <cmath>
+
+#include "geometry/kernel.h"
 #include "nucleotide/state.h"
 
 namespace nucleotide {
@@ -54,8 +57,19 @@ void BCKTST(ModellingState& s, int J, int& ok);
 // BCKTST's measure of a library point x7 against the C1' xj and the glycosidic
 // point g: false when the bond or the angle misses its window, else true with
 // the closure score (which BCKTST keeps in TOLBB(6) and accepts up to TOLBB(5)).
-bool closure_score(const float x7[3], const float xj[3], const float g[3], float bond_tol,
-                   float angle_tol, float& score);
+// Inline: the searches call it for every point that passes their screens.
+inline bool closure_score(const float x7[3], const float xj[3], const float g[3], float bond_tol,
+                          float angle_tol, float& score) {
+    float d;
+    geometry::DISTIJ(xj[0], x7[0], xj[1], x7[1], xj[2], x7[2], d);
+    if (!(1.42f - bond_tol < d && d < 1.42f + bond_tol)) return false;
+    float a;
+    geometry::ANGLE(x7[0], x7[1], x7[2], xj[0], xj[1], xj[2], g[0], g[1], g[2], a);
+    if (!(108.2f - angle_tol < a && a < 108.2f + angle_tol)) return false;
+    score = 100.0f * std::fabs(1.42f - d);
+    score += std::fabs(108.2f - a);
+    return true;
+}
 // Elements 3-5 of both records from their base tolerances.
 void SETERR(ModellingState& s);
 // One relaxation step of the sugar record, the backbone record or both. step is

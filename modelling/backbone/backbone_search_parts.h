@@ -103,6 +103,58 @@ void sort_hits(List& hits);
 // runs by the entry's digits of 11 bits, each pass stable.
 void sort_pair_hits(std::uint64_t* first, std::uint64_t* last);
 
+// The hits of one pair gathered by entry: a pair's visit marks its entries
+// (each entry at most once) and takes them as hit keys in ascending order,
+// in place of sorting the keys it would push in cell order. A bit per entry,
+// and a bit per word of those that tells which words hold marks: a take reads
+// only those. The marks are clear again after each take.
+class EntryMarks {
+  public:
+    void mark(int e) {
+        const std::size_t w = static_cast<std::size_t>(e) >> 6, s = w >> 6;
+        if (w >= words_.size()) {
+            words_.resize(w + 1, 0);
+            summary_.resize(s + 1, 0);
+        }
+        words_[w] |= std::uint64_t{1} << (e & 63);
+        summary_[s] |= std::uint64_t{1} << (w & 63);
+        ++count_;
+        if (s < low_) low_ = s;
+        if (s + 1 > high_) high_ = s + 1;
+    }
+    // Appends hit_key(e, j) of the marked entries e in ascending order (marked
+    // once each).
+    template <class List>
+    void take(int j, List& hits) {
+        const std::size_t at = hits.size();
+        hits.resize(at + count_);
+        std::uint64_t* out = hits.data() + at;
+        for (std::size_t s = low_; s < high_; ++s) {
+            std::uint64_t m = summary_[s];
+            summary_[s] = 0;
+            while (m != 0) {
+                const std::size_t w = (s << 6) + static_cast<std::size_t>(__builtin_ctzll(m));
+                m &= m - 1;
+                std::uint64_t b = words_[w];
+                words_[w] = 0;
+                while (b != 0) {
+                    const int e = static_cast<int>(w << 6) + __builtin_ctzll(b);
+                    b &= b - 1;
+                    *out++ = hit_key(e, j);
+                }
+            }
+        }
+        low_ = ~std::size_t{0};
+        high_ = 0;
+        count_ = 0;
+    }
+
+  private:
+    std::vector<std::uint64_t> words_, summary_;
+    std::size_t low_ = ~std::size_t{0}, high_ = 0;  // the summary words marked: [low_, high_)
+    std::size_t count_ = 0;                         // the entries marked
+};
+
 // A candidate whose build stopped short: its key in the step's order and its
 // code, for completing the build when no later build replaced it.
 // A candidate judged by a worker is owed with its closure as well (`closed`
@@ -402,14 +454,16 @@ class BackboneSearch {
                    int from, std::size_t bound, bool& dropped);
     void to_pair_order();
     void count_visit(std::size_t pair_hits, std::size_t visit_hits, std::size_t bound);
-    void visit_pair(int j, bool want_hits, HitList& hits, std::vector<std::uint64_t>& put, bool all,
-                    std::uint64_t above, bool& dropped) const;
+    void visit_pair(int j, bool want_hits, bool by_entry, HitList& hits,
+                    std::vector<std::uint64_t>& put, bool all, std::uint64_t above,
+                    bool& dropped) const;
 
     // Judging the step's hits ahead on worker frames.
     void prepare_probes();
     void judge(HitList& hits, bool links, bool compact);
     void compact_lists(int chunks);
-    void judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Verdict& v) const;
+    [[gnu::always_inline]] inline void judge_hit(Probe& p, std::uint64_t h, HitMemo& m,
+                                                 Verdict& v) const;
     int probe_build(Probe& p, int k, int e) const;
     bool built_candidate(int e, int j, const EntryRow& w, int flag, const float* rows,
                          std::size_t b, bool links_judged);
@@ -574,8 +628,12 @@ inline bool BackboneSearch::screened_point(int j, const EntryRow& w, float x7[3]
     const float* u2 = cb_.u2[k - 1];
     const float* mm = cb_.m[k - 1];
     const float* nn = cb_.n[k - 1];
-    for (int c = 0; c < 3; ++c)
-        x7[c] = x6[c] + w.bl * (-w.cbeta * u2[c] + w.sbeta * w.ct * mm[c] + w.sbeta * w.st * nn[c]);
+    // x6 + bl (-cbeta u2 + sbeta ct m + sbeta st n), each coordinate's
+    // operations in that order.
+    const float cb = -w.cbeta, sc = w.sbeta * w.ct, ss = w.sbeta * w.st;
+    x7[0] = x6[0] + w.bl * (cb * u2[0] + sc * mm[0] + ss * nn[0]);
+    x7[1] = x6[1] + w.bl * (cb * u2[1] + sc * mm[1] + ss * nn[1]);
+    x7[2] = x6[2] + w.bl * (cb * u2[2] + sc * mm[2] + ss * nn[2]);
     const float dx = x7[0] - xc1_[0], dy = x7[1] - xc1_[1], dz = x7[2] - xc1_[2];
     const float d2 = dx * dx + dy * dy + dz * dz;
     return !(d2 > far2_ || d2 < near2_);

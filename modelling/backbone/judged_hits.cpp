@@ -22,8 +22,8 @@ namespace modelling::backbone_search_parts {
 namespace {
 
 // keep_latest's change of the heap.
-[[gnu::noinline]] void put_in_heap(std::vector<std::uint64_t>& put, std::uint64_t h,
-                                   bool& dropped, std::size_t kept) {
+[[gnu::noinline]] void put_in_heap(std::vector<std::uint64_t>& put, std::uint64_t h, bool& dropped,
+                                   std::size_t kept) {
     if (put.size() < kept) {
         put.push_back(h);
         std::push_heap(put.begin(), put.end(), std::greater<>());
@@ -67,7 +67,8 @@ bool sort_short_keys(std::vector<std::uint64_t>& keys, std::size_t radix) {
             return static_cast<std::uint32_t>((h >> sh) & kMask);
         };
         bool ordered = true;
-        for (std::size_t i = 1; i < n && ordered; ++i) ordered = digit(keys[i - 1]) <= digit(keys[i]);
+        for (std::size_t i = 1; i < n && ordered; ++i)
+            ordered = digit(keys[i - 1]) <= digit(keys[i]);
         if (ordered) continue;
         std::fill(start.begin(), start.end(), 0u);
         for (const std::uint64_t h : keys) ++start[digit(h)];
@@ -207,8 +208,7 @@ std::vector<std::unique_ptr<Probe>>& worker_probes(const geometry::KernelSetting
 // visited, the pairs' hits side by side, step_pairs_ where each starts), else
 // in key order.
 int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, bool all,
-                               std::uint64_t above, int from, std::size_t bound,
-                               bool& dropped) {
+                               std::uint64_t above, int from, std::size_t bound, bool& dropped) {
     HitList& hits = step_hits_[a_];
     std::vector<std::uint32_t>& starts = step_pairs_[a_];
     const bool by_pair = want_hits && probing_;
@@ -222,17 +222,14 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
     // Steps whose pairs give few hits (by the search's visits so far) are
     // visited here: waking the workers would cost more than the visit.
     const std::size_t few_hits = paths_.few_hits;
-    const bool few = visited_pairs_ > 0 &&
-                     visited_hits_ * static_cast<std::size_t>(cnt_ - from) < few_hits * visited_pairs_;
+    const bool few = visited_pairs_ > 0 && visited_hits_ * static_cast<std::size_t>(cnt_ - from) <
+                                               few_hits * visited_pairs_;
     if (!probes_ready_ || pool.size() == 1 || cnt_ - from < 2 || few) {
         const std::size_t before = hits.size();
         while (j < cnt_) {
             const std::size_t pair_before = hits.size();
-            visit_pair(j++, want_hits, hits, put, all, above, dropped);
-            if (by_pair) {
-                sort_pair_hits(hits.data() + pair_before, hits.data() + hits.size());
-                starts[j] = static_cast<std::uint32_t>(hits.size());
-            }
+            visit_pair(j++, want_hits, by_pair, hits, put, all, above, dropped);
+            if (by_pair) starts[j] = static_cast<std::uint32_t>(hits.size());
             count_visit(hits.size() - pair_before, 0, bound);
             if (hits.size() >= bound) break;
         }
@@ -240,7 +237,8 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
         visited_pairs_ += static_cast<std::size_t>(j - from);
         visited_hits_ += hits.size() - before;
         if (by_pair)
-            std::fill(starts.begin() + j + 1, starts.end(), static_cast<std::uint32_t>(hits.size()));
+            std::fill(starts.begin() + j + 1, starts.end(),
+                      static_cast<std::uint32_t>(hits.size()));
         else if (want_hits)
             sort_hits(hits);
         return j;
@@ -260,8 +258,7 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
             PairVisit& v = pair_visits_[first + c];
             if (!v.done) {
                 if (c > 0 && total.load(std::memory_order_relaxed) >= bound) return;
-                visit_pair(first + c, want_hits, v.hits, v.aside, all, above, v.dropped);
-                if (by_pair) sort_pair_hits(v.hits.data(), v.hits.data() + v.hits.size());
+                visit_pair(first + c, want_hits, by_pair, v.hits, v.aside, all, above, v.dropped);
                 v.done = true;
             }
             total.fetch_add(v.hits.size(), std::memory_order_relaxed);
@@ -284,7 +281,8 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
         for (int q = from; q < j; ++q)
             at[q - from + 1] = at[q - from] + pair_visits_[q].hits.size();
         if (by_pair) {
-            for (int q = from; q < j; ++q) starts[q + 1] = static_cast<std::uint32_t>(at[q - from + 1]);
+            for (int q = from; q < j; ++q)
+                starts[q + 1] = static_cast<std::uint32_t>(at[q - from + 1]);
             std::fill(starts.begin() + j + 1, starts.end(), static_cast<std::uint32_t>(got));
         }
         hits.resize(got);
@@ -305,7 +303,8 @@ int BackboneSearch::visit_step(bool want_hits, std::vector<std::uint64_t>& put, 
         const auto gather = [&](int g, int) {
             for (int q = group_start[g]; q < group_start[g + 1]; ++q) {
                 HitList& h = pair_visits_[q].hits;
-                std::copy(h.begin(), h.end(), hits.begin() + static_cast<std::ptrdiff_t>(at[q - from]));
+                std::copy(h.begin(), h.end(),
+                          hits.begin() + static_cast<std::ptrdiff_t>(at[q - from]));
                 HitList().swap(h);
             }
         };
@@ -346,16 +345,15 @@ void BackboneSearch::to_pair_order() {
 }
 
 // The counts of a bounded visit: the hits of one pair, or of the visit.
-void BackboneSearch::count_visit(std::size_t pair_hits, std::size_t visit_hits,
-                                 std::size_t bound) {
+void BackboneSearch::count_visit(std::size_t pair_hits, std::size_t visit_hits, std::size_t bound) {
     if (bound == kNoBound) return;
     BackboneSearchPaths::Counts& c = paths_.counts;
     c.most_pair_hits = std::max(c.most_pair_hits, pair_hits);
     c.most_visit_hits = std::max(c.most_visit_hits, visit_hits);
 }
 
-// visit_step's work on pair j.
-void BackboneSearch::visit_pair(int j, bool want_hits, HitList& hits,
+// visit_step's work on pair j; with by_entry the pair's hits come by entry.
+void BackboneSearch::visit_pair(int j, bool want_hits, bool by_entry, HitList& hits,
                                 std::vector<std::uint64_t>& put, bool all, std::uint64_t above,
                                 bool& dropped) const {
     const int k = pairs_[j];
@@ -367,11 +365,18 @@ void BackboneSearch::visit_pair(int j, bool want_hits, HitList& hits,
     const float offset = DT_ * kDegToRad;
     const float inner = lo_ - kIndexMargin;
     const float tol_angle = bb_.TOLBB(4);
+    // The index gives the entries in cell order: marked, they are taken by
+    // entry after the visit.
+    thread_local EntryMarks marks;
+    const bool mark = want_hits && by_entry;
     s_.lib.index.visit_shell(
         cb_.w[k - 1], cb_.g[k - 1], offset, inner, far_reach_, 108.2f - tol_angle,
         108.2f + tol_angle,
         [&](int e) {
-            if (want_hits) hits.push_back(hit_key(e, j));
+            if (mark)
+                marks.mark(e);
+            else if (want_hits)
+                hits.push_back(hit_key(e, j));
         },
         [&](int e) {
             const std::uint64_t h = hit_key(e, j);
@@ -389,6 +394,7 @@ void BackboneSearch::visit_pair(int j, bool want_hits, HitList& hits,
             if (dropped && put.size() >= aside_kept_) return static_cast<int>(put.front() >> 32);
             return 0;
         });
+    if (mark) marks.take(j, hits);
 }
 
 // Worker frames: the frame's rows as the search builds on them (the
@@ -512,10 +518,11 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
         const std::size_t first = chunk_start_[c];
         const std::size_t last = chunk_start_[c + 1];
         std::size_t kept = first;
-        // The hits' library rows lie far apart: asked for a few hits ahead.
+        // The hits' library rows lie far apart: asked for a few hits ahead
+        // (only a hit without a memo reads them).
         constexpr std::size_t kRowsAhead = 8;
         for (std::size_t o = first; o < last; ++o) {
-            if (o + kRowsAhead < last) {
+            if (fresh && o + kRowsAhead < last) {
                 const int ahead = static_cast<int>(hits[o + kRowsAhead] >> 32);
                 __builtin_prefetch(libbl_ + ahead);
                 __builtin_prefetch(libba_ + ahead);
@@ -560,17 +567,17 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
                     const int k = pairs_[at & 0xffffffffu];
                     const std::size_t from = out.link_clash.size();
                     out.link_at.push_back(static_cast<std::uint32_t>(from));
-                    out.link_clash.resize(from + static_cast<std::size_t>(std::max(
-                                                     0, so_.SGMAP2(k, a_) - so_.SGMAP1(k, a_) + 1)));
+                    out.link_clash.resize(from +
+                                          static_cast<std::size_t>(std::max(
+                                              0, so_.SGMAP2(k, a_) - so_.SGMAP1(k, a_) + 1)));
                     out.link_five.emplace_back();
-                    const bool found = probe_links(p.frame, k, v.flag,
-                                                   out.link_clash.data() + from,
+                    const bool found = probe_links(p.frame, k, v.flag, out.link_clash.data() + from,
                                                    out.link_five.back());
                     out.link_found.push_back(found);
-                    out.link_choice.push_back(
-                        found ? probe_choice(p.frame, k, static_cast<int>(at >> 32),
-                                             out.link_clash.data() + from)
-                              : 0);
+                    out.link_choice.push_back(found ? probe_choice(p.frame, k,
+                                                                   static_cast<int>(at >> 32),
+                                                                   out.link_clash.data() + from)
+                                                    : 0);
                 }
             }
         }
@@ -648,7 +655,8 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
         step_.built_at[i] = q.built_rows.data() + at * kBuiltFloats;
         if (links) {
             const std::size_t from = q.link_at[at];
-            const std::size_t to = at + 1 < q.link_at.size() ? q.link_at[at + 1] : q.link_clash.size();
+            const std::size_t to =
+                at + 1 < q.link_at.size() ? q.link_at[at + 1] : q.link_clash.size();
             link_clash_.insert(link_clash_.end(), q.link_clash.begin() + from,
                                q.link_clash.begin() + to);
             link_at_.push_back(link_clash_.size());
@@ -709,7 +717,7 @@ void BackboneSearch::compact_lists(int chunks) {
 // The closure test and the build of one hit as the search would run them.
 // The verdict is set in the caller's record (v, as made): returned, its
 // parts set one by one would be read back as one before their stores land.
-void BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Verdict& v) const {
+inline void BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Verdict& v) const {
     const int e = static_cast<int>(h >> 32);
     const int j = static_cast<int>(h & 0xffffffffu);
     if (m.kind == HitMemo::kNone) {
@@ -904,14 +912,12 @@ bool BackboneSearch::judge_links() {
             std::memcpy(unit, own_c1_, sizeof(float) * 3);
             std::memcpy(unit + 3, cb_.x5[k - 1], sizeof(float) * 3);
             std::memcpy(unit + 6, cb_.x6[k - 1], sizeof(float) * 3);
-            std::memcpy(unit + 9, step_.built_at[b],
-                        sizeof(float) * kBuiltFloats);
+            std::memcpy(unit + 9, step_.built_at[b], sizeof(float) * kBuiltFloats);
             link_found_[b] = probe_links(f, k, step_.built_flag[b],
                                          link_clash_.data() + link_at_[b], link_five_[b]);
             if (link_found_[b])
-                link_choice_[b] =
-                    probe_choice(f, k, static_cast<int>(step_.built_hit[b] >> 32),
-                                 link_clash_.data() + link_at_[b]);
+                link_choice_[b] = probe_choice(f, k, static_cast<int>(step_.built_hit[b] >> 32),
+                                               link_clash_.data() + link_at_[b]);
         }
     });
     return true;
@@ -979,7 +985,8 @@ bool BackboneSearch::probe_links(geometry::Frame& fr, int k, int flag, std::uint
 // as the decoded solutions set them; the worker's next build sets them
 // again): the chosen entry times 2, plus 1 when it is the repeat of the
 // linked conformer (choose_link then counts and lists it).
-int BackboneSearch::probe_choice(geometry::Frame& f, int k, int e, const std::uint8_t* clash) const {
+int BackboneSearch::probe_choice(geometry::Frame& f, int k, int e,
+                                 const std::uint8_t* clash) const {
     const int m1 = so_.SGMAP1(k, a_), m2 = so_.SGMAP2(k, a_);
     int mstar = m1;
     float best = 10000.0f;

@@ -201,6 +201,47 @@ TEST(LibraryPointIndex, ShellVisitFromAnEntryLeavesOutOnlyBesideEntriesBelowIt) 
     EXPECT_LT(left_aside, plain_aside / 2);
 }
 
+// The cells that lie wholly inside or wholly outside the angle window take
+// their points without the angle test: the visit calls near and beside for the
+// same entries in the same order as the visit that tests every point's angle,
+// with and without entries left out below beside_from, over narrow and wide
+// windows.
+TEST(LibraryPointIndex, ShellVisitOfWholeCellsMatchesThePointByPointVisit) {
+    std::mt19937 rng(23);
+    const int n = 60000;
+    std::vector<std::int16_t> bl, ba, to;
+    shell_entries(rng, n, bl, ba, to);
+    LibraryIndex index;
+    index.prepare(bl.data(), ba.data(), to.data(), n, 1);
+    std::size_t whole = 0, calls = 0;
+    for (int q = 0; q < 400; ++q) {
+        ShellQuery sq = random_shell_query(rng);
+        // Windows from a few degrees to nearly the whole half turn, and
+        // ones open on one side.
+        const float atol =
+            q % 4 == 0 ? 1.0f + static_cast<float>(q % 7) : sq.atol + (q % 3) * 20.0f;
+        const float low = q % 5 == 1 ? -10.0f : 108.2f - atol;
+        const float high = q % 5 == 2 ? 190.0f : 108.2f + atol;
+        for (const int from : {0, n / 2}) {
+            std::vector<int> near, beside, plain_near, plain_beside;
+            whole += index.visit_shell(
+                sq.w, sq.g, sq.offset, sq.inner, sq.outer, low, high,
+                [&](int e) { near.push_back(e); }, [&](int e) { beside.push_back(e); },
+                [from] { return from; });
+            index.visit_shell_plain(
+                sq.w, sq.g, sq.offset, sq.inner, sq.outer, low, high,
+                [&](int e) { plain_near.push_back(e); }, [&](int e) { plain_beside.push_back(e); },
+                [from] { return from; });
+            EXPECT_EQ(near, plain_near) << "query " << q << " from " << from;
+            EXPECT_EQ(beside, plain_beside) << "query " << q << " from " << from;
+            calls += plain_near.size() + plain_beside.size();
+        }
+    }
+    // Most points came from whole cells.
+    EXPECT_GT(calls, 10000u);
+    EXPECT_GT(whole, calls / 4);
+}
+
 // A random library for the index tests: bonds lib.bond_low .. + bond_span,
 // angles and torsions spread over their ranges.
 struct Library {

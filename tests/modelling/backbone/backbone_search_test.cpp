@@ -509,3 +509,46 @@ TEST(BackboneSearchHits, OnePairSortedAsThePlainSortSortsThem) {
         EXPECT_EQ(keys, expected) << c.what;
     }
 }
+
+// A pair's entries marked in cell order are taken by entry: the keys the
+// sorted visit gives, for short and long runs over the library and entries far
+// apart; the marks are clear after each take (a second pair's take holds its
+// own entries only).
+TEST(BackboneSearchHits, MarkedEntriesTakenByEntry) {
+    std::uint64_t state = 4417;
+    const auto next = [&state](std::uint64_t below) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (state >> 33) % below;
+    };
+    modelling::backbone_search_parts::EntryMarks marks;
+    const struct {
+        int entries;
+        std::size_t count;
+    } cases[] = {{1889568, 5000}, {1889568, 3},    {64, 64},
+                 {300, 1},        {9000000, 3000}, {1889568, 200}};
+    int pair = 0;
+    for (const auto& c : cases) {
+        std::vector<int> entries;
+        for (std::size_t i = 0; i < c.count; ++i)
+            entries.push_back(1 + static_cast<int>(next(static_cast<std::uint64_t>(c.entries))));
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        std::vector<std::uint64_t> expected;
+        for (const int e : entries)
+            expected.push_back(modelling::backbone_search_parts::hit_key(e, pair));
+        // Marked in an order of cells: runs of ascending entries, shuffled.
+        std::vector<std::vector<int>> cells(40);
+        for (const int e : entries) cells[next(cells.size())].push_back(e);
+        for (const auto& cell : cells)
+            for (const int e : cell) marks.mark(e);
+        std::vector<std::uint64_t> keys{7};  // taken keys are appended
+        marks.take(pair, keys);
+        ASSERT_EQ(keys.front(), 7u);
+        keys.erase(keys.begin());
+        EXPECT_EQ(keys, expected) << c.entries << " " << c.count;
+        ++pair;
+    }
+    std::vector<std::uint64_t> none;
+    marks.take(pair, none);
+    EXPECT_TRUE(none.empty());
+}
