@@ -220,16 +220,14 @@ class BackboneRows {
 
 // A worker's memory of the rows 6..21 of the last build on one torsion pair.
 // A row's inputs to COORD are its fixed references, bond and angle, its
-// torsion and the positions of its references; a reference among rows 7..21
-// is unchanged while its version is the one the row was placed after, and
-// positions 1..6 do not change on the pair. A row whose torsion and reference
-// versions repeat takes its kept position, and its clash class with it.
+// torsion and the positions of its references; positions 1..6 do not change
+// on the pair. The local axes depend on the references' positions alone, so
+// they stand while no reference among rows 7..21 was placed again; with the
+// torsion as well the kept position stands, and its clash class with it.
 struct ProbeRow {
-    bool filled = false;
     float tor = 0.0f;
     float out[3] = {0.0f, 0.0f, 0.0f};
-    std::uint32_t version = 0;
-    std::uint32_t ref_version[3] = {0, 0, 0};
+    geometry::Frame::Axes axes{};
     float tested_at = -1.0f;  // clash distance of `clash`; negative: none
     int clash = 0;
     float witness = 0.0f;  // clash 1: the distance of the contact
@@ -237,9 +235,13 @@ struct ProbeRow {
 
 struct PairRows {
     unsigned search = 0;  // the search the rows belong to
-    ProbeRow row[16];     // rows 6..21
+    // Bit i: row i's axes stand for its references as they are kept, and its
+    // position for its axes and kept torsion.
+    std::uint32_t standing = 0;
+    bool torsions = false;  // t5, t6 hold the pair's torsions
+    float t5 = 0.0f, t6 = 0.0f;
+    ProbeRow row[16];  // rows 6..21
 };
-
 // A worker's frame and its memory of the rows of every torsion pair. The
 // workers' probes serve one search after another (a search clears a pair's
 // rows when it first meets the pair). On cache lines of its own, as the
@@ -277,7 +279,8 @@ struct alignas(64) Probe {
     PairRows& pair(int k) {
         PairRows& r = static_cast<PairRows*>(pairs_block.data())[k];
         if (met[static_cast<std::size_t>(k)] != search) {
-            r = PairRows{search, {}};
+            r = PairRows{};
+            r.search = search;
             met[static_cast<std::size_t>(k)] = search;
         }
         return r;
@@ -520,6 +523,8 @@ class BackboneSearch {
     std::vector<char> kept_previous_;
     float glyc_[3] = {0.0f, 0.0f, 0.0f};
     int refs_[22][3] = {};  // the references of rows 7..21
+    // By row of 7..21, the rows whose references include it (bit per row).
+    std::uint32_t dependents_[22] = {};
     nucleotide::BackboneCodes codes_{};
     BackboneRows backbone_rows_;
     // The structure's atoms stay where they are through the search.

@@ -440,6 +440,10 @@ void BackboneSearch::prepare_probes() {
         refs_[i][1] = f_.FRMAT2(i);
         refs_[i][2] = f_.FRMAT3(i);
     }
+    for (int i = 0; i <= 21; ++i) dependents_[i] = 0;
+    for (int i = 7; i <= 21 && usable; ++i)
+        for (const int at : refs_[i])
+            if (at >= 7) dependents_[at] |= std::uint32_t{1} << i;
     if (usable) {
         static unsigned searches = 0;
         ++searches;
@@ -744,27 +748,41 @@ void BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Verdict& v
     v.flag = flag;
 }
 
-// build_checked on a worker frame: the same rows, tests and flag.
+// build_checked on a worker frame: the same rows, tests and flag. A row is
+// placed only where its torsion or a reference changed since the pair's last
+// build, its axes made again only where a reference changed. The torsions
+// are set in the frame for a build that reaches its end (the later tests of
+// the build read them); one that clashes before leaves them.
 int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     geometry::Frame& f = p.frame;
     const float D = bb_.CLD;
-    nucleotide::pair_torsions(s_, k, N6_, f);
-    for (int c = 0; c < 3; ++c) {
-        f.xyz(5, c + 1) = cb_.x5[k - 1][c];
-        f.xyz(6, c + 1) = cb_.x6[k - 1][c];
-    }
-    nucleotide::template_row7(f);
-    nucleotide::grid_torsions(codes_, a_, e, f);
-    nucleotide::hydrogen_torsions(f);
     PairRows& pr = p.pair(k);
-    if (pr.search != p.search) pr = PairRows{p.search, {}};
+    if (pr.search != p.search) {
+        pr = PairRows{};
+        pr.search = p.search;
+    }
+    if (!pr.torsions) {
+        nucleotide::pair_torsion_values(s_, k, N6_, pr.t5, pr.t6);
+        pr.torsions = true;
+    }
+    float* x = &f.xyz(1, 1);
+    (void)f.xyz(39, 3);
+    std::memcpy(x + 3 * 4, cb_.x5[k - 1], sizeof(float) * 3);
+    std::memcpy(x + 3 * 5, cb_.x6[k - 1], sizeof(float) * 3);
+    nucleotide::template_row7(f);
+    // T5..T21 by row, as pair_torsions, grid_torsions and hydrogen_torsions
+    // set them.
+    float tor[22];
+    tor[5] = pr.t5;
+    tor[6] = pr.t6;
+    nucleotide::grid_torsion_values(codes_, a_, e, f, tor + 7);
     ProbeRow* rows = pr.row - 6;  // rows[6..21]
     int flag = 0;
     p.witness_limit = kNoWitness;
-    const auto test = [&](ProbeRow& r, bool known, const float* x, bool short_limit) {
+    const auto test = [&](ProbeRow& r, bool known, const float* at, bool short_limit) {
         if (!(known && r.tested_at == D)) {
             int c = 0;
-            nucleotide::clash_point(base_cells_, x, short_limit, c, D, &r.witness);
+            nucleotide::clash_point(base_cells_, at, short_limit, c, D, &r.witness);
             r.clash = c;
             r.tested_at = D;
         }
@@ -782,47 +800,53 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     // Row 6, the sugar's C3', stands as the pair placed it.
     test(rows[6], true, cb_.x6[k - 1], false);
     if (flag == 1) return flag;
-    const float* tor = &f.FRMTOR(1) - 1;
     const float* ba = &f.FRMBA(1) - 1;
+    std::uint32_t standing = pr.standing;
     // Positions 7..11 become 25..29 (7 through 11 tested), 12 and 13 become 30
     // and 31 (left out), 14..21 become 32..39 (14 and 15 at the short limit).
     for (int i = 7; i <= 21; ++i) {
-        ProbeRow& r = rows[i];
-        bool known =
-            r.filled && std::bit_cast<std::uint32_t>(tor[i]) == std::bit_cast<std::uint32_t>(r.tor);
-        for (int q = 0; q < 3 && known; ++q) {
-            const int at = refs_[i][q];
-            if (at >= 7 && rows[at].version != r.ref_version[q]) known = false;
+        switch (i) {
+            case 13: tor[13] = tor[5] - 120.0f; break;
+            case 14: tor[14] = tor[6] - 120.0f; break;
+            case 15: tor[15] = tor[6] + 120.0f; break;
+            case 16: tor[16] = tor[7] + 120.0f; break;
+            // Looking down O3'-P the phosphate's O5', OA, OB run clockwise.
+            case 17: tor[17] = tor[9] - 120.0f; break;
+            case 18: tor[18] = tor[9] + 120.0f; break;
+            case 19: tor[19] = tor[11] + 120.0f; break;
+            case 20: tor[20] = tor[11] - 120.0f; break;
+            case 21: tor[21] = tor[12] - 120.0f; break;
+            default: break;
         }
-        float* x = &f.xyz(i, 1);
+        ProbeRow& r = rows[i];
+        const std::uint32_t bit = std::uint32_t{1} << i;
+        const bool axes = (standing & bit) != 0;
+        const bool known =
+            axes && std::bit_cast<std::uint32_t>(tor[i]) == std::bit_cast<std::uint32_t>(r.tor);
+        float* xi = x + 3 * (i - 1);
         if (known) {
-            x[0] = r.out[0];
-            x[1] = r.out[1];
-            x[2] = r.out[2];
+            xi[0] = r.out[0];
+            xi[1] = r.out[1];
+            xi[2] = r.out[2];
         } else {
             // As COORD(i, i), with the turns kept from earlier placements.
-            geometry::Frame::Axes axes;
-            f.row_axes(i, axes);
-            f.place(i, axes, p.turns(i, ba[i], tor[i]));
-            r.filled = true;
+            if (!axes) f.row_axes(i, r.axes);
+            f.place(i, r.axes, p.turns(i, ba[i], tor[i]));
             r.tor = tor[i];
-            for (int q = 0; q < 3; ++q) {
-                const int at = refs_[i][q];
-                r.ref_version[q] = at >= 7 ? rows[at].version : 0;
-            }
-            ++r.version;
-            r.out[0] = x[0];
-            r.out[1] = x[1];
-            r.out[2] = x[2];
+            r.out[0] = xi[0];
+            r.out[1] = xi[1];
+            r.out[2] = xi[2];
+            standing = (standing | bit) & ~dependents_[i];
+            pr.standing = standing;
         }
         if (i <= 11 || i >= 14) {
-            test(r, known, x, i == 14 || i == 15);
+            test(r, known, xi, i == 14 || i == 15);
             if (flag == 1) return flag;
         }
     }
+    (void)f.FRMTOR(21);
+    std::memcpy(&f.FRMTOR(5), tor + 5, sizeof(float) * 17);
     // The unit's copy at 22..39 (the frame's positions lie side by side).
-    float* x = &f.xyz(1, 1);
-    (void)f.xyz(39, 3);
     std::memcpy(x + 3 * 21, x + 3 * 3, sizeof(float) * 18 * 3);
     nucleotide::CLBBIN(x, flag, D, &p.witness);
     if (flag == 1 && D > 1.499f) p.witness_limit = kInternalLimit;
