@@ -57,10 +57,10 @@ inline void decode_inverted(int C, const BackboneCodes& g, int (&d)[5]) {
     std::uint32_t r = static_cast<std::uint32_t>(C);
     for (int k = 0; k < 4; ++k) {
         const auto wk = static_cast<std::uint32_t>(g.w[k]);
-        std::uint32_t q =
-            g.inverse[k] == 0
-                ? r
-                : static_cast<std::uint32_t>((static_cast<unsigned __int128>(r) * g.inverse[k]) >> 64);
+        std::uint32_t q = g.inverse[k] == 0
+                              ? r
+                              : static_cast<std::uint32_t>(
+                                    (static_cast<unsigned __int128>(r) * g.inverse[k]) >> 64);
         if (r == q * wk) q -= 1;
         r -= q * wk;
         d[k] = static_cast<int>(q);

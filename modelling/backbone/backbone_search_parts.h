@@ -240,6 +240,17 @@ struct PairRows {
     std::uint32_t standing = 0;
     bool torsions = false;  // t5, t6 hold the pair's torsions
     float t5 = 0.0f, t6 = 0.0f;
+    // The pair's last build ended on the kept clash of a row: every build of
+    // angle step v whose code lies in lo..hi has that row's torsions and
+    // those of the rows before it, all standing, and ends on the same clash
+    // at clash distance d.
+    struct KeptClash {
+        bool set = false;
+        float d = 0.0f;
+        int v = 0, lo = 0, hi = 0;
+        float witness = 0.0f;
+        int witness_limit = 0;
+    } kept_clash;
     ProbeRow row[16];  // rows 6..21
 };
 // A worker's frame and its memory of the rows of every torsion pair. The

@@ -750,9 +750,11 @@ void BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Verdict& v
 
 // build_checked on a worker frame: the same rows, tests and flag. A row is
 // placed only where its torsion or a reference changed since the pair's last
-// build, its axes made again only where a reference changed. The torsions
-// are set in the frame for a build that reaches its end (the later tests of
-// the build read them); one that clashes before leaves them.
+// build, its axes made again only where a reference changed; a build whose
+// rows through the last build's clash are those rows ends on that clash at
+// once. The torsions are set in the frame for a build that reaches its end
+// (the later tests of the build read them); one that clashes before leaves
+// them and the positions of the rows it did not reach.
 int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     geometry::Frame& f = p.frame;
     const float D = bb_.CLD;
@@ -761,6 +763,13 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
         pr = PairRows{};
         pr.search = p.search;
     }
+    PairRows::KeptClash& kc = pr.kept_clash;
+    if (kc.set && kc.d == D && kc.v == a_ && e >= kc.lo && e <= kc.hi) {
+        if (kc.witness_limit != kNoWitness) p.witness = kc.witness;
+        p.witness_limit = kc.witness_limit;
+        return 1;
+    }
+    kc.set = false;
     if (!pr.torsions) {
         nucleotide::pair_torsion_values(s_, k, N6_, pr.t5, pr.t6);
         pr.torsions = true;
@@ -775,7 +784,27 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     float tor[22];
     tor[5] = pr.t5;
     tor[6] = pr.t6;
-    nucleotide::grid_torsion_values(codes_, a_, e, f, tor + 7);
+    int d[5];
+    const bool digits = codes_.inverted && e >= 1;
+    if (digits) {
+        nucleotide::decode_inverted(e, codes_, d);
+        tor[7] = static_cast<float>((a_ - 1) * codes_.step7);
+        for (int q = 0; q < 5; ++q)
+            tor[8 + q] = static_cast<float>(codes_.step[q] * d[q] + codes_.offset[q]);
+    } else {
+        nucleotide::grid_torsions(codes_, a_, e, f);
+        for (int i = 7; i <= 12; ++i) tor[i] = f.FRMTOR(i);
+    }
+    tor[13] = tor[5] - 120.0f;
+    tor[14] = tor[6] - 120.0f;
+    tor[15] = tor[6] + 120.0f;
+    tor[16] = tor[7] + 120.0f;
+    // Looking down O3'-P the phosphate's O5', OA, OB run clockwise.
+    tor[17] = tor[9] - 120.0f;
+    tor[18] = tor[9] + 120.0f;
+    tor[19] = tor[11] + 120.0f;
+    tor[20] = tor[11] - 120.0f;
+    tor[21] = tor[12] - 120.0f;
     ProbeRow* rows = pr.row - 6;  // rows[6..21]
     int flag = 0;
     p.witness_limit = kNoWitness;
@@ -805,19 +834,6 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     // Positions 7..11 become 25..29 (7 through 11 tested), 12 and 13 become 30
     // and 31 (left out), 14..21 become 32..39 (14 and 15 at the short limit).
     for (int i = 7; i <= 21; ++i) {
-        switch (i) {
-            case 13: tor[13] = tor[5] - 120.0f; break;
-            case 14: tor[14] = tor[6] - 120.0f; break;
-            case 15: tor[15] = tor[6] + 120.0f; break;
-            case 16: tor[16] = tor[7] + 120.0f; break;
-            // Looking down O3'-P the phosphate's O5', OA, OB run clockwise.
-            case 17: tor[17] = tor[9] - 120.0f; break;
-            case 18: tor[18] = tor[9] + 120.0f; break;
-            case 19: tor[19] = tor[11] + 120.0f; break;
-            case 20: tor[20] = tor[11] - 120.0f; break;
-            case 21: tor[21] = tor[12] - 120.0f; break;
-            default: break;
-        }
         ProbeRow& r = rows[i];
         const std::uint32_t bit = std::uint32_t{1} << i;
         const bool axes = (standing & bit) != 0;
@@ -841,7 +857,27 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
         }
         if (i <= 11 || i >= 14) {
             test(r, known, xi, i == 14 || i == 15);
-            if (flag == 1) return flag;
+            if (flag == 1) {
+                // Rows 7..i now stand with this build's torsions: the codes
+                // whose digits through row i's agree with e's end here too.
+                if (digits) {
+                    const int m = i <= 11 ? i - 7 : 5;  // the digits rows 7..i take
+                    long long lo = 1;
+                    for (int q = 0; q < m && q < 4; ++q) lo += d[q] * codes_.w[q];
+                    if (m == 5) lo += d[4];
+                    const long long hi = m == 0   ? 0x7fffffffLL
+                                         : m == 5 ? lo
+                                                  : lo + codes_.w[m - 1] - 1;
+                    kc = {true,
+                          D,
+                          a_,
+                          static_cast<int>(lo),
+                          static_cast<int>(std::min(hi, 0x7fffffffLL)),
+                          p.witness,
+                          p.witness_limit};
+                }
+                return flag;
+            }
         }
     }
     (void)f.FRMTOR(21);
