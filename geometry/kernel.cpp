@@ -181,11 +181,7 @@ void Frame::place(int i, const Axes& ax, const Turns& tu) {
     if (a < 1 || a > cap) rt::bounds_error();
     float* X = FRMXYZ.raw();
     const float* xa = X + 3 * (a - 1);
-    const float bl = FRMBL.raw()[i - 1];
-    const float cb = tu.cb, sb = tu.sb, ct = tu.ct, st = tu.st;
-    float* xi = X + 3 * (i - 1);
-    for (int k = 0; k < 3; ++k)
-        xi[k] = xa[k] + bl * (-cb * ax.u2[k] + sb * ct * ax.m[k] + sb * st * ax.n[k]);
+    place_point(xa, FRMBL.raw()[i - 1], ax, tu, X + 3 * (i - 1));
 }
 
 void Frame::COORD(int n1, int n2) {

@@ -88,6 +88,15 @@ struct Frame {
     void place(int i, const Axes& a, const Turns& t);
 };
 
+// The point place puts at bond length bl from its bond partner xa (out may
+// not share storage with xa or the axes).
+inline void place_point(const float xa[3], float bl, const Frame::Axes& ax, const Frame::Turns& tu,
+                        float out[3]) {
+    const float cb = tu.cb, sb = tu.sb, ct = tu.ct, st = tu.st;
+    for (int k = 0; k < 3; ++k)
+        out[k] = xa[k] + bl * (-cb * ax.u2[k] + sb * ct * ax.m[k] + sb * st * ax.n[k]);
+}
+
 // The numbered-name table: entry k (1..999) is k with three digits, "001".."999".
 const std::string& NUMSTR(int k);
 // Called once at the start of tembril; changes nothing.

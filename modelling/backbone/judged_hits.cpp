@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -752,9 +753,9 @@ void BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Verdict& v
 // placed only where its torsion or a reference changed since the pair's last
 // build, its axes made again only where a reference changed; a build whose
 // rows through the last build's clash are those rows ends on that clash at
-// once. The torsions are set in the frame for a build that reaches its end
-// (the later tests of the build read them); one that clashes before leaves
-// them and the positions of the rows it did not reach.
+// once. The rows are placed in the pair's kept rows; a build that reaches
+// its end sets its positions and torsions 5..21 in the frame (the later tests
+// of the build read them), one that clashes before leaves the frame's.
 int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     geometry::Frame& f = p.frame;
     const float D = bb_.CLD;
@@ -774,10 +775,6 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
         nucleotide::pair_torsion_values(s_, k, N6_, pr.t5, pr.t6);
         pr.torsions = true;
     }
-    float* x = &f.xyz(1, 1);
-    (void)f.xyz(39, 3);
-    std::memcpy(x + 3 * 4, cb_.x5[k - 1], sizeof(float) * 3);
-    std::memcpy(x + 3 * 5, cb_.x6[k - 1], sizeof(float) * 3);
     nucleotide::template_row7(f);
     // T5..T21 by row, as pair_torsions, grid_torsions and hydrogen_torsions
     // set them.
@@ -829,39 +826,47 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     // Row 6, the sugar's C3', stands as the pair placed it.
     test(rows[6], true, cb_.x6[k - 1], false);
     if (flag == 1) return flag;
-    const float* ba = &f.FRMBA(1) - 1;
+    float* x = &f.xyz(1, 1);
+    (void)f.xyz(39, 3);
+    const float* x5 = cb_.x5[k - 1];
+    const float* x6 = cb_.x6[k - 1];
+    // The rows' positions stand in their kept places (rows 7..21 each
+    // placed or kept in this build before a row that hangs on it), those
+    // of 1..4 in the frame, 5 and 6 as the pair placed them.
+    const auto at = [&](int q) -> const float* {
+        return q >= 7 ? rows[q].out : q == 6 ? x6 : q == 5 ? x5 : x + 3 * (q - 1);
+    };
+    const float* ba = f.FRMBA.raw() - 1;
+    const float* bl = f.FRMBL.raw() - 1;
+    const float replacement = f.settings.degenerate_replacement;
     std::uint32_t standing = pr.standing;
+    // Row i of the build (as COORD(i, i), with the turns kept from earlier
+    // placements) and its test; false where the build ends on a clash.
     // Positions 7..11 become 25..29 (7 through 11 tested), 12 and 13 become 30
     // and 31 (left out), 14..21 become 32..39 (14 and 15 at the short limit).
-    for (int i = 7; i <= 21; ++i) {
+    const auto row = [&]<int i>(std::integral_constant<int, i>) -> bool {
         ProbeRow& r = rows[i];
-        const std::uint32_t bit = std::uint32_t{1} << i;
+        constexpr std::uint32_t bit = std::uint32_t{1} << i;
         const bool axes = (standing & bit) != 0;
         const bool known =
             axes && std::bit_cast<std::uint32_t>(tor[i]) == std::bit_cast<std::uint32_t>(r.tor);
-        float* xi = x + 3 * (i - 1);
-        if (known) {
-            xi[0] = r.out[0];
-            xi[1] = r.out[1];
-            xi[2] = r.out[2];
-        } else {
-            // As COORD(i, i), with the turns kept from earlier placements.
-            if (!axes) f.row_axes(i, r.axes);
-            f.place(i, r.axes, p.turns(i, ba[i], tor[i]));
+        if (!known) {
+            const float* bonded = at(refs_[i][0]);
+            if (!axes)
+                geometry::placement_axes(bonded, at(refs_[i][1]), at(refs_[i][2]), replacement,
+                                         r.axes.u2, r.axes.m, r.axes.n);
+            geometry::place_point(bonded, bl[i], r.axes, p.turns(i, ba[i], tor[i]), r.out);
             r.tor = tor[i];
-            r.out[0] = xi[0];
-            r.out[1] = xi[1];
-            r.out[2] = xi[2];
             standing = (standing | bit) & ~dependents_[i];
-            pr.standing = standing;
         }
-        if (i <= 11 || i >= 14) {
-            test(r, known, xi, i == 14 || i == 15);
+        if constexpr (i <= 11 || i >= 14) {
+            test(r, known, r.out, i == 14 || i == 15);
             if (flag == 1) {
+                pr.standing = standing;
                 // Rows 7..i now stand with this build's torsions: the codes
                 // whose digits through row i's agree with e's end here too.
                 if (digits) {
-                    const int m = i <= 11 ? i - 7 : 5;  // the digits rows 7..i take
+                    constexpr int m = i <= 11 ? i - 7 : 5;  // the digits rows 7..i take
                     long long lo = 1;
                     for (int q = 0; q < m && q < 4; ++q) lo += d[q] * codes_.w[q];
                     if (m == 5) lo += d[4];
@@ -876,10 +881,21 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
                           p.witness,
                           p.witness_limit};
                 }
-                return flag;
+                return false;
             }
         }
+        return true;
+    };
+    const bool whole = [&]<int... i>(std::integer_sequence<int, i...>) {
+        return (row(std::integral_constant<int, 7 + i>{}) && ...);
     }
+    (std::make_integer_sequence<int, 15>{});
+    if (!whole) return flag;
+    pr.standing = standing;
+    // The build in the frame: positions 5..21 and torsions 5..21.
+    std::memcpy(x + 3 * 4, x5, sizeof(float) * 3);
+    std::memcpy(x + 3 * 5, x6, sizeof(float) * 3);
+    for (int i = 7; i <= 21; ++i) std::memcpy(x + 3 * (i - 1), rows[i].out, sizeof(float) * 3);
     (void)f.FRMTOR(21);
     std::memcpy(&f.FRMTOR(5), tor + 5, sizeof(float) * 17);
     // The unit's copy at 22..39 (the frame's positions lie side by side).
