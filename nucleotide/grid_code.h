@@ -52,20 +52,36 @@ struct BackboneCodes {
 BackboneCodes backbone_codes(const ModellingState& s);
 void grid_torsions(const BackboneCodes& g, int V, int C, geometry::Frame& f);
 // The digits of code C (at least 1) through the inverted place values of g
-// (g.inverted), as GTI812 gives them.
-inline void decode_inverted(int C, const BackboneCodes& g, int (&d)[5]) {
+// (g.inverted), as GTI812 gives them; rest[k] is what is left of C after
+// digit k (1..w[k]: the codes of the same digits 0..k are C - rest[k] + 1
+// through C - rest[k] + w[k]).
+namespace grid_code_detail {
+inline std::uint32_t digit_of(std::uint32_t& r, const BackboneCodes& g, int k) {
+    const auto wk = static_cast<std::uint32_t>(g.w[k]);
+    std::uint32_t q =
+        g.inverse[k] == 0
+            ? r
+            : static_cast<std::uint32_t>((static_cast<unsigned __int128>(r) * g.inverse[k]) >> 64);
+    if (r == q * wk) q -= 1;
+    r -= q * wk;
+    return q;
+}
+}  // namespace grid_code_detail
+inline void decode_inverted(int C, const BackboneCodes& g, int (&d)[5], std::uint32_t (&rest)[4]) {
     std::uint32_t r = static_cast<std::uint32_t>(C);
-    for (int k = 0; k < 4; ++k) {
-        const auto wk = static_cast<std::uint32_t>(g.w[k]);
-        std::uint32_t q = g.inverse[k] == 0
-                              ? r
-                              : static_cast<std::uint32_t>(
-                                    (static_cast<unsigned __int128>(r) * g.inverse[k]) >> 64);
-        if (r == q * wk) q -= 1;
-        r -= q * wk;
-        d[k] = static_cast<int>(q);
-    }
+    d[0] = static_cast<int>(grid_code_detail::digit_of(r, g, 0));
+    rest[0] = r;
+    d[1] = static_cast<int>(grid_code_detail::digit_of(r, g, 1));
+    rest[1] = r;
+    d[2] = static_cast<int>(grid_code_detail::digit_of(r, g, 2));
+    rest[2] = r;
+    d[3] = static_cast<int>(grid_code_detail::digit_of(r, g, 3));
+    rest[3] = r;
     d[4] = static_cast<int>(r) - 1;
+}
+inline void decode_inverted(int C, const BackboneCodes& g, int (&d)[5]) {
+    std::uint32_t rest[4];
+    decode_inverted(C, g, d, rest);
 }
 // T7..T12 of angle step V and code C into t[0..5], as grid_torsions sets them.
 // (f serves a code the inverted place values do not decode: its T7..T12 are set.)

@@ -238,8 +238,9 @@ struct PairRows {
     // Bit i: row i's axes stand for its references as they are kept, and its
     // position for its axes and kept torsion.
     std::uint32_t standing = 0;
-    bool torsions = false;  // t5, t6 hold the pair's torsions
+    bool ready = false;  // t5, t6 and anchors hold the pair's
     float t5 = 0.0f, t6 = 0.0f;
+    float anchors[6][3] = {};  // positions 1..6: the base, C1' and the pair's C2', C3'
     // The pair's last build ended on the kept clash of a row: every build of
     // angle step v whose code lies in lo..hi has that row's torsions and
     // those of the rows before it, all standing, and ends on the same clash
@@ -534,8 +535,11 @@ class BackboneSearch {
     std::vector<char> kept_previous_;
     float glyc_[3] = {0.0f, 0.0f, 0.0f};
     int refs_[22][3] = {};  // the references of rows 7..21
-    // By row of 7..21, the rows whose references include it (bit per row).
+    // By row of 7..21, the rows whose references include it (bit per row),
+    // and where in a pair's kept rows each reference's position stands (in
+    // bytes from the start of its PairRows).
     std::uint32_t dependents_[22] = {};
+    std::uint32_t ref_at_[22][3] = {};
     nucleotide::BackboneCodes codes_{};
     BackboneRows backbone_rows_;
     // The structure's atoms stay where they are through the search.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -443,8 +444,14 @@ void BackboneSearch::prepare_probes() {
     }
     for (int i = 0; i <= 21; ++i) dependents_[i] = 0;
     for (int i = 7; i <= 21 && usable; ++i)
-        for (const int at : refs_[i])
+        for (int q = 0; q < 3; ++q) {
+            const int at = refs_[i][q];
             if (at >= 7) dependents_[at] |= std::uint32_t{1} << i;
+            ref_at_[i][q] = static_cast<std::uint32_t>(
+                at >= 7 ? offsetof(PairRows, row) + (at - 6) * sizeof(ProbeRow) +
+                              offsetof(ProbeRow, out)
+                        : offsetof(PairRows, anchors) + (at - 1) * sizeof(float[3]));
+        }
     if (usable) {
         static unsigned searches = 0;
         ++searches;
@@ -771,9 +778,16 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
         return 1;
     }
     kc.set = false;
-    if (!pr.torsions) {
+    float* x = &f.xyz(1, 1);
+    (void)f.xyz(39, 3);
+    const float* x5 = cb_.x5[k - 1];
+    const float* x6 = cb_.x6[k - 1];
+    if (!pr.ready) {
         nucleotide::pair_torsion_values(s_, k, N6_, pr.t5, pr.t6);
-        pr.torsions = true;
+        std::memcpy(pr.anchors, x, sizeof(float) * 12);
+        std::memcpy(pr.anchors[4], x5, sizeof(float) * 3);
+        std::memcpy(pr.anchors[5], x6, sizeof(float) * 3);
+        pr.ready = true;
     }
     nucleotide::template_row7(f);
     // T5..T21 by row, as pair_torsions, grid_torsions and hydrogen_torsions
@@ -782,12 +796,17 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     tor[5] = pr.t5;
     tor[6] = pr.t6;
     int d[5];
+    std::uint32_t rest[4];
     const bool digits = codes_.inverted && e >= 1;
     if (digits) {
-        nucleotide::decode_inverted(e, codes_, d);
-        tor[7] = static_cast<float>((a_ - 1) * codes_.step7);
-        for (int q = 0; q < 5; ++q)
-            tor[8 + q] = static_cast<float>(codes_.step[q] * d[q] + codes_.offset[q]);
+        nucleotide::decode_inverted(e, codes_, d, rest);
+        const nucleotide::BackboneCodes& g = codes_;
+        tor[7] = static_cast<float>((a_ - 1) * g.step7);
+        tor[8] = static_cast<float>(g.step[0] * d[0] + g.offset[0]);
+        tor[9] = static_cast<float>(g.step[1] * d[1] + g.offset[1]);
+        tor[10] = static_cast<float>(g.step[2] * d[2] + g.offset[2]);
+        tor[11] = static_cast<float>(g.step[3] * d[3] + g.offset[3]);
+        tor[12] = static_cast<float>(g.step[4] * d[4] + g.offset[4]);
     } else {
         nucleotide::grid_torsions(codes_, a_, e, f);
         for (int i = 7; i <= 12; ++i) tor[i] = f.FRMTOR(i);
@@ -826,15 +845,11 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     // Row 6, the sugar's C3', stands as the pair placed it.
     test(rows[6], true, cb_.x6[k - 1], false);
     if (flag == 1) return flag;
-    float* x = &f.xyz(1, 1);
-    (void)f.xyz(39, 3);
-    const float* x5 = cb_.x5[k - 1];
-    const float* x6 = cb_.x6[k - 1];
-    // The rows' positions stand in their kept places (rows 7..21 each
-    // placed or kept in this build before a row that hangs on it), those
-    // of 1..4 in the frame, 5 and 6 as the pair placed them.
-    const auto at = [&](int q) -> const float* {
-        return q >= 7 ? rows[q].out : q == 6 ? x6 : q == 5 ? x5 : x + 3 * (q - 1);
+    // The rows' positions stand in the pair's kept rows (rows 7..21 each
+    // placed or kept in this build before a row that hangs on it).
+    const char* kept = reinterpret_cast<const char*>(&pr);
+    const auto at = [&](std::uint32_t offset) {
+        return reinterpret_cast<const float*>(kept + offset);
     };
     const float* ba = f.FRMBA.raw() - 1;
     const float* bl = f.FRMBL.raw() - 1;
@@ -844,16 +859,16 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     // placements) and its test; false where the build ends on a clash.
     // Positions 7..11 become 25..29 (7 through 11 tested), 12 and 13 become 30
     // and 31 (left out), 14..21 become 32..39 (14 and 15 at the short limit).
-    const auto row = [&]<int i>(std::integral_constant<int, i>) -> bool {
+    const auto row = [&]<int i>(std::integral_constant<int, i>) [[gnu::always_inline]] -> bool {
         ProbeRow& r = rows[i];
         constexpr std::uint32_t bit = std::uint32_t{1} << i;
         const bool axes = (standing & bit) != 0;
         const bool known =
             axes && std::bit_cast<std::uint32_t>(tor[i]) == std::bit_cast<std::uint32_t>(r.tor);
         if (!known) {
-            const float* bonded = at(refs_[i][0]);
+            const float* bonded = at(ref_at_[i][0]);
             if (!axes)
-                geometry::placement_axes(bonded, at(refs_[i][1]), at(refs_[i][2]), replacement,
+                geometry::placement_axes(bonded, at(ref_at_[i][1]), at(ref_at_[i][2]), replacement,
                                          r.axes.u2, r.axes.m, r.axes.n);
             geometry::place_point(bonded, bl[i], r.axes, p.turns(i, ba[i], tor[i]), r.out);
             r.tor = tor[i];
@@ -867,17 +882,18 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
                 // whose digits through row i's agree with e's end here too.
                 if (digits) {
                     constexpr int m = i <= 11 ? i - 7 : 5;  // the digits rows 7..i take
-                    long long lo = 1;
-                    for (int q = 0; q < m && q < 4; ++q) lo += d[q] * codes_.w[q];
-                    if (m == 5) lo += d[4];
-                    const long long hi = m == 0   ? 0x7fffffffLL
-                                         : m == 5 ? lo
-                                                  : lo + codes_.w[m - 1] - 1;
+                    long long lo = 1, hi = 0x7fffffff;
+                    if constexpr (m == 5) {
+                        lo = hi = e;
+                    } else if constexpr (m > 0) {
+                        lo = static_cast<long long>(e) - rest[m - 1] + 1;
+                        hi = std::min<long long>(hi, lo + codes_.w[m - 1] - 1);
+                    }
                     kc = {true,
                           D,
                           a_,
                           static_cast<int>(lo),
-                          static_cast<int>(std::min(hi, 0x7fffffffLL)),
+                          static_cast<int>(hi),
                           p.witness,
                           p.witness_limit};
                 }
