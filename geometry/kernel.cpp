@@ -139,12 +139,15 @@ void Frame::RELVEC(float v[3], int i, int j) const {
 
 void placement_axes(const float bonded[3], const float angle[3], const float torsion[3],
                     float replacement, float u2[3], float m[3], float n[3]) {
-    float v[3] = {angle[0] - torsion[0], angle[1] - torsion[1], angle[2] - torsion[2]};
+    const float v[3] = {angle[0] - torsion[0], angle[1] - torsion[1], angle[2] - torsion[2]};
     float u1[3];
     UNIVEC(u1, v, replacement);
-    v[0] = bonded[0] - angle[0];
-    v[1] = bonded[1] - angle[1];
-    v[2] = bonded[2] - angle[2];
+    placement_axes_from(u1, bonded, angle, replacement, u2, m, n);
+}
+
+void placement_axes_from(const float u1[3], const float bonded[3], const float angle[3],
+                         float replacement, float u2[3], float m[3], float n[3]) {
+    const float v[3] = {bonded[0] - angle[0], bonded[1] - angle[1], bonded[2] - angle[2]};
     UNIVEC(u2, v, replacement);
     float np[3];
     VECPRD(np, u1, u2);

@@ -29,6 +29,10 @@ void VECPRD(float c[3], const float a[3], const float b[3]);
 // `torsion`), m = n x u2. `replacement` stands for a degenerate squared length.
 void placement_axes(const float bonded[3], const float angle[3], const float torsion[3],
                     float replacement, float u2[3], float m[3], float n[3]);
+// placement_axes from u1, the unit vector from `torsion` to `angle` (the u2
+// of axes whose bonded and angle references are this one's angle and torsion).
+void placement_axes_from(const float u1[3], const float bonded[3], const float angle[3],
+                         float replacement, float u2[3], float m[3], float n[3]);
 // Bond angle at B between A and C, 0 to 180 degrees.
 void ANGLE(float xa, float ya, float za, float xb, float yb, float zb, float xc, float yc, float zc,
            float& theta);

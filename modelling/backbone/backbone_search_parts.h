@@ -540,6 +540,10 @@ class BackboneSearch {
     // bytes from the start of its PairRows).
     std::uint32_t dependents_[22] = {};
     std::uint32_t ref_at_[22][3] = {};
+    // By row of 7..21, an earlier row of the same references (its axes are
+    // the row's), else one whose bonded and angle references are the row's
+    // angle and torsion references (its u2 is the row's u1); 0 none.
+    int same_axes_[22] = {}, u1_from_[22] = {};
     nucleotide::BackboneCodes codes_{};
     BackboneRows backbone_rows_;
     // The structure's atoms stay where they are through the search.

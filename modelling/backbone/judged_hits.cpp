@@ -442,7 +442,15 @@ void BackboneSearch::prepare_probes() {
         refs_[i][1] = f_.FRMAT2(i);
         refs_[i][2] = f_.FRMAT3(i);
     }
-    for (int i = 0; i <= 21; ++i) dependents_[i] = 0;
+    for (int i = 0; i <= 21; ++i) dependents_[i] = 0, same_axes_[i] = 0, u1_from_[i] = 0;
+    for (int i = 7; i <= 21 && usable; ++i)
+        for (int j = i - 1; j >= 7; --j) {
+            const int* a = refs_[i];
+            const int* b = refs_[j];
+            if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && same_axes_[i] == 0)
+                same_axes_[i] = j;
+            if (a[1] == b[0] && a[2] == b[1] && u1_from_[i] == 0) u1_from_[i] = j;
+        }
     for (int i = 7; i <= 21 && usable; ++i)
         for (int q = 0; q < 3; ++q) {
             const int at = refs_[i][q];
@@ -867,9 +875,19 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
             axes && std::bit_cast<std::uint32_t>(tor[i]) == std::bit_cast<std::uint32_t>(r.tor);
         if (!known) {
             const float* bonded = at(ref_at_[i][0]);
-            if (!axes)
-                geometry::placement_axes(bonded, at(ref_at_[i][1]), at(ref_at_[i][2]), replacement,
-                                         r.axes.u2, r.axes.m, r.axes.n);
+            // The axes of a row placed before in this build are made of the
+            // positions this row's would be made of.
+            if (!axes) {
+                if (same_axes_[i] != 0)
+                    r.axes = rows[same_axes_[i]].axes;
+                else if (u1_from_[i] != 0)
+                    geometry::placement_axes_from(rows[u1_from_[i]].axes.u2, bonded,
+                                                  at(ref_at_[i][1]), replacement, r.axes.u2,
+                                                  r.axes.m, r.axes.n);
+                else
+                    geometry::placement_axes(bonded, at(ref_at_[i][1]), at(ref_at_[i][2]),
+                                             replacement, r.axes.u2, r.axes.m, r.axes.n);
+            }
             geometry::place_point(bonded, bl[i], r.axes, p.turns(i, ba[i], tor[i]), r.out);
             r.tor = tor[i];
             standing = (standing | bit) & ~dependents_[i];
