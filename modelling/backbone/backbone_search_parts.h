@@ -305,6 +305,7 @@ struct alignas(64) Probe {
     // The contact that made the last build's flag 1, when one contact did.
     float witness = 0.0f;
     int witness_limit = 0;  // 0 none, else a WitnessLimit
+    long kept_clash_builds = 0;  // the search's builds the pair's last clash decided
 };
 
 // The limits a contact of a build is measured against.

@@ -781,9 +781,12 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     }
     PairRows::KeptClash& kc = pr.kept_clash;
     if (kc.set && kc.d == D && kc.v == a_ && e >= kc.lo && e <= kc.hi) {
-        if (kc.witness_limit != kNoWitness) p.witness = kc.witness;
-        p.witness_limit = kc.witness_limit;
-        return 1;
+        ++p.kept_clash_builds;
+        if (paths_.kept_clash_ends) {
+            if (kc.witness_limit != kNoWitness) p.witness = kc.witness;
+            p.witness_limit = kc.witness_limit;
+            return 1;
+        }
     }
     kc.set = false;
     float* x = &f.xyz(1, 1);
