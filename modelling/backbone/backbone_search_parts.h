@@ -426,6 +426,7 @@ class BackboneSearch {
     void judge(HitList& hits, bool links, bool compact);
     void compact_lists(int chunks);
     void judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Verdict& v) const;
+    void prepare_rows(bool usable);
     int probe_build(Probe& p, int k, int e) const;
     bool built_candidate(int e, int j, const EntryRow& w, int flag, const float* rows,
                          std::size_t b, bool links_judged);
@@ -545,6 +546,7 @@ class BackboneSearch {
     // the row's), else one whose bonded and angle references are the row's
     // angle and torsion references (its u2 is the row's u1); 0 none.
     int same_axes_[22] = {}, u1_from_[22] = {};
+    bool untested_last_ = false;  // rows 12 and 13 made after the tested rows
     nucleotide::BackboneCodes codes_{};
     BackboneRows backbone_rows_;
     // The structure's atoms stay where they are through the search.

@@ -442,24 +442,7 @@ void BackboneSearch::prepare_probes() {
         refs_[i][1] = f_.FRMAT2(i);
         refs_[i][2] = f_.FRMAT3(i);
     }
-    for (int i = 0; i <= 21; ++i) dependents_[i] = 0, same_axes_[i] = 0, u1_from_[i] = 0;
-    for (int i = 7; i <= 21 && usable; ++i)
-        for (int j = i - 1; j >= 7; --j) {
-            const int* a = refs_[i];
-            const int* b = refs_[j];
-            if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && same_axes_[i] == 0)
-                same_axes_[i] = j;
-            if (a[1] == b[0] && a[2] == b[1] && u1_from_[i] == 0) u1_from_[i] = j;
-        }
-    for (int i = 7; i <= 21 && usable; ++i)
-        for (int q = 0; q < 3; ++q) {
-            const int at = refs_[i][q];
-            if (at >= 7) dependents_[at] |= std::uint32_t{1} << i;
-            ref_at_[i][q] = static_cast<std::uint32_t>(
-                at >= 7 ? offsetof(PairRows, row) + (at - 6) * sizeof(ProbeRow) +
-                              offsetof(ProbeRow, out)
-                        : offsetof(PairRows, anchors) + (at - 1) * sizeof(float[3]));
-        }
+    prepare_rows(usable);
     if (usable) {
         static unsigned searches = 0;
         ++searches;
@@ -764,6 +747,46 @@ void BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Verdict& v
     v.flag = flag;
 }
 
+// The rows' order in a judged build and what a row takes from the rows
+// before it: the rows that hang on each row, where each reference's position
+// stands in a pair's kept rows, and the earlier rows whose axes or bond
+// direction a row's axes share. Rows 12 and 13 are tested against nothing:
+// where no row hangs on them they come last, made only for a build that
+// passes every test.
+// (The orders as probe_build takes them.)
+namespace {
+constexpr int kRowOrder[15] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+constexpr int kUntestedLast[15] = {7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20, 21, 12, 13};
+}  // namespace
+
+void BackboneSearch::prepare_rows(bool usable) {
+    for (int i = 0; i <= 21; ++i) dependents_[i] = 0, same_axes_[i] = 0, u1_from_[i] = 0;
+    untested_last_ = false;
+    if (!usable) return;
+    for (int i = 7; i <= 21; ++i)
+        for (int q = 0; q < 3; ++q) {
+            const int at = refs_[i][q];
+            if (at >= 7) dependents_[at] |= std::uint32_t{1} << i;
+            ref_at_[i][q] = static_cast<std::uint32_t>(
+                at >= 7 ? offsetof(PairRows, row) + (at - 6) * sizeof(ProbeRow) +
+                              offsetof(ProbeRow, out)
+                        : offsetof(PairRows, anchors) + (at - 1) * sizeof(float[3]));
+        }
+    untested_last_ = dependents_[12] == 0 && dependents_[13] == 0;
+    const int* order = untested_last_ ? kUntestedLast : kRowOrder;
+    for (int n = 0; n < 15; ++n) {
+        const int i = order[n];
+        const int* a = refs_[i];
+        for (int o = n - 1; o >= 0; --o) {
+            const int j = order[o];
+            const int* b = refs_[j];
+            if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && same_axes_[i] == 0)
+                same_axes_[i] = j;
+            if (a[1] == b[0] && a[2] == b[1] && u1_from_[i] == 0) u1_from_[i] = j;
+        }
+    }
+}
+
 // build_checked on a worker frame: the same rows, tests and flag. A row is
 // placed only where its torsion or a reference changed since the pair's last
 // build, its axes made again only where a reference changed; a build whose
@@ -870,7 +893,8 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     // placements) and its test; false where the build ends on a clash.
     // Positions 7..11 become 25..29 (7 through 11 tested), 12 and 13 become 30
     // and 31 (left out), 14..21 become 32..39 (14 and 15 at the short limit).
-    const auto row = [&]<int i>(std::integral_constant<int, i>) [[gnu::always_inline]] -> bool {
+    const auto row = [&]<int i>(std::integral_constant<int, i>) __attribute__((always_inline))
+                         ->bool {
         ProbeRow& r = rows[i];
         constexpr std::uint32_t bit = std::uint32_t{1} << i;
         const bool axes = (standing & bit) != 0;
@@ -923,10 +947,14 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
         }
         return true;
     };
-    const bool whole = [&]<int... i>(std::integer_sequence<int, i...>) {
-        return (row(std::integral_constant<int, 7 + i>{}) && ...);
-    }
-    (std::make_integer_sequence<int, 15>{});
+    const auto rows_in = [&]<int... i>(std::integer_sequence<int, i...>) {
+        return (row(std::integral_constant<int, i>{}) && ...);
+    };
+    const bool whole = untested_last_
+                           ? rows_in(std::integer_sequence<int, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18,
+                                                           19, 20, 21, 12, 13>{})
+                           : rows_in(std::integer_sequence<int, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                                           17, 18, 19, 20, 21>{});
     if (!whole) return flag;
     pr.standing = standing;
     // The build in the frame: positions 5..21 and torsions 5..21.
