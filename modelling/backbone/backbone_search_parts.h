@@ -263,8 +263,10 @@ struct alignas(64) Probe {
         : frame(k), pairs_block(sizeof(PairRows) * (kMaxPairs + 1)) {}
     geometry::Frame frame;
     // The cosines and sines of the rows' bond angles and torsions met so
-    // far, by row and a hash of the torsion (the rows' torsions take few
-    // values): most placements find theirs here.
+    // far, by row and the torsion (the rows' torsions take few values, on
+    // whole degrees): most placements find theirs here. A whole torsion in
+    // kWholeLow..kWholeLow + kWholeSpan - 1 has its own slot among the row's
+    // first kWholeSlots such torsions; any other, one by a hash of its bits.
     struct KeptTurns {
         bool kept = false;
         std::uint32_t ba = 0, tor = 0;
@@ -272,9 +274,23 @@ struct alignas(64) Probe {
     };
     static constexpr int kTurnSlots = 64;
     KeptTurns kept_turns[22][kTurnSlots];
+    static constexpr int kWholeLow = -360, kWholeSpan = 1080, kWholeSlots = 64;
+    std::uint8_t whole_slot[22][kWholeSpan] = {};  // 0 none, else the slot + 1
+    std::uint8_t whole_count[22] = {};
+    KeptTurns whole_turns[22][kWholeSlots];
     const geometry::Frame::Turns& turns(int i, float ba, float tor) {
         const auto b = std::bit_cast<std::uint32_t>(ba), t = std::bit_cast<std::uint32_t>(tor);
-        KeptTurns& k = kept_turns[i][(t * 0x9E3779B1u) >> 26];
+        KeptTurns* slot = nullptr;
+        if (tor >= static_cast<float>(kWholeLow) &&
+            tor < static_cast<float>(kWholeLow + kWholeSpan)) {
+            const int whole = static_cast<int>(tor);
+            if (static_cast<float>(whole) == tor) {
+                std::uint8_t& n = whole_slot[i][whole - kWholeLow];
+                if (n == 0 && whole_count[i] < kWholeSlots) n = ++whole_count[i];
+                if (n != 0) slot = &whole_turns[i][n - 1];
+            }
+        }
+        KeptTurns& k = slot ? *slot : kept_turns[i][(t * 0x9E3779B1u) >> 26];
         if (!(k.kept && k.ba == b && k.tor == t)) {
             k.turns = geometry::Frame::row_turns(ba, tor);
             k.ba = b;
