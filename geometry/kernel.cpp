@@ -139,12 +139,15 @@ void Frame::RELVEC(float v[3], int i, int j) const {
 
 void placement_axes(const float bonded[3], const float angle[3], const float torsion[3],
                     float replacement, float u2[3], float m[3], float n[3]) {
-    float v[3] = {angle[0] - torsion[0], angle[1] - torsion[1], angle[2] - torsion[2]};
+    const float v[3] = {angle[0] - torsion[0], angle[1] - torsion[1], angle[2] - torsion[2]};
     float u1[3];
     UNIVEC(u1, v, replacement);
-    v[0] = bonded[0] - angle[0];
-    v[1] = bonded[1] - angle[1];
-    v[2] = bonded[2] - angle[2];
+    placement_axes_from(u1, bonded, angle, replacement, u2, m, n);
+}
+
+void placement_axes_from(const float u1[3], const float bonded[3], const float angle[3],
+                         float replacement, float u2[3], float m[3], float n[3]) {
+    const float v[3] = {bonded[0] - angle[0], bonded[1] - angle[1], bonded[2] - angle[2]};
     UNIVEC(u2, v, replacement);
     float np[3];
     VECPRD(np, u1, u2);
@@ -181,11 +184,7 @@ void Frame::place(int i, const Axes& ax, const Turns& tu) {
     if (a < 1 || a > cap) rt::bounds_error();
     float* X = FRMXYZ.raw();
     const float* xa = X + 3 * (a - 1);
-    const float bl = FRMBL.raw()[i - 1];
-    const float cb = tu.cb, sb = tu.sb, ct = tu.ct, st = tu.st;
-    float* xi = X + 3 * (i - 1);
-    for (int k = 0; k < 3; ++k)
-        xi[k] = xa[k] + bl * (-cb * ax.u2[k] + sb * ct * ax.m[k] + sb * st * ax.n[k]);
+    place_point(xa, FRMBL.raw()[i - 1], ax, tu, X + 3 * (i - 1));
 }
 
 void Frame::COORD(int n1, int n2) {

@@ -29,6 +29,10 @@ void VECPRD(float c[3], const float a[3], const float b[3]);
 // `torsion`), m = n x u2. `replacement` stands for a degenerate squared length.
 void placement_axes(const float bonded[3], const float angle[3], const float torsion[3],
                     float replacement, float u2[3], float m[3], float n[3]);
+// placement_axes from u1, the unit vector from `torsion` to `angle` (the u2
+// of axes whose bonded and angle references are this one's angle and torsion).
+void placement_axes_from(const float u1[3], const float bonded[3], const float angle[3],
+                         float replacement, float u2[3], float m[3], float n[3]);
 // Bond angle at B between A and C, 0 to 180 degrees.
 void ANGLE(float xa, float ya, float za, float xb, float yb, float zb, float xc, float yc, float zc,
            float& theta);
@@ -87,6 +91,15 @@ struct Frame {
     static Turns row_turns(float ba, float tor);
     void place(int i, const Axes& a, const Turns& t);
 };
+
+// The point place puts at bond length bl from its bond partner xa (out may
+// not share storage with xa or the axes).
+inline void place_point(const float xa[3], float bl, const Frame::Axes& ax, const Frame::Turns& tu,
+                        float out[3]) {
+    const float cb = tu.cb, sb = tu.sb, ct = tu.ct, st = tu.st;
+    for (int k = 0; k < 3; ++k)
+        out[k] = xa[k] + bl * (-cb * ax.u2[k] + sb * ct * ax.m[k] + sb * st * ax.n[k]);
+}
 
 // The numbered-name table: entry k (1..999) is k with three digits, "001".."999".
 const std::string& NUMSTR(int k);

@@ -122,10 +122,14 @@ void GT56TB(ModellingState& s, int L, int, int N6) {
 }
 
 void pair_torsions(const ModellingState& s, int L, int N6, geometry::Frame& f) {
+    pair_torsion_values(s, L, N6, f.FRMTOR(5), f.FRMTOR(6));
+}
+
+void pair_torsion_values(const ModellingState& s, int L, int N6, float& t5, float& t6) {
     int A, R;
     split_pair(L, N6, A, R);
-    f.FRMTOR(5) = static_cast<float>(s.bb.GRDSTP(1) * A);
-    f.FRMTOR(6) = static_cast<float>((R - 1) * s.bb.GRDSTP(2));
+    t5 = static_cast<float>(s.bb.GRDSTP(1) * A);
+    t6 = static_cast<float>((R - 1) * s.bb.GRDSTP(2));
 }
 
 void GTI5I6(ModellingState&, int L, int, int N6, int& A, int& R) {
@@ -168,22 +172,6 @@ BackboneCodes backbone_codes(const ModellingState& s) {
 
 void grid_torsions(const ModellingState& s, int V, int C, geometry::Frame& f) {
     grid_torsions(backbone_codes(s), V, C, f);
-}
-
-// decode through the inverted place values: the same digits.
-void decode_inverted(int C, const BackboneCodes& g, int (&d)[5]) {
-    std::uint32_t r = static_cast<std::uint32_t>(C);
-    for (int k = 0; k < 4; ++k) {
-        const auto wk = static_cast<std::uint32_t>(g.w[k]);
-        std::uint32_t q =
-            g.inverse[k] == 0
-                ? r
-                : static_cast<std::uint32_t>((static_cast<unsigned __int128>(r) * g.inverse[k]) >> 64);
-        if (r == q * wk) q -= 1;
-        r -= q * wk;
-        d[k] = static_cast<int>(q);
-    }
-    d[4] = static_cast<int>(r) - 1;
 }
 
 void grid_torsions(const BackboneCodes& g, int V, int C, geometry::Frame& f) {

@@ -6,6 +6,8 @@
 // Grid counts are 360 div the grid step.
 #pragma once
 
+#include <cstdint>
+
 #include "nucleotide/state.h"
 #include "runtime/records.h"
 
@@ -50,8 +52,53 @@ struct BackboneCodes {
 BackboneCodes backbone_codes(const ModellingState& s);
 void grid_torsions(const BackboneCodes& g, int V, int C, geometry::Frame& f);
 // The digits of code C (at least 1) through the inverted place values of g
-// (g.inverted), as GTI812 gives them.
-void decode_inverted(int C, const BackboneCodes& g, int (&d)[5]);
+// (g.inverted), as GTI812 gives them; rest[k] is what is left of C after
+// digit k (1..w[k]: the codes of the same digits 0..k are C - rest[k] + 1
+// through C - rest[k] + w[k]).
+namespace grid_code_detail {
+inline std::uint32_t digit_of(std::uint32_t& r, const BackboneCodes& g, int k) {
+    const auto wk = static_cast<std::uint32_t>(g.w[k]);
+    std::uint32_t q =
+        g.inverse[k] == 0
+            ? r
+            : static_cast<std::uint32_t>((static_cast<unsigned __int128>(r) * g.inverse[k]) >> 64);
+    if (r == q * wk) q -= 1;
+    r -= q * wk;
+    return q;
+}
+}  // namespace grid_code_detail
+inline void decode_inverted(int C, const BackboneCodes& g, int (&d)[5], std::uint32_t (&rest)[4]) {
+    std::uint32_t r = static_cast<std::uint32_t>(C);
+    d[0] = static_cast<int>(grid_code_detail::digit_of(r, g, 0));
+    rest[0] = r;
+    d[1] = static_cast<int>(grid_code_detail::digit_of(r, g, 1));
+    rest[1] = r;
+    d[2] = static_cast<int>(grid_code_detail::digit_of(r, g, 2));
+    rest[2] = r;
+    d[3] = static_cast<int>(grid_code_detail::digit_of(r, g, 3));
+    rest[3] = r;
+    d[4] = static_cast<int>(r) - 1;
+}
+inline void decode_inverted(int C, const BackboneCodes& g, int (&d)[5]) {
+    std::uint32_t rest[4];
+    decode_inverted(C, g, d, rest);
+}
+// T7..T12 of angle step V and code C into t[0..5], as grid_torsions sets them.
+// (f serves a code the inverted place values do not decode: its T7..T12 are set.)
+inline void grid_torsion_values(const BackboneCodes& g, int V, int C, geometry::Frame& f,
+                                float* t) {
+    if (!(g.inverted && C >= 1)) {
+        grid_torsions(g, V, C, f);
+        for (int k = 0; k < 6; ++k) t[k] = f.FRMTOR(7 + k);
+        return;
+    }
+    int d[5];
+    decode_inverted(C, g, d);
+    t[0] = static_cast<float>((V - 1) * g.step7);
+    for (int k = 0; k < 5; ++k) t[1 + k] = static_cast<float>(g.step[k] * d[k] + g.offset[k]);
+}
+// T5 and T6 of torsion-pair index L, as pair_torsions sets them.
+void pair_torsion_values(const ModellingState& s, int L, int N6, float& t5, float& t6);
 // T5..T12 of residue q: the standard B-DNA (BASKND 1) or A-DNA (BASKND 4)
 // torsions, else GT56TA and GT712T of entry K of source N.
 void residue_torsions(ModellingState& s, int q, int N, int K);

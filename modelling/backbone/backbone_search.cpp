@@ -278,6 +278,8 @@ BackboneSearch::~BackboneSearch() {
         for (auto& p : *probes_) {
             std::vector<std::uint64_t>().swap(p->hits);
             std::vector<std::uint64_t>().swap(p->aside);
+            paths_.counts.kept_clash_builds += p->kept_clash_builds;
+            p->kept_clash_builds = 0;
         }
     }
     // The search's lists, freed with it, back to the system, so that the

@@ -78,6 +78,9 @@ struct BackboneSearchPaths {
     // A judged step of this many builds or more puts them in key order by
     // their digits (a radix sort), fewer by comparisons; 0: every step.
     std::size_t radix_builds = 4096;
+    // False: a judged build whose rows through the clash that ended the
+    // pair's last build are that build's goes through its rows all the same.
+    bool kept_clash_ends = true;
     struct Counts {
         long sliced_steps = 0;         // steps judged in slices
         long dropped_lists = 0;        // steps whose lists did not fit
@@ -93,6 +96,7 @@ struct BackboneSearchPaths {
         long gathered_visits = 0;      // visits whose hits the workers gathered into the list
         long lists_to_pair_order = 0;  // kept lists of a pass in full put in pair order
         long lists_to_key_order = 0;   // kept lists of a judged pass taken in key order
+        long kept_clash_builds = 0;    // judged builds the pair's last clash decides
         // The most hits one bounded visit of a step returned, and one pair gave.
         std::size_t most_visit_hits = 0;
         std::size_t most_pair_hits = 0;

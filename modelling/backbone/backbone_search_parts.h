@@ -272,16 +272,14 @@ class BackboneRows {
 
 // A worker's memory of the rows 6..21 of the last build on one torsion pair.
 // A row's inputs to COORD are its fixed references, bond and angle, its
-// torsion and the positions of its references; a reference among rows 7..21
-// is unchanged while its version is the one the row was placed after, and
-// positions 1..6 do not change on the pair. A row whose torsion and reference
-// versions repeat takes its kept position, and its clash class with it.
+// torsion and the positions of its references; positions 1..6 do not change
+// on the pair. The local axes depend on the references' positions alone, so
+// they stand while no reference among rows 7..21 was placed again; with the
+// torsion as well the kept position stands, and its clash class with it.
 struct ProbeRow {
-    bool filled = false;
     float tor = 0.0f;
     float out[3] = {0.0f, 0.0f, 0.0f};
-    std::uint32_t version = 0;
-    std::uint32_t ref_version[3] = {0, 0, 0};
+    geometry::Frame::Axes axes{};
     float tested_at = -1.0f;  // clash distance of `clash`; negative: none
     int clash = 0;
     float witness = 0.0f;  // clash 1: the distance of the contact
@@ -289,9 +287,25 @@ struct ProbeRow {
 
 struct PairRows {
     unsigned search = 0;  // the search the rows belong to
-    ProbeRow row[16];     // rows 6..21
+    // Bit i: row i's axes stand for its references as they are kept, and its
+    // position for its axes and kept torsion.
+    std::uint32_t standing = 0;
+    bool ready = false;  // t5, t6 and anchors hold the pair's
+    float t5 = 0.0f, t6 = 0.0f;
+    float anchors[6][3] = {};  // positions 1..6: the base, C1' and the pair's C2', C3'
+    // The pair's last build ended on the kept clash of a row: every build of
+    // angle step v whose code lies in lo..hi has that row's torsions and
+    // those of the rows before it, all standing, and ends on the same clash
+    // at clash distance d.
+    struct KeptClash {
+        bool set = false;
+        float d = 0.0f;
+        int v = 0, lo = 0, hi = 0;
+        float witness = 0.0f;
+        int witness_limit = 0;
+    } kept_clash;
+    ProbeRow row[16];  // rows 6..21
 };
-
 // A worker's frame and its memory of the rows of every torsion pair. The
 // workers' probes serve one search after another (a search clears a pair's
 // rows when it first meets the pair). On cache lines of its own, as the
@@ -301,8 +315,10 @@ struct alignas(64) Probe {
         : frame(k), pairs_block(sizeof(PairRows) * (kMaxPairs + 1)) {}
     geometry::Frame frame;
     // The cosines and sines of the rows' bond angles and torsions met so
-    // far, by row and a hash of the torsion (the rows' torsions take few
-    // values): most placements find theirs here.
+    // far, by row and the torsion (the rows' torsions take few values, on
+    // whole degrees): most placements find theirs here. A whole torsion in
+    // kWholeLow..kWholeLow + kWholeSpan - 1 has its own slot among the row's
+    // first kWholeSlots such torsions; any other, one by a hash of its bits.
     struct KeptTurns {
         bool kept = false;
         std::uint32_t ba = 0, tor = 0;
@@ -310,9 +326,23 @@ struct alignas(64) Probe {
     };
     static constexpr int kTurnSlots = 64;
     KeptTurns kept_turns[22][kTurnSlots];
+    static constexpr int kWholeLow = -360, kWholeSpan = 1080, kWholeSlots = 64;
+    std::uint8_t whole_slot[22][kWholeSpan] = {};  // 0 none, else the slot + 1
+    std::uint8_t whole_count[22] = {};
+    KeptTurns whole_turns[22][kWholeSlots];
     const geometry::Frame::Turns& turns(int i, float ba, float tor) {
         const auto b = std::bit_cast<std::uint32_t>(ba), t = std::bit_cast<std::uint32_t>(tor);
-        KeptTurns& k = kept_turns[i][(t * 0x9E3779B1u) >> 26];
+        KeptTurns* slot = nullptr;
+        if (tor >= static_cast<float>(kWholeLow) &&
+            tor < static_cast<float>(kWholeLow + kWholeSpan)) {
+            const int whole = static_cast<int>(tor);
+            if (static_cast<float>(whole) == tor) {
+                std::uint8_t& n = whole_slot[i][whole - kWholeLow];
+                if (n == 0 && whole_count[i] < kWholeSlots) n = ++whole_count[i];
+                if (n != 0) slot = &whole_turns[i][n - 1];
+            }
+        }
+        KeptTurns& k = slot ? *slot : kept_turns[i][(t * 0x9E3779B1u) >> 26];
         if (!(k.kept && k.ba == b && k.tor == t)) {
             k.turns = geometry::Frame::row_turns(ba, tor);
             k.ba = b;
@@ -329,7 +359,8 @@ struct alignas(64) Probe {
     PairRows& pair(int k) {
         PairRows& r = static_cast<PairRows*>(pairs_block.data())[k];
         if (met[static_cast<std::size_t>(k)] != search) {
-            r = PairRows{search, {}};
+            r = PairRows{};
+            r.search = search;
             met[static_cast<std::size_t>(k)] = search;
         }
         return r;
@@ -342,6 +373,7 @@ struct alignas(64) Probe {
     // The contact that made the last build's flag 1, when one contact did.
     float witness = 0.0f;
     int witness_limit = 0;  // 0 none, else a WitnessLimit
+    long kept_clash_builds = 0;  // the search's builds the pair's last clash decided
 };
 
 // The limits a contact of a build is measured against.
@@ -464,6 +496,7 @@ class BackboneSearch {
     void compact_lists(int chunks);
     [[gnu::always_inline]] inline void judge_hit(Probe& p, std::uint64_t h, HitMemo& m,
                                                  Verdict& v) const;
+    void prepare_rows(bool usable);
     int probe_build(Probe& p, int k, int e) const;
     bool built_candidate(int e, int j, const EntryRow& w, int flag, const float* rows,
                          std::size_t b, bool links_judged);
@@ -574,6 +607,16 @@ class BackboneSearch {
     std::vector<char> kept_previous_;
     float glyc_[3] = {0.0f, 0.0f, 0.0f};
     int refs_[22][3] = {};  // the references of rows 7..21
+    // By row of 7..21, the rows whose references include it (bit per row),
+    // and where in a pair's kept rows each reference's position stands (in
+    // bytes from the start of its PairRows).
+    std::uint32_t dependents_[22] = {};
+    std::uint32_t ref_at_[22][3] = {};
+    // By row of 7..21, an earlier row of the same references (its axes are
+    // the row's), else one whose bonded and angle references are the row's
+    // angle and torsion references (its u2 is the row's u1); 0 none.
+    int same_axes_[22] = {}, u1_from_[22] = {};
+    bool untested_last_ = false;  // rows 12 and 13 made after the tested rows
     nucleotide::BackboneCodes codes_{};
     BackboneRows backbone_rows_;
     // The structure's atoms stay where they are through the search.

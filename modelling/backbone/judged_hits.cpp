@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -446,6 +448,7 @@ void BackboneSearch::prepare_probes() {
         refs_[i][1] = f_.FRMAT2(i);
         refs_[i][2] = f_.FRMAT3(i);
     }
+    prepare_rows(usable);
     if (usable) {
         static unsigned searches = 0;
         ++searches;
@@ -752,27 +755,121 @@ inline void BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Ver
     v.flag = flag;
 }
 
-// build_checked on a worker frame: the same rows, tests and flag.
+// The rows' order in a judged build and what a row takes from the rows
+// before it: the rows that hang on each row, where each reference's position
+// stands in a pair's kept rows, and the earlier rows whose axes or bond
+// direction a row's axes share. Rows 12 and 13 are tested against nothing:
+// where no row hangs on them they come last, made only for a build that
+// passes every test.
+// (The orders as probe_build takes them.)
+namespace {
+constexpr int kRowOrder[15] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+constexpr int kUntestedLast[15] = {7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20, 21, 12, 13};
+}  // namespace
+
+void BackboneSearch::prepare_rows(bool usable) {
+    for (int i = 0; i <= 21; ++i) dependents_[i] = 0, same_axes_[i] = 0, u1_from_[i] = 0;
+    untested_last_ = false;
+    if (!usable) return;
+    for (int i = 7; i <= 21; ++i)
+        for (int q = 0; q < 3; ++q) {
+            const int at = refs_[i][q];
+            if (at >= 7) dependents_[at] |= std::uint32_t{1} << i;
+            ref_at_[i][q] = static_cast<std::uint32_t>(
+                at >= 7 ? offsetof(PairRows, row) + (at - 6) * sizeof(ProbeRow) +
+                              offsetof(ProbeRow, out)
+                        : offsetof(PairRows, anchors) + (at - 1) * sizeof(float[3]));
+        }
+    untested_last_ = dependents_[12] == 0 && dependents_[13] == 0;
+    const int* order = untested_last_ ? kUntestedLast : kRowOrder;
+    for (int n = 0; n < 15; ++n) {
+        const int i = order[n];
+        const int* a = refs_[i];
+        for (int o = n - 1; o >= 0; --o) {
+            const int j = order[o];
+            const int* b = refs_[j];
+            if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && same_axes_[i] == 0)
+                same_axes_[i] = j;
+            if (a[1] == b[0] && a[2] == b[1] && u1_from_[i] == 0) u1_from_[i] = j;
+        }
+    }
+}
+
+// build_checked on a worker frame: the same rows, tests and flag. A row is
+// placed only where its torsion or a reference changed since the pair's last
+// build, its axes made again only where a reference changed; a build whose
+// rows through the last build's clash are those rows ends on that clash at
+// once. The rows are placed in the pair's kept rows; a build that reaches
+// its end sets its positions and torsions 5..21 in the frame (the later tests
+// of the build read them), one that clashes before leaves the frame's.
 int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     geometry::Frame& f = p.frame;
     const float D = bb_.CLD;
-    nucleotide::pair_torsions(s_, k, N6_, f);
-    for (int c = 0; c < 3; ++c) {
-        f.xyz(5, c + 1) = cb_.x5[k - 1][c];
-        f.xyz(6, c + 1) = cb_.x6[k - 1][c];
+    PairRows& pr = p.pair(k);
+    if (pr.search != p.search) {
+        pr = PairRows{};
+        pr.search = p.search;
+    }
+    PairRows::KeptClash& kc = pr.kept_clash;
+    if (kc.set && kc.d == D && kc.v == a_ && e >= kc.lo && e <= kc.hi) {
+        ++p.kept_clash_builds;
+        if (paths_.kept_clash_ends) {
+            if (kc.witness_limit != kNoWitness) p.witness = kc.witness;
+            p.witness_limit = kc.witness_limit;
+            return 1;
+        }
+    }
+    kc.set = false;
+    float* x = &f.xyz(1, 1);
+    (void)f.xyz(39, 3);
+    const float* x5 = cb_.x5[k - 1];
+    const float* x6 = cb_.x6[k - 1];
+    if (!pr.ready) {
+        nucleotide::pair_torsion_values(s_, k, N6_, pr.t5, pr.t6);
+        std::memcpy(pr.anchors, x, sizeof(float) * 12);
+        std::memcpy(pr.anchors[4], x5, sizeof(float) * 3);
+        std::memcpy(pr.anchors[5], x6, sizeof(float) * 3);
+        pr.ready = true;
     }
     nucleotide::template_row7(f);
-    nucleotide::grid_torsions(codes_, a_, e, f);
-    nucleotide::hydrogen_torsions(f);
-    PairRows& pr = p.pair(k);
-    if (pr.search != p.search) pr = PairRows{p.search, {}};
+    // T5..T21 by row, as pair_torsions, grid_torsions and hydrogen_torsions
+    // set them.
+    float tor[22];
+    tor[5] = pr.t5;
+    tor[6] = pr.t6;
+    int d[5];
+    std::uint32_t rest[4];
+    const bool digits = codes_.inverted && e >= 1;
+    if (digits) {
+        nucleotide::decode_inverted(e, codes_, d, rest);
+        const nucleotide::BackboneCodes& g = codes_;
+        tor[7] = static_cast<float>((a_ - 1) * g.step7);
+        tor[8] = static_cast<float>(g.step[0] * d[0] + g.offset[0]);
+        tor[9] = static_cast<float>(g.step[1] * d[1] + g.offset[1]);
+        tor[10] = static_cast<float>(g.step[2] * d[2] + g.offset[2]);
+        tor[11] = static_cast<float>(g.step[3] * d[3] + g.offset[3]);
+        tor[12] = static_cast<float>(g.step[4] * d[4] + g.offset[4]);
+    } else {
+        nucleotide::grid_torsions(codes_, a_, e, f);
+        for (int i = 7; i <= 12; ++i) tor[i] = f.FRMTOR(i);
+    }
+    tor[13] = tor[5] - 120.0f;
+    tor[14] = tor[6] - 120.0f;
+    tor[15] = tor[6] + 120.0f;
+    tor[16] = tor[7] + 120.0f;
+    // Looking down O3'-P the phosphate's O5', OA, OB run clockwise.
+    tor[17] = tor[9] - 120.0f;
+    tor[18] = tor[9] + 120.0f;
+    tor[19] = tor[11] + 120.0f;
+    tor[20] = tor[11] - 120.0f;
+    tor[21] = tor[12] - 120.0f;
     ProbeRow* rows = pr.row - 6;  // rows[6..21]
     int flag = 0;
     p.witness_limit = kNoWitness;
-    const auto test = [&](ProbeRow& r, bool known, const float* x, bool short_limit) {
+    const auto test = [&](ProbeRow& r, bool known, const float* at, bool short_limit) {
         if (!(known && r.tested_at == D)) {
             int c = 0;
-            nucleotide::clash_point(base_cells_, x, short_limit, c, D, &r.witness);
+            nucleotide::clash_point(base_cells_, at, short_limit, c, D, &r.witness);
             r.clash = c;
             r.tested_at = D;
         }
@@ -790,47 +887,91 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
     // Row 6, the sugar's C3', stands as the pair placed it.
     test(rows[6], true, cb_.x6[k - 1], false);
     if (flag == 1) return flag;
-    const float* tor = &f.FRMTOR(1) - 1;
-    const float* ba = &f.FRMBA(1) - 1;
+    // The rows' positions stand in the pair's kept rows (rows 7..21 each
+    // placed or kept in this build before a row that hangs on it).
+    const char* kept = reinterpret_cast<const char*>(&pr);
+    const auto at = [&](std::uint32_t offset) {
+        return reinterpret_cast<const float*>(kept + offset);
+    };
+    const float* ba = f.FRMBA.raw() - 1;
+    const float* bl = f.FRMBL.raw() - 1;
+    const float replacement = f.settings.degenerate_replacement;
+    std::uint32_t standing = pr.standing;
+    // Row i of the build (as COORD(i, i), with the turns kept from earlier
+    // placements) and its test; false where the build ends on a clash.
     // Positions 7..11 become 25..29 (7 through 11 tested), 12 and 13 become 30
     // and 31 (left out), 14..21 become 32..39 (14 and 15 at the short limit).
-    for (int i = 7; i <= 21; ++i) {
+    const auto row = [&]<int i>(std::integral_constant<int, i>) __attribute__((always_inline))
+                         ->bool {
         ProbeRow& r = rows[i];
-        bool known =
-            r.filled && std::bit_cast<std::uint32_t>(tor[i]) == std::bit_cast<std::uint32_t>(r.tor);
-        for (int q = 0; q < 3 && known; ++q) {
-            const int at = refs_[i][q];
-            if (at >= 7 && rows[at].version != r.ref_version[q]) known = false;
-        }
-        float* x = &f.xyz(i, 1);
-        if (known) {
-            x[0] = r.out[0];
-            x[1] = r.out[1];
-            x[2] = r.out[2];
-        } else {
-            // As COORD(i, i), with the turns kept from earlier placements.
-            geometry::Frame::Axes axes;
-            f.row_axes(i, axes);
-            f.place(i, axes, p.turns(i, ba[i], tor[i]));
-            r.filled = true;
-            r.tor = tor[i];
-            for (int q = 0; q < 3; ++q) {
-                const int at = refs_[i][q];
-                r.ref_version[q] = at >= 7 ? rows[at].version : 0;
+        constexpr std::uint32_t bit = std::uint32_t{1} << i;
+        const bool axes = (standing & bit) != 0;
+        const bool known =
+            axes && std::bit_cast<std::uint32_t>(tor[i]) == std::bit_cast<std::uint32_t>(r.tor);
+        if (!known) {
+            const float* bonded = at(ref_at_[i][0]);
+            // The axes of a row placed before in this build are made of the
+            // positions this row's would be made of.
+            if (!axes) {
+                if (same_axes_[i] != 0)
+                    r.axes = rows[same_axes_[i]].axes;
+                else if (u1_from_[i] != 0)
+                    geometry::placement_axes_from(rows[u1_from_[i]].axes.u2, bonded,
+                                                  at(ref_at_[i][1]), replacement, r.axes.u2,
+                                                  r.axes.m, r.axes.n);
+                else
+                    geometry::placement_axes(bonded, at(ref_at_[i][1]), at(ref_at_[i][2]),
+                                             replacement, r.axes.u2, r.axes.m, r.axes.n);
             }
-            ++r.version;
-            r.out[0] = x[0];
-            r.out[1] = x[1];
-            r.out[2] = x[2];
+            geometry::place_point(bonded, bl[i], r.axes, p.turns(i, ba[i], tor[i]), r.out);
+            r.tor = tor[i];
+            standing = (standing | bit) & ~dependents_[i];
         }
-        if (i <= 11 || i >= 14) {
-            test(r, known, x, i == 14 || i == 15);
-            if (flag == 1) return flag;
+        if constexpr (i <= 11 || i >= 14) {
+            test(r, known, r.out, i == 14 || i == 15);
+            if (flag == 1) {
+                pr.standing = standing;
+                // Rows 7..i now stand with this build's torsions: the codes
+                // whose digits through row i's agree with e's end here too.
+                if (digits) {
+                    constexpr int m = i <= 11 ? i - 7 : 5;  // the digits rows 7..i take
+                    long long lo = 1, hi = 0x7fffffff;
+                    if constexpr (m == 5) {
+                        lo = hi = e;
+                    } else if constexpr (m > 0) {
+                        lo = static_cast<long long>(e) - rest[m - 1] + 1;
+                        hi = std::min<long long>(hi, lo + codes_.w[m - 1] - 1);
+                    }
+                    kc = {true,
+                          D,
+                          a_,
+                          static_cast<int>(lo),
+                          static_cast<int>(hi),
+                          p.witness,
+                          p.witness_limit};
+                }
+                return false;
+            }
         }
-    }
+        return true;
+    };
+    const auto rows_in = [&]<int... i>(std::integer_sequence<int, i...>) {
+        return (row(std::integral_constant<int, i>{}) && ...);
+    };
+    const bool whole = untested_last_
+                           ? rows_in(std::integer_sequence<int, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18,
+                                                           19, 20, 21, 12, 13>{})
+                           : rows_in(std::integer_sequence<int, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                                           17, 18, 19, 20, 21>{});
+    if (!whole) return flag;
+    pr.standing = standing;
+    // The build in the frame: positions 5..21 and torsions 5..21.
+    std::memcpy(x + 3 * 4, x5, sizeof(float) * 3);
+    std::memcpy(x + 3 * 5, x6, sizeof(float) * 3);
+    for (int i = 7; i <= 21; ++i) std::memcpy(x + 3 * (i - 1), rows[i].out, sizeof(float) * 3);
+    (void)f.FRMTOR(21);
+    std::memcpy(&f.FRMTOR(5), tor + 5, sizeof(float) * 17);
     // The unit's copy at 22..39 (the frame's positions lie side by side).
-    float* x = &f.xyz(1, 1);
-    (void)f.xyz(39, 3);
     std::memcpy(x + 3 * 21, x + 3 * 3, sizeof(float) * 18 * 3);
     nucleotide::CLBBIN(x, flag, D, &p.witness);
     if (flag == 1 && D > 1.499f) p.witness_limit = kInternalLimit;

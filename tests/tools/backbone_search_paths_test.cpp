@@ -90,6 +90,9 @@ const std::vector<ForcedPath>& forced_paths() {
         {"every judged step's builds put in key order by the radix sort",
          [](BackboneSearchPaths& p) { p.radix_builds = 0; },
          [](const BackboneSearchPaths::Counts& c) { return c.radix_sorted_steps; }},
+        {"judged builds the pair's last clash decides built through their rows",
+         [](BackboneSearchPaths& p) { p.kept_clash_ends = false; },
+         [](const BackboneSearchPaths::Counts& c) { return c.kept_clash_builds; }},
     };
     return paths;
 }
@@ -157,12 +160,13 @@ TEST(BackboneSearchPaths, FamilyLibraryJobWritesTheSameFilesOnEveryForcedPath) {
     ASSERT_FALSE(lib.text.empty());
     const std::string job = hexamer_job();
     ASSERT_FALSE(job.empty());
-    expect_forced_paths_agree(job, lib, {0, 1, 2, 4, 5, 6, 7, 8, 9, 10});
+    expect_forced_paths_agree(job, lib, {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11});
 }
 
 // The tests of a strand's first residues and the links' choice made with the
-// builds on the workers: with the defaults the job meets them (the forced
-// paths above compare their files with the search's own loop).
+// builds on the workers, and judged builds ended on the clash of the pair's
+// build before: with the defaults the job meets them (the forced paths above
+// compare their files with the search's own loop and the builds' rows).
 TEST(BackboneSearchPaths, FamilyLibraryJobJudgesTheLinkTestsWithTheBuilds) {
     const Library lib = family_library();
     ASSERT_FALSE(lib.text.empty());
@@ -178,6 +182,7 @@ TEST(BackboneSearchPaths, FamilyLibraryJobJudgesTheLinkTestsWithTheBuilds) {
     EXPECT_GT(c.second_links_judged, 0);
     EXPECT_EQ(c.second_links_in_loop, 0);
     EXPECT_GT(c.links_chosen_ahead, 0);
+    EXPECT_GT(c.kept_clash_builds, 0);
 }
 
 // A step judged in slices holds the hits of one slice at a time: a visit on
