@@ -32,8 +32,7 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
 }
 
 void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
-                           const std::int16_t* torsion, int count, int load,
-                           rt::WorkerPool& pool) {
+                           const std::int16_t* torsion, int count, int load, rt::WorkerPool& pool) {
     if (count == count_ && load == load_ && bond == source_) return;
     count_ = count;
     load_ = load;
@@ -61,8 +60,8 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
     pool.run(runs, [&](int r, int) {
         int first, last;
         run_of(r, first, last);
-        Bounds b{bond[first], bond[first], angle[first], angle[first], torsion[first],
-                 torsion[first]};
+        Bounds b{bond[first],  bond[first],    angle[first],
+                 angle[first], torsion[first], torsion[first]};
         for (int e = first; e < last; ++e) {
             b.bond_lo = std::min(b.bond_lo, int(bond[e]));
             b.bond_hi = std::max(b.bond_hi, int(bond[e]));
@@ -136,20 +135,15 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
         return axis_cell(lengths[bond[e] - bond_lo] * cosines[angle[e] - lo]);
     };
     auto in_units = [](double x) { return static_cast<std::int16_t>(round_half_away(x / kUnit)); };
-    auto cell_in_slab = [=](int b, int a, int t, double p[3]) {
-        place(b, a, t, p);
-        return static_cast<std::size_t>(axis_cell(p[1]) * cells + axis_cell(p[2]));
-    };
 
     // Slots in cell order, ascending entries within a cell, by two stable
-    // counting sorts: by slab, then each slab by cell. The first carries every
-    // entry's number and values into the slab's part of entries_ and points_,
-    // each run of entries from its own first slot of every slab (the slots of
-    // the earlier runs' entries before it); the second copies a slab's part
-    // out and scatters it back by cell, so that its writes stay within that
-    // part (and the caches), one slab a chunk. The few slabs too wide for the
-    // copy (a library whose entries mostly share one point) are filled by a
-    // scan of every entry instead.
+    // counting sorts: by slab, then each slab by cell. The first places every
+    // entry once and carries its number, its cell within the slab and its
+    // point into the slab's part of a carried copy, each run of entries from
+    // its own first slot of every slab (the slots of the earlier runs'
+    // entries before it); the second scatters a slab's part of the copy into
+    // entries_ and points_ by cell, so that its writes stay within that part
+    // (and the caches), one slab a chunk.
     const std::size_t plane = static_cast<std::size_t>(cells) * cells;
     const std::size_t slabs = static_cast<std::size_t>(cells);
     std::vector<std::int32_t> run_fill(static_cast<std::size_t>(runs) * slabs, 0);
@@ -171,55 +165,7 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
         }
         slab_start[x + 1] = at;
     }
-    const std::size_t copy_limit = std::max<std::size_t>(1 << 16, count / 8);
-    std::size_t widest = 0;
-    for (std::size_t x = 0; x < slabs; ++x) {
-        const std::size_t n = static_cast<std::size_t>(slab_start[x + 1] - slab_start[x]);
-        if (n <= copy_limit) widest = std::max(widest, n);
-    }
 
-    entries_.resize(static_cast<std::size_t>(count));
-    // The values and then the points by coordinate: the x of every slot,
-    // then the y, then the z, each run padded (see axis()).
-    const std::size_t run = static_cast<std::size_t>(count) + kPad;
-    std::vector<std::int16_t, UnsetAllocator<std::int16_t>> spare;
-    if (points_kept_) {
-        points_.resize(3 * run);
-        for (int k = 0; k < 3; ++k)
-            std::fill_n(points_.data() + k * run + count, static_cast<std::size_t>(kPad), 0);
-    } else {
-        spare.resize(3 * run);
-    }
-    std::int16_t* values = points_kept_ ? points_.data() : spare.data();
-    pool.run(runs, [&](int r, int) {
-        int first, last;
-        run_of(r, first, last);
-        std::int32_t* fill = &run_fill[static_cast<std::size_t>(r) * slabs];
-        const auto slab = slab_of;
-        std::int32_t* const slots = entries_.data();
-        std::int16_t* const to = values;
-        const std::size_t stride = run;
-        for (int e = first; e < last; ++e) {
-            const std::size_t s = static_cast<std::size_t>(fill[slab(e)]++);
-            slots[s] = e + 1;
-            to[s] = bond[e];
-            to[stride + s] = angle[e];
-            to[2 * stride + s] = torsion[e];
-        }
-    });
-
-    start_.resize(plane * cells + 1);
-    // The cells of slab x from their counts in fill: their first slots,
-    // which fill then holds.
-    auto open_cells = [&](int x, std::int32_t* fill) {
-        std::int32_t at = slab_start[x];
-        for (std::size_t c = 0; c < plane; ++c) {
-            start_[x * plane + c] = at;
-            const std::int32_t k = fill[c];
-            fill[c] = at;
-            at += k;
-        }
-    };
     // At most kMaxCells + 2 cells along an axis: a slab's cells fit 16 bits.
     static_assert((kMaxCells + 2) * (kMaxCells + 2) <= 65535);
     struct Carried {
@@ -227,59 +173,60 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
         std::uint16_t cell;  // within the slab
         std::int16_t point[3];
     };
-    // Every worker's copy of a slab and its cell counts, made by the worker.
-    struct Room {
-        std::vector<Carried> copy;
-        std::vector<std::int32_t> fill;
-    };
-    std::vector<Room> rooms(static_cast<std::size_t>(pool.size()));
-    pool.run(cells, [&](int x, int worker) {
-        Room& room = rooms[static_cast<std::size_t>(worker)];
-        room.fill.assign(plane, 0);
-        std::int32_t* fill = room.fill.data();
-        const int first = slab_start[x], n = slab_start[x + 1] - first;
-        if (static_cast<std::size_t>(n) > copy_limit) {
-            // The cells counted from the slab's values, then filled from
-            // every entry of the slab in entry order.
-            for (int i = 0; i < n; ++i) {
-                const std::size_t s = static_cast<std::size_t>(first + i);
-                double p[3];
-                ++fill[cell_in_slab(values[s], values[run + s], values[2 * run + s], p)];
-            }
-            open_cells(x, fill);
-            for (int e = 0; e < count; ++e) {
-                if (slab_of(e) != x) continue;
-                double p[3];
-                const std::size_t c = cell_in_slab(bond[e], angle[e], torsion[e], p);
-                const std::size_t slot = static_cast<std::size_t>(fill[c]++);
-                entries_[slot] = e + 1;
-                if (points_kept_)
-                    for (int k = 0; k < 3; ++k) points_[k * run + slot] = in_units(p[k]);
-            }
-            return;
-        }
-        if (room.copy.size() < static_cast<std::size_t>(n)) room.copy.resize(widest);
-        Carried* copy = room.copy.data();
-        const auto cell_of = cell_in_slab;
-        const bool kept = points_kept_;
-        const std::size_t stride = run;
-        const std::int16_t* const from = values;
-        std::int32_t* const slots = entries_.data();
-        std::int16_t* const points = kept ? points_.data() : nullptr;
-        for (int i = 0; i < n; ++i) {
-            const std::size_t s = static_cast<std::size_t>(first + i);
+    std::vector<Carried, UnsetAllocator<Carried>> carried(static_cast<std::size_t>(count));
+    const bool kept = points_kept_;
+    pool.run(runs, [&](int r, int) {
+        int first, last;
+        run_of(r, first, last);
+        std::int32_t* fill = &run_fill[static_cast<std::size_t>(r) * slabs];
+        const auto at = place;
+        const auto cell_of = axis_cell;
+        Carried* const to = carried.data();
+        for (int e = first; e < last; ++e) {
             double p[3];
-            Carried& c = copy[i];
-            c.entry = slots[s];
-            c.cell = static_cast<std::uint16_t>(
-                cell_of(from[s], from[stride + s], from[2 * stride + s], p));
+            at(bond[e], angle[e], torsion[e], p);
+            // The slab from the first coordinate, as slab_of finds it.
+            Carried& c = to[fill[cell_of(p[0])]++];
+            c.entry = e + 1;
+            c.cell = static_cast<std::uint16_t>(cell_of(p[1]) * cells + cell_of(p[2]));
             if (kept)
                 for (int k = 0; k < 3; ++k) c.point[k] = in_units(p[k]);
-            ++fill[c.cell];
         }
-        open_cells(x, fill);
+    });
+
+    entries_.resize(static_cast<std::size_t>(count));
+    // The points by coordinate: the x of every slot, then the y, then the z,
+    // each run padded (see axis()).
+    const std::size_t run = static_cast<std::size_t>(count) + kPad;
+    if (kept) {
+        points_.resize(3 * run);
+        for (int k = 0; k < 3; ++k)
+            std::fill_n(points_.data() + k * run + count, static_cast<std::size_t>(kPad), 0);
+    }
+    start_.resize(plane * cells + 1);
+    // Every worker's cell counts of a slab.
+    std::vector<std::vector<std::int32_t>> fills(static_cast<std::size_t>(pool.size()));
+    pool.run(cells, [&](int x, int worker) {
+        std::vector<std::int32_t>& room = fills[static_cast<std::size_t>(worker)];
+        room.assign(plane, 0);
+        std::int32_t* const fill = room.data();
+        const Carried* const from = carried.data() + slab_start[x];
+        const int n = slab_start[x + 1] - slab_start[x];
+        for (int i = 0; i < n; ++i) ++fill[from[i].cell];
+        // The cells' first slots, which fill then holds.
+        std::int32_t at = slab_start[x];
+        std::int32_t* const starts = start_.data() + static_cast<std::size_t>(x) * plane;
+        for (std::size_t c = 0; c < plane; ++c) {
+            starts[c] = at;
+            const std::int32_t k = fill[c];
+            fill[c] = at;
+            at += k;
+        }
+        std::int32_t* const slots = entries_.data();
+        std::int16_t* const points = kept ? points_.data() : nullptr;
+        const std::size_t stride = run;
         for (int i = 0; i < n; ++i) {
-            const Carried& c = copy[i];
+            const Carried& c = from[i];
             const std::size_t slot = static_cast<std::size_t>(fill[c.cell]++);
             slots[slot] = c.entry;
             if (kept)
