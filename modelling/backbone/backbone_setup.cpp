@@ -1,6 +1,7 @@
 #include "modelling/backbone/backbone_setup.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -181,7 +182,27 @@ bool eight_plain_entries(const char* p, int bond[8], int angle[8], int torsion[8
     const unsigned __int128 behind_digit =
         ((digits << 1) & after1) | ((digits << 2) & after2) | ((digits << 3) & after3);
     if (behind_digit & blanks) return false;
-    // A blank is 0 at its place ('0' and ' ' both end in four zero bits).
+        // A blank is 0 at its place ('0' and ' ' both end in four zero bits).
+#if defined(__SSE2__)
+    // The values of the 40 column pairs (every field starts at an even
+    // column): 10 times the first digit plus the second, eight at a time.
+    alignas(16) std::int16_t pair[40];
+    const __m128i low4 = _mm_set1_epi8(0x0f), tens = _mm_set1_epi32(0x0001000a);
+    const __m128i zero = _mm_setzero_si128();
+    for (int k = 0; k < 5; ++k) {
+        const __m128i v =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)), low4);
+        const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), tens);
+        const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), tens);
+        _mm_store_si128(reinterpret_cast<__m128i*>(pair + 8 * k), _mm_packs_epi32(lo, hi));
+    }
+    for (int i = 0; i < 8; ++i) {
+        const std::int16_t* c = pair + 5 * i;
+        bond[i] = c[0];
+        angle[i] = c[1] * 100 + c[2];
+        torsion[i] = c[3] * 100 + c[4];
+    }
+#else
     const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
     for (int i = 0; i < 8; ++i) {
         const unsigned char* c = u + 10 * i;
@@ -190,6 +211,7 @@ bool eight_plain_entries(const char* p, int bond[8], int angle[8], int torsion[8
         angle[i] = ((v(2) * 10 + v(3)) * 10 + v(4)) * 10 + v(5);
         torsion[i] = ((v(6) * 10 + v(7)) * 10 + v(8)) * 10 + v(9);
     }
+#endif
     return true;
 }
 
@@ -222,13 +244,15 @@ void read_library_entries(rt::InputFile& file, nucleotide::BackboneLibrary& lib,
         const char *p, *last;
         part_range(k, p, last);
         long long n = 0;
-        while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(last - p))))) {
+        while ((p = static_cast<const char*>(
+                    std::memchr(p, '\n', static_cast<std::size_t>(last - p))))) {
             ++n;
             if (++p == last) break;
         }
         ends[static_cast<std::size_t>(k) + 1] = n;
     });
-    for (int k = 0; k < n_parts; ++k) ends[static_cast<std::size_t>(k) + 1] += ends[static_cast<std::size_t>(k)];
+    for (int k = 0; k < n_parts; ++k)
+        ends[static_cast<std::size_t>(k) + 1] += ends[static_cast<std::size_t>(k)];
     const rt::FieldOrigin& where = file.origin();
     const int capacity = lib.LIBBL7.capacity();
     // Unchecked stores for lines whose entries lie within all three tables:
@@ -251,7 +275,8 @@ void read_library_entries(rt::InputFile& file, nucleotide::BackboneLibrary& lib,
             ++line;
         }
         for (; p < last && line < lines; ++line) {
-            const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char* eol =
+                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
             const char* next = eol ? eol + 1 : end;
             std::size_t length = static_cast<std::size_t>((eol ? eol : end) - p);
             // A line ended by CR LF: the CR belongs to the line end, never to a field.
