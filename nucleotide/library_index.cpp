@@ -114,12 +114,6 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
     const double* const lengths = length.data();
     const double* const cosines = cosine.data();
     const double* const sines = sine.data();
-    auto place = [=](int b, int a, int t, double p[3]) {
-        const double l = lengths[b - bond_lo];
-        p[0] = l * cosines[a - lo];
-        p[1] = l * sines[a - lo] * cosines[t - lo];
-        p[2] = l * sines[a - lo] * sines[t - lo];
-    };
     const int cells = cells_;
     const double origin = origin_, edge = cell_;
     // A cell edge of a power of two divides exactly as its inverse multiplies.
@@ -130,11 +124,40 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
         const double v = binary_edge ? (x - origin) * per_edge : (x - origin) / edge;
         return std::min(std::max(floor_int(v), 0), cells - 1);
     };
-    // The slab of an entry (its first cell index) needs the first coordinate only.
-    auto slab_of = [=](int e) {
-        return axis_cell(lengths[bond[e] - bond_lo] * cosines[angle[e] - lo]);
-    };
     auto in_units = [](double x) { return static_cast<std::int16_t>(round_half_away(x / kUnit)); };
+    const bool kept = points_kept_;
+
+    // An entry's point in the local axes is
+    //     (l cos a, (l sin a) cos t, (l sin a) sin t)
+    // for its bond length l, bond angle a and torsion t. Its first coordinate,
+    // that coordinate's slab (first cell index) and unit value, and l sin a
+    // depend on the bond and the angle only: they are kept per pair of the
+    // two in their ranges, which real libraries share among many entries.
+    struct Pair {
+        double across;  // l sin a
+        std::int32_t slab;
+        std::int16_t x;  // l cos a in kUnit, if the points are kept
+    };
+    const int angle_low = angle_low_;
+    const std::size_t angles = static_cast<std::size_t>(angle_high_ - angle_low + 1);
+    std::vector<Pair, UnsetAllocator<Pair>> pair(static_cast<std::size_t>(bond_hi - bond_lo + 1) *
+                                                 angles);
+    pool.run(bond_hi - bond_lo + 1, [&](int i, int) {
+        const double l = lengths[i];
+        Pair* const row = pair.data() + static_cast<std::size_t>(i) * angles;
+        for (std::size_t j = 0; j < angles; ++j) {
+            const int a = angle_low + static_cast<int>(j) - lo;
+            const double x = l * cosines[a];
+            row[j].across = l * sines[a];
+            row[j].slab = axis_cell(x);
+            row[j].x = kept ? in_units(x) : std::int16_t{0};
+        }
+    });
+    const Pair* const pairs = pair.data();
+    auto pair_of = [=](int e) -> const Pair& {
+        return pairs[static_cast<std::size_t>(bond[e] - bond_lo) * angles +
+                     static_cast<std::size_t>(angle[e] - angle_low)];
+    };
 
     // Slots in cell order, ascending entries within a cell, by two stable
     // counting sorts: by slab, then each slab by cell. The first places every
@@ -151,8 +174,8 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
         int first, last;
         run_of(r, first, last);
         std::int32_t* n = &run_fill[static_cast<std::size_t>(r) * slabs];
-        const auto slab = slab_of;
-        for (int e = first; e < last; ++e) ++n[slab(e)];
+        const auto of = pair_of;
+        for (int e = first; e < last; ++e) ++n[of(e).slab];
     });
     std::vector<std::int32_t> slab_start(slabs + 1, 0);
     for (std::size_t x = 0; x < slabs; ++x) {
@@ -174,23 +197,25 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
         std::int16_t point[3];
     };
     std::vector<Carried, UnsetAllocator<Carried>> carried(static_cast<std::size_t>(count));
-    const bool kept = points_kept_;
     pool.run(runs, [&](int r, int) {
         int first, last;
         run_of(r, first, last);
         std::int32_t* fill = &run_fill[static_cast<std::size_t>(r) * slabs];
-        const auto at = place;
+        const auto of = pair_of;
         const auto cell_of = axis_cell;
         Carried* const to = carried.data();
         for (int e = first; e < last; ++e) {
-            double p[3];
-            at(bond[e], angle[e], torsion[e], p);
-            // The slab from the first coordinate, as slab_of finds it.
-            Carried& c = to[fill[cell_of(p[0])]++];
+            const Pair& q = of(e);
+            const double y = q.across * cosines[torsion[e] - lo];
+            const double z = q.across * sines[torsion[e] - lo];
+            Carried& c = to[fill[q.slab]++];
             c.entry = e + 1;
-            c.cell = static_cast<std::uint16_t>(cell_of(p[1]) * cells + cell_of(p[2]));
-            if (kept)
-                for (int k = 0; k < 3; ++k) c.point[k] = in_units(p[k]);
+            c.cell = static_cast<std::uint16_t>(cell_of(y) * cells + cell_of(z));
+            if (kept) {
+                c.point[0] = q.x;
+                c.point[1] = in_units(y);
+                c.point[2] = in_units(z);
+            }
         }
     });
 
