@@ -62,7 +62,39 @@ void LibraryIndex::prepare(const std::int16_t* bond, const std::int16_t* angle,
         run_of(r, first, last);
         Bounds b{bond[first],  bond[first],    angle[first],
                  angle[first], torsion[first], torsion[first]};
-        for (int e = first; e < last; ++e) {
+        int e = first;
+#if defined(__SSE2__)
+        // Eight entries at a time, then the lanes' bounds, then the rest.
+        if (last - first >= 8) {
+            auto at = [](const std::int16_t* v, int i) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i));
+            };
+            __m128i bl = at(bond, e), bh = bl, al = at(angle, e), ah = al, tl = at(torsion, e),
+                    th = tl;
+            for (e += 8; e + 8 <= last; e += 8) {
+                const __m128i vb = at(bond, e), va = at(angle, e), vt = at(torsion, e);
+                bl = _mm_min_epi16(bl, vb);
+                bh = _mm_max_epi16(bh, vb);
+                al = _mm_min_epi16(al, va);
+                ah = _mm_max_epi16(ah, va);
+                tl = _mm_min_epi16(tl, vt);
+                th = _mm_max_epi16(th, vt);
+            }
+            alignas(16) std::int16_t lane[6][8];
+            const __m128i all[6] = {bl, bh, al, ah, tl, th};
+            for (int k = 0; k < 6; ++k)
+                _mm_store_si128(reinterpret_cast<__m128i*>(lane[k]), all[k]);
+            for (int i = 0; i < 8; ++i) {
+                b.bond_lo = std::min(b.bond_lo, int(lane[0][i]));
+                b.bond_hi = std::max(b.bond_hi, int(lane[1][i]));
+                b.angle_lo = std::min(b.angle_lo, int(lane[2][i]));
+                b.angle_hi = std::max(b.angle_hi, int(lane[3][i]));
+                b.torsion_lo = std::min(b.torsion_lo, int(lane[4][i]));
+                b.torsion_hi = std::max(b.torsion_hi, int(lane[5][i]));
+            }
+        }
+#endif
+        for (; e < last; ++e) {
             b.bond_lo = std::min(b.bond_lo, int(bond[e]));
             b.bond_hi = std::max(b.bond_hi, int(bond[e]));
             b.angle_lo = std::min(b.angle_lo, int(angle[e]));
