@@ -324,6 +324,12 @@ struct alignas(64) Probe {
         std::uint32_t ba = 0, tor = 0;
         geometry::Frame::Turns turns{};
     };
+    // A digit row's turns by the bits of its bond angle (low half) and
+    // torsion (high half); all ones, a NaN torsion no code gives, for none.
+    struct DigitTurns {
+        std::uint64_t key = ~std::uint64_t{0};
+        geometry::Frame::Turns turns{};
+    };
     static constexpr int kTurnSlots = 64;
     KeptTurns kept_turns[22][kTurnSlots];
     static constexpr int kWholeLow = -360, kWholeSpan = 1080, kWholeSlots = 64;
@@ -356,15 +362,14 @@ struct alignas(64) Probe {
     // a slot by the digit, so that a placement finds its turns without
     // looking at the torsion's value.
     static constexpr int kDigitSlots = 64;
-    KeptTurns digit_turns[22][kDigitSlots];
+    DigitTurns digit_turns[22][kDigitSlots];
     const geometry::Frame::Turns& digit_row_turns(int i, int digit, float ba, float tor) {
-        const auto b = std::bit_cast<std::uint32_t>(ba), t = std::bit_cast<std::uint32_t>(tor);
-        KeptTurns& k = digit_turns[i][static_cast<unsigned>(digit) % kDigitSlots];
-        if (!(k.kept && k.ba == b && k.tor == t)) {
+        const std::uint64_t key = std::uint64_t{std::bit_cast<std::uint32_t>(ba)} |
+                                  std::uint64_t{std::bit_cast<std::uint32_t>(tor)} << 32;
+        DigitTurns& k = digit_turns[i][static_cast<unsigned>(digit) % kDigitSlots];
+        if (k.key != key) {
             k.turns = geometry::Frame::row_turns(ba, tor);
-            k.ba = b;
-            k.tor = t;
-            k.kept = true;
+            k.key = key;
         }
         return k.turns;
     }
