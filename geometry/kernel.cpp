@@ -13,11 +13,6 @@ constexpr float kRadToDeg = 57.29578f;
 constexpr float kDegToRad = 0.017453292f;
 }  // namespace
 
-void DISTIJ(float xi, float xj, float yi, float yj, float zi, float zj, float& d) {
-    const float dx = xi - xj, dy = yi - yj, dz = zi - zj;
-    d = std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 void UNIVEC(float u[3], const float v[3], float replacement) {
     float s = v[1] * v[1] + v[0] * v[0] + v[2] * v[2];
     if (s < kDegenerate) s = replacement;
@@ -34,30 +29,9 @@ void VECPRD(float c[3], const float a[3], const float b[3]) {
     c[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-// The two measures whose arc cosine magnifies rounding near a straight or
-// flat arrangement form their sums and products in double precision; the
+// The torsion, whose arc cosine magnifies rounding near a flat arrangement,
+// forms its sums and products in double precision (as ANGLE does); the
 // thresholds and the stored result stay those of single precision.
-void ANGLE(float xa, float ya, float za, float xb, float yb, float zb, float xc, float yc, float zc,
-           float& theta) {
-    const double ux = double(xa) - xb, uy = double(ya) - yb, uz = double(za) - zb;
-    const double vx = double(xc) - xb, vy = double(yc) - yb, vz = double(zc) - zb;
-    double su = ux * ux + uy * uy + uz * uz;
-    double sv = vx * vx + vy * vy + vz * vz;
-    if (su < kDegenerate) su = kAngleReplacement;
-    if (sv < kDegenerate) sv = kAngleReplacement;
-    double c = (ux * vx + uy * vy + uz * vz) / (std::sqrt(sv) * std::sqrt(su));
-    if (c >= double(0.999999f) && c <= double(1.000001f)) {
-        theta = 0.0f;
-        return;
-    }
-    // Rounding can carry a straight angle just past -1, and a replaced degenerate
-    // length can carry c past 1: the cosine is held to -1..1 so that the angle
-    // always lies in 0..180 (a straight line measures 180).
-    if (c > 1.0) c = 1.0;
-    if (c < -1.0) c = -1.0;
-    theta = static_cast<float>(std::acos(c) * double(kRadToDeg));
-}
-
 void CONFOR(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3,
             float z3, float x4, float y4, float z4, float& tau) {
     // pi as the arc cosine of -1 in the precision of the arc cosine below, so that

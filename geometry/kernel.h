@@ -4,11 +4,18 @@
 // Lengths in angstrom, angles in degrees, single precision.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "runtime/table.h"
 
 namespace geometry {
+
+namespace kernel_detail {
+inline constexpr float kDegenerate = 1.0E-6f;
+inline constexpr float kAngleReplacement = 1.0E-8f;
+inline constexpr float kRadToDeg = 57.29578f;
+}  // namespace kernel_detail
 
 // The two values that differ between the programs linking the kernel.
 struct KernelSettings {
@@ -19,7 +26,11 @@ inline constexpr KernelSettings kModellingSettings{500000, 1.0E-8f};
 inline constexpr KernelSettings kDistanceModelSettings{150000, 1.0E-6f};
 
 // Distance from point i to point j; note the argument order: both x, both y, both z.
-void DISTIJ(float xi, float xj, float yi, float yj, float zi, float zj, float& d);
+// Inline: the searches measure every library point they screen.
+inline void DISTIJ(float xi, float xj, float yi, float yj, float zi, float zj, float& d) {
+    const float dx = xi - xj, dy = yi - yj, dz = zi - zj;
+    d = std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 // u = v scaled to length 1; a squared length below 1.0E-6 is replaced by `replacement`.
 void UNIVEC(float u[3], const float v[3], float replacement);
 // c = a x b (c must not share storage with a or b).
@@ -34,8 +45,32 @@ void placement_axes(const float bonded[3], const float angle[3], const float tor
 void placement_axes_from(const float u1[3], const float bonded[3], const float angle[3],
                          float replacement, float u2[3], float m[3], float n[3]);
 // Bond angle at B between A and C, 0 to 180 degrees.
-void ANGLE(float xa, float ya, float za, float xb, float yb, float zb, float xc, float yc, float zc,
-           float& theta);
+// The angle, whose arc cosine magnifies rounding near a straight
+// arrangement, forms its sums and products in double precision; the
+// thresholds and the result stay those of single precision. Inline: the
+// searches measure the closure angle of every library point that passes its
+// bond window.
+inline void ANGLE(float xa, float ya, float za, float xb, float yb, float zb, float xc, float yc,
+                  float zc, float& theta) {
+    const double ux = double(xa) - xb, uy = double(ya) - yb, uz = double(za) - zb;
+    const double vx = double(xc) - xb, vy = double(yc) - yb, vz = double(zc) - zb;
+    double su = ux * ux + uy * uy + uz * uz;
+    double sv = vx * vx + vy * vy + vz * vz;
+    if (su < kernel_detail::kDegenerate) su = kernel_detail::kAngleReplacement;
+    if (sv < kernel_detail::kDegenerate) sv = kernel_detail::kAngleReplacement;
+    double c = (ux * vx + uy * vy + uz * vz) / (std::sqrt(sv) * std::sqrt(su));
+    if (c >= double(0.999999f) && c <= double(1.000001f)) {
+        theta = 0.0f;
+        return;
+    }
+    // Rounding can carry a straight angle just past -1, and a replaced degenerate
+    // length can carry c past 1: the cosine is held to -1..1 so that the angle
+    // always lies in 0..180 (a straight line measures 180).
+    if (c > 1.0) c = 1.0;
+    if (c < -1.0) c = -1.0;
+    theta = static_cast<float>(std::acos(c) * double(kernel_detail::kRadToDeg));
+}
+
 // Torsion P1-P2-P3-P4, -180 to 180 degrees.
 void CONFOR(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3,
             float z3, float x4, float y4, float z4, float& tau);

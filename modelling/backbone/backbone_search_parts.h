@@ -324,6 +324,12 @@ struct alignas(64) Probe {
         std::uint32_t ba = 0, tor = 0;
         geometry::Frame::Turns turns{};
     };
+    // A digit row's turns by the bits of its bond angle (low half) and
+    // torsion (high half); all ones, a NaN torsion no code gives, for none.
+    struct DigitTurns {
+        std::uint64_t key = ~std::uint64_t{0};
+        geometry::Frame::Turns turns{};
+    };
     static constexpr int kTurnSlots = 64;
     KeptTurns kept_turns[22][kTurnSlots];
     static constexpr int kWholeLow = -360, kWholeSpan = 1080, kWholeSlots = 64;
@@ -351,6 +357,22 @@ struct alignas(64) Probe {
         }
         return k.turns;
     }
+    // The same for a row whose torsion follows from one digit of the code
+    // (rows 8..12 and the hydrogens and phosphate oxygens that hang on them):
+    // a slot by the digit, so that a placement finds its turns without
+    // looking at the torsion's value.
+    static constexpr int kDigitSlots = 64;
+    DigitTurns digit_turns[22][kDigitSlots];
+    const geometry::Frame::Turns& digit_row_turns(int i, int digit, float ba, float tor) {
+        const std::uint64_t key = std::uint64_t{std::bit_cast<std::uint32_t>(ba)} |
+                                  std::uint64_t{std::bit_cast<std::uint32_t>(tor)} << 32;
+        DigitTurns& k = digit_turns[i][static_cast<unsigned>(digit) % kDigitSlots];
+        if (k.key != key) {
+            k.turns = geometry::Frame::row_turns(ba, tor);
+            k.key = key;
+        }
+        return k.turns;
+    }
     // Zero pages until a pair is met: all zero is a pair of no search.
     rt::LazyZeroBlock pairs_block;
     // A pair's rows are written whole when the search first meets the pair,
@@ -372,7 +394,7 @@ struct alignas(64) Probe {
     bool dropped = false;
     // The contact that made the last build's flag 1, when one contact did.
     float witness = 0.0f;
-    int witness_limit = 0;  // 0 none, else a WitnessLimit
+    int witness_limit = 0;       // 0 none, else a WitnessLimit
     long kept_clash_builds = 0;  // the search's builds the pair's last clash decided
 };
 

@@ -923,7 +923,19 @@ int BackboneSearch::probe_build(Probe& p, int k, int e) const {
                     geometry::placement_axes(bonded, at(ref_at_[i][1]), at(ref_at_[i][2]),
                                              replacement, r.axes.u2, r.axes.m, r.axes.n);
             }
-            geometry::place_point(bonded, bl[i], r.axes, p.turns(i, ba[i], tor[i]), r.out);
+            // The digit of the code row i's torsion follows from (-1: none).
+            constexpr int digit = i >= 8 && i <= 12    ? i - 8
+                                  : i == 17 || i == 18 ? 1
+                                  : i == 19 || i == 20 ? 3
+                                  : i == 21            ? 4
+                                                       : -1;
+            const geometry::Frame::Turns* tu;
+            if constexpr (digit >= 0)
+                tu = digits ? &p.digit_row_turns(i, d[digit], ba[i], tor[i])
+                            : &p.turns(i, ba[i], tor[i]);
+            else
+                tu = &p.turns(i, ba[i], tor[i]);
+            geometry::place_point(bonded, bl[i], r.axes, *tu, r.out);
             r.tor = tor[i];
             standing = (standing | bit) & ~dependents_[i];
         }
