@@ -372,7 +372,7 @@ struct alignas(64) Probe {
     bool dropped = false;
     // The contact that made the last build's flag 1, when one contact did.
     float witness = 0.0f;
-    int witness_limit = 0;  // 0 none, else a WitnessLimit
+    int witness_limit = 0;       // 0 none, else a WitnessLimit
     long kept_clash_builds = 0;  // the search's builds the pair's last clash decided
 };
 
@@ -570,6 +570,9 @@ class BackboneSearch {
     std::vector<std::uint64_t> window_key_;  // per angle step: the last hit left out
     // The clash distances of the search's passes; the pass's is number d_number_.
     std::vector<float> clash_distances_;
+    // By build number, whether a witness kept at that clash distance may
+    // prove a clash at the pass's (as judge_hit tests it).
+    std::vector<char> witness_holds_;
     std::uint8_t d_number_ = 0;
     int passes_ = 0;  // the search's passes begun
     std::vector<JudgedChunk> chunks_;
