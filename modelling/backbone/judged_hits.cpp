@@ -612,6 +612,9 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
             return;
         }
         std::size_t kept = first;
+        // The closure base of the pair of the hits being screened.
+        std::uint32_t screen_j = ~std::uint32_t{0};
+        PairScreen screen{};
         // The hits' library rows lie far apart: asked for a few hits ahead
         // (only a hit without a memo reads them).
         constexpr std::size_t kRowsAhead = 8;
@@ -624,9 +627,16 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
             }
             const std::uint64_t at = hits[o];
             HitMemo& m = memo[o];
-            if (fresh) m = HitMemo{};
+            if (fresh) {
+                m = HitMemo{};
+                const std::uint32_t j = static_cast<std::uint32_t>(at);
+                if (j != screen_j) {
+                    screen_j = j;
+                    screen = pair_screen(static_cast<int>(j));
+                }
+            }
             Verdict v;
-            judge_hit(p, at, m, v);
+            judge_hit(p, at, m, v, screen);
             if (compact) {
                 // The chunk's scored hits to its front (kept <= o).
                 if (m.kind == HitMemo::kScored) {
@@ -786,13 +796,15 @@ void BackboneSearch::compact_lists(int chunks) {
 // The closure test and the build of one hit as the search would run them.
 // The verdict is set in the caller's record (v, as made): returned, its
 // parts set one by one would be read back as one before their stores land.
-inline void BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Verdict& v) const {
+// A hit without a memo is screened on q, its pair's closure base.
+inline void BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Verdict& v,
+                                      const PairScreen& q) const {
     const int e = static_cast<int>(h >> 32);
     const int j = static_cast<int>(h & 0xffffffffu);
     if (m.kind == HitMemo::kNone) {
-        float x7[3];
+        float x7[4];
         m.kind = HitMemo::kUnscreened;
-        if (!screened_point(j, entry_row(e), x7)) return;
+        if (!screen_lanes(q, entry_row(e), x7)) return;
         m.kind = HitMemo::kWindow;
         if (!nucleotide::closure_score(x7, xc1_, glyc_, bb_.TOLBB(3), bb_.TOLBB(4), m.score))
             return;
