@@ -406,12 +406,17 @@ struct HitMemo {
     std::uint8_t witness_limit : 2;  // a WitnessLimit
 
     static constexpr double kWitnessUnit = 4096.0;
+    // The rounding up of w * 4096 (exact in float: a power of two) where it
+    // falls in 0..65535, that is for a product above -1 and at most 65535; a
+    // witness outside (or NaN) is not kept.
     void keep_witness(float w, int limit) {
-        const double q = std::ceil(static_cast<double>(w) * kWitnessUnit);
-        if (limit == kNoWitness || !(q >= 0.0 && q <= 65535.0)) {
+        const float x = w * static_cast<float>(kWitnessUnit);
+        if (limit == kNoWitness || !(x > -1.0f && x <= 65535.0f)) {
             witness_limit = kNoWitness;
             return;
         }
+        int q = static_cast<int>(x);
+        if (static_cast<float>(q) < x) ++q;
         witness = static_cast<std::uint16_t>(q);
         witness_limit = static_cast<std::uint8_t>(limit);
     }

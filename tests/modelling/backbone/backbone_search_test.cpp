@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -472,6 +473,55 @@ TEST(BackboneSearchHits, PairScreenOnVectorsMatchesTheCoordinateExpressions) {
     }
     EXPECT_GT(inside, 5000);
     EXPECT_GT(outside, 5000);
+}
+
+// A memo keeps a clash's witness rounded up to 1/4096: the rounding of the
+// product as the double ceiling gives it, and no witness where that falls
+// outside 0..65535 (or the witness is NaN or infinite), over every float of
+// the range's edges and a sweep of values between.
+TEST(BackboneSearchHits, MemoWitnessRoundedUpAsTheCeilingRoundsIt) {
+    using modelling::backbone_search_parts::HitMemo;
+    using modelling::backbone_search_parts::kOrdinaryLimit;
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 1.0f,
+                                 2.0f,
+                                 16.0f,
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::denorm_min(),
+                                 -std::numeric_limits<float>::denorm_min(),
+                                 1e30f,
+                                 -1e30f};
+    const float edges[] = {-1.0f / 4096.0f, 0.0f, 65535.0f / 4096.0f, 16.0f, 1.0f, 1.5f, 2.3f};
+    for (const float e : edges) {
+        float up = e, down = e;
+        for (int i = 0; i < 2000; ++i) {
+            values.push_back(up);
+            values.push_back(down);
+            up = std::nextafter(up, 100.0f);
+            down = std::nextafter(down, -100.0f);
+        }
+    }
+    for (int i = -5000; i <= 70000; ++i)
+        values.push_back(static_cast<float>(i) / 4096.0f + 0.3e-4f);
+    int kept = 0, not_kept = 0;
+    for (const float w : values) {
+        const double q = std::ceil(static_cast<double>(w) * 4096.0);
+        const bool keeps = q >= 0.0 && q <= 65535.0;
+        HitMemo m{};
+        m.keep_witness(w, kOrdinaryLimit);
+        ASSERT_EQ(m.witness_limit != 0, keeps) << w;
+        if (keeps) {
+            ASSERT_EQ(m.witness, static_cast<std::uint16_t>(q)) << w;
+            ++kept;
+        } else {
+            ++not_kept;
+        }
+    }
+    EXPECT_GT(kept, 10000);
+    EXPECT_GT(not_kept, 5000);
 }
 
 }  // namespace
