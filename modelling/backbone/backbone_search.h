@@ -81,22 +81,27 @@ struct BackboneSearchPaths {
     // False: a judged build whose rows through the clash that ended the
     // pair's last build are that build's goes through its rows all the same.
     bool kept_clash_ends = true;
+    // False: a pass on the memos of a judged pass takes every hit through the
+    // judging's plain steps, not the hits its memo decides in a loop of their own.
+    bool memo_loop = true;
     struct Counts {
-        long sliced_steps = 0;         // steps judged in slices
-        long dropped_lists = 0;        // steps whose lists did not fit
-        long full_aside_visits = 0;    // put-aside entries visited in full
-        long whole_library_pairs = 0;  // pairs that scanned the whole library
-        long links_in_loop = 0;        // steps whose builds' links were tested in the loop
-        long five_ends_judged = 0;     // builds whose 5'-end test ran on the workers
-        long five_ends_in_loop = 0;    // steps whose builds' 5'-end tests ran in the loop
-        long second_links_judged = 0;  // builds of a second residue whose links ran on the workers
+        long sliced_steps = 0;          // steps judged in slices
+        long dropped_lists = 0;         // steps whose lists did not fit
+        long full_aside_visits = 0;     // put-aside entries visited in full
+        long whole_library_pairs = 0;   // pairs that scanned the whole library
+        long links_in_loop = 0;         // steps whose builds' links were tested in the loop
+        long five_ends_judged = 0;      // builds whose 5'-end test ran on the workers
+        long five_ends_in_loop = 0;     // steps whose builds' 5'-end tests ran in the loop
+        long second_links_judged = 0;   // builds of a second residue whose links ran on the workers
         long second_links_in_loop = 0;  // steps of a second residue whose links ran in the loop
-        long links_chosen_ahead = 0;   // candidates whose link the workers chose
-        long radix_sorted_steps = 0;   // judged steps whose builds the radix sort ordered
-        long gathered_visits = 0;      // visits whose hits the workers gathered into the list
-        long lists_to_pair_order = 0;  // kept lists of a pass in full put in pair order
-        long lists_to_key_order = 0;   // kept lists of a judged pass taken in key order
-        long kept_clash_builds = 0;    // judged builds the pair's last clash decides
+        long links_chosen_ahead = 0;    // candidates whose link the workers chose
+        long radix_sorted_steps = 0;    // judged steps whose builds the radix sort ordered
+        long gathered_visits = 0;       // visits whose hits the workers gathered into the list
+        long lists_to_pair_order = 0;   // kept lists of a pass in full put in pair order
+        long lists_to_key_order = 0;    // kept lists of a judged pass taken in key order
+        long kept_clash_builds = 0;     // judged builds the pair's last clash decides
+        long memo_loop_steps = 0;   // judged steps whose memos decided hits in a loop of their own
+        long memo_plain_steps = 0;  // judged steps whose memos went through the plain steps
         // The most hits one bounded visit of a step returned, and one pair gave.
         std::size_t most_visit_hits = 0;
         std::size_t most_pair_hits = 0;

@@ -3,6 +3,8 @@
 // ahead on the workers' frames (judged_hits.cpp).
 #pragma once
 
+#include <emmintrin.h>
+
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -426,12 +428,17 @@ struct HitMemo {
     std::uint8_t witness_limit : 2;  // a WitnessLimit
 
     static constexpr double kWitnessUnit = 4096.0;
+    // The rounding up of w * 4096 (exact in float: a power of two) where it
+    // falls in 0..65535, that is for a product above -1 and at most 65535; a
+    // witness outside (or NaN) is not kept.
     void keep_witness(float w, int limit) {
-        const double q = std::ceil(static_cast<double>(w) * kWitnessUnit);
-        if (limit == kNoWitness || !(q >= 0.0 && q <= 65535.0)) {
+        const float x = w * static_cast<float>(kWitnessUnit);
+        if (limit == kNoWitness || !(x > -1.0f && x <= 65535.0f)) {
             witness_limit = kNoWitness;
             return;
         }
+        int q = static_cast<int>(x);
+        if (static_cast<float>(q) < x) ++q;
         witness = static_cast<std::uint16_t>(q);
         witness_limit = static_cast<std::uint8_t>(limit);
     }
@@ -453,6 +460,39 @@ std::vector<std::unique_ptr<Probe>>& worker_probes(const geometry::KernelSetting
 struct EntryRow {
     float bl = 0.0f, cbeta = 0.0f, sbeta = 0.0f, ct = 0.0f, st = 0.0f;
 };
+
+// The closure base of one torsion pair and the C1' as lanes 0..2 of vectors
+// (lane 3 zero), for the screen of many entries on the pair: the point's three
+// coordinates at once, each lane the same float operations in the same order
+// as screened_point's coordinate.
+struct PairScreen {
+    __m128 x6, u2, m, n, c1;
+    float far2, near2;
+};
+
+inline __m128 lanes3(const float* v) {
+    return _mm_set_ps(0.0f, v[2], v[1], v[0]);
+}
+
+// The library point of w on the pair (x7, four floats, lane 3 zero) and
+// whether it passes the screen (squared distance to the C1' within
+// [near2, far2]), as screened_point decides it.
+[[gnu::always_inline]] inline bool screen_lanes(const PairScreen& q, const EntryRow& w,
+                                                float x7[4]) {
+    const __m128 cb = _mm_set1_ps(-w.cbeta);
+    const __m128 sc = _mm_set1_ps(w.sbeta * w.ct);
+    const __m128 ss = _mm_set1_ps(w.sbeta * w.st);
+    __m128 t = _mm_add_ps(_mm_mul_ps(cb, q.u2), _mm_mul_ps(sc, q.m));
+    t = _mm_add_ps(t, _mm_mul_ps(ss, q.n));
+    const __m128 x = _mm_add_ps(q.x6, _mm_mul_ps(_mm_set1_ps(w.bl), t));
+    _mm_storeu_ps(x7, x);
+    const __m128 d = _mm_sub_ps(x, q.c1);
+    const __m128 dd = _mm_mul_ps(d, d);
+    // (dx dx + dy dy) + dz dz
+    const __m128 s01 = _mm_add_ss(dd, _mm_shuffle_ps(dd, dd, _MM_SHUFFLE(1, 1, 1, 1)));
+    const float d2 = _mm_cvtss_f32(_mm_add_ss(s01, _mm_movehl_ps(dd, dd)));
+    return !(d2 > q.far2 || d2 < q.near2);
+}
 
 // How far one (entry, pair) of an angle step got in the closure test.
 enum class Closure {
@@ -482,6 +522,7 @@ class BackboneSearch {
 
     EntryRow entry_row(int e) const;
     [[gnu::always_inline]] bool screened_point(int j, const EntryRow& w, float x7[3]) const;
+    PairScreen pair_screen(int j) const;
     // The hot path of every hit: kept inline in the entry loops.
     [[gnu::always_inline]] Closure closure(int e, int j, const EntryRow& w);
     int full_build(int k, int e);
@@ -516,8 +557,8 @@ class BackboneSearch {
     void prepare_probes();
     void judge(HitList& hits, bool links, bool compact);
     void compact_lists(int chunks);
-    [[gnu::always_inline]] inline void judge_hit(Probe& p, std::uint64_t h, HitMemo& m,
-                                                 Verdict& v) const;
+    [[gnu::always_inline]] inline void judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Verdict& v,
+                                                 const PairScreen& q) const;
     void prepare_rows(bool usable);
     int probe_build(Probe& p, int k, int e) const;
     bool built_candidate(int e, int j, const EntryRow& w, int flag, const float* rows,
@@ -592,6 +633,9 @@ class BackboneSearch {
     std::vector<std::uint64_t> window_key_;  // per angle step: the last hit left out
     // The clash distances of the search's passes; the pass's is number d_number_.
     std::vector<float> clash_distances_;
+    // By build number, whether a witness kept at that clash distance may
+    // prove a clash at the pass's (as judge_hit tests it).
+    std::vector<char> witness_holds_;
     std::uint8_t d_number_ = 0;
     int passes_ = 0;  // the search's passes begun
     std::vector<JudgedChunk> chunks_;
@@ -682,6 +726,17 @@ inline EntryRow BackboneSearch::entry_row(int e) const {
     w.ct = std::cos(tor);
     w.st = std::sin(tor);
     return w;
+}
+
+inline PairScreen BackboneSearch::pair_screen(int j) const {
+    const int k = pairs_[j];
+    return PairScreen{lanes3(cb_.x6[k - 1]),
+                      lanes3(cb_.u2[k - 1]),
+                      lanes3(cb_.m[k - 1]),
+                      lanes3(cb_.n[k - 1]),
+                      lanes3(xc1_),
+                      far2_,
+                      near2_};
 }
 
 // The library point of an entry on pair j and whether it passes the screen:

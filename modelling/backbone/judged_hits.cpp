@@ -514,13 +514,107 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
     if (chunk_start_.back() < n) chunk_start_.push_back(n);
     const int chunks = static_cast<int>(chunk_start_.size()) - 1;
     if (chunks_.size() < static_cast<std::size_t>(chunks)) chunks_.resize(chunks);
+    // A pass on the memos of a judged pass: a hit's memo decides it without
+    // a build when its score is above the limit or its clash holds at this
+    // clash distance (made at it, or proved by the kept witness); such hits
+    // are taken in a loop of their own. By witness limit its value at this
+    // clash distance, and by build number whether the witness may prove it.
+    const float limit = bb_.TOLBB(5);
+    const float D = bb_.CLD;
+    const float witness_limits[4] = {0.0f, witness_limit_at(kOrdinaryLimit, D),
+                                     witness_limit_at(kShortLimit, D),
+                                     witness_limit_at(kInternalLimit, D)};
+    witness_holds_.assign(clash_distances_.size() + 1, 0);
+    for (std::size_t b = 1; b <= clash_distances_.size(); ++b)
+        witness_holds_[b] = clash_distances_[b - 1] > 1.499f && D > 1.499f;
+    const std::uint8_t here = d_number_;
+    const bool memo_loop = !fresh && !compact && paths_.memo_loop;
+    if (memo_loop)
+        ++paths_.counts.memo_loop_steps;
+    else if (!fresh)
+        ++paths_.counts.memo_plain_steps;
     pool.run(chunks, [&](int c, int worker) {
         Probe& p = *(*probes_)[worker];
         JudgedChunk& out = chunks_[c];
         out.clear();
         const std::size_t first = chunk_start_[c];
         const std::size_t last = chunk_start_[c + 1];
+        // A build without a clash, as the search takes it up.
+        const auto built = [&](std::uint64_t at, const Verdict& v) {
+            out.built_hit.push_back(at);
+            out.built_flag.push_back(v.flag);
+            out.built_score.push_back(v.score);
+            const float* x = &p.frame.xyz(7, 1);
+            out.built_rows.insert(out.built_rows.end(), x, x + kBuiltFloats);
+            if (links && !linked_) {
+                // The strand's first residue: the 5'-end test.
+                out.link_at.push_back(static_cast<std::uint32_t>(out.link_clash.size()));
+                int flag = v.flag;
+                out.link_found.push_back(probe_five_end(p.frame, flag));
+            } else if (links) {
+                const int k = pairs_[at & 0xffffffffu];
+                const std::size_t from = out.link_clash.size();
+                out.link_at.push_back(static_cast<std::uint32_t>(from));
+                out.link_clash.resize(from + static_cast<std::size_t>(std::max(
+                                                 0, so_.SGMAP2(k, a_) - so_.SGMAP1(k, a_) + 1)));
+                out.link_five.emplace_back();
+                const bool found = probe_links(p.frame, k, v.flag, out.link_clash.data() + from,
+                                               out.link_five.back());
+                out.link_found.push_back(found);
+                out.link_choice.push_back(found
+                                              ? probe_choice(p.frame, k, static_cast<int>(at >> 32),
+                                                             out.link_clash.data() + from)
+                                              : 0);
+            }
+        };
+        if (memo_loop) {
+            std::uint64_t screened = 0, scored = 0, clashes = 0;
+            float score = 0.0f;
+            const char* holds = witness_holds_.data();
+            for (std::size_t o = first; o < last; ++o) {
+                const std::uint64_t at = hits[o];
+                HitMemo& m = memo[o];
+                if (m.kind != HitMemo::kScored) {
+                    if (m.kind == HitMemo::kWindow && at > screened) screened = at;
+                    continue;
+                }
+                if (at > screened) screened = at;
+                if (at > scored) {
+                    scored = at;
+                    score = m.score;
+                }
+                if (!(m.score <= limit)) continue;
+                if (m.clashes && m.built != 0 &&
+                    (m.built == here || (m.witness_limit != kNoWitness && holds[m.built] &&
+                                         m.witness_above() < witness_limits[m.witness_limit]))) {
+                    if (at > clashes) clashes = at;
+                    continue;
+                }
+                const int flag =
+                    probe_build(p, pairs_[at & 0xffffffffu], static_cast<int>(at >> 32));
+                m.built = here;
+                m.clashes = flag == 1;
+                m.keep_witness(p.witness, flag == 1 ? p.witness_limit : kNoWitness);
+                if (flag == 1) {
+                    if (at > clashes) clashes = at;
+                    continue;
+                }
+                Verdict v;
+                v.kind = Verdict::kBuilds;
+                v.flag = flag;
+                v.score = m.score;
+                built(at, v);
+            }
+            out.screened = screened;
+            out.scored = scored;
+            out.score = score;
+            out.clashes = clashes;
+            return;
+        }
         std::size_t kept = first;
+        // The closure base of the pair of the hits being screened.
+        std::uint32_t screen_j = ~std::uint32_t{0};
+        PairScreen screen{};
         // The hits' library rows lie far apart: asked for a few hits ahead
         // (only a hit without a memo reads them).
         constexpr std::size_t kRowsAhead = 8;
@@ -533,9 +627,16 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
             }
             const std::uint64_t at = hits[o];
             HitMemo& m = memo[o];
-            if (fresh) m = HitMemo{};
+            if (fresh) {
+                m = HitMemo{};
+                const std::uint32_t j = static_cast<std::uint32_t>(at);
+                if (j != screen_j) {
+                    screen_j = j;
+                    screen = pair_screen(static_cast<int>(j));
+                }
+            }
             Verdict v;
-            judge_hit(p, at, m, v);
+            judge_hit(p, at, m, v, screen);
             if (compact) {
                 // The chunk's scored hits to its front (kept <= o).
                 if (m.kind == HitMemo::kScored) {
@@ -556,32 +657,7 @@ void BackboneSearch::judge(HitList& hits, bool links, bool compact) {
             if (v.kind == Verdict::kClashes) {
                 if (at > out.clashes) out.clashes = at;
             } else if (v.kind == Verdict::kBuilds) {
-                out.built_hit.push_back(at);
-                out.built_flag.push_back(v.flag);
-                out.built_score.push_back(v.score);
-                const float* x = &p.frame.xyz(7, 1);
-                out.built_rows.insert(out.built_rows.end(), x, x + kBuiltFloats);
-                if (links && !linked_) {
-                    // The strand's first residue: the 5'-end test.
-                    out.link_at.push_back(static_cast<std::uint32_t>(out.link_clash.size()));
-                    int flag = v.flag;
-                    out.link_found.push_back(probe_five_end(p.frame, flag));
-                } else if (links) {
-                    const int k = pairs_[at & 0xffffffffu];
-                    const std::size_t from = out.link_clash.size();
-                    out.link_at.push_back(static_cast<std::uint32_t>(from));
-                    out.link_clash.resize(from +
-                                          static_cast<std::size_t>(std::max(
-                                              0, so_.SGMAP2(k, a_) - so_.SGMAP1(k, a_) + 1)));
-                    out.link_five.emplace_back();
-                    const bool found = probe_links(p.frame, k, v.flag, out.link_clash.data() + from,
-                                                   out.link_five.back());
-                    out.link_found.push_back(found);
-                    out.link_choice.push_back(found ? probe_choice(p.frame, k,
-                                                                   static_cast<int>(at >> 32),
-                                                                   out.link_clash.data() + from)
-                                                    : 0);
-                }
+                built(at, v);
             }
         }
         out.kept = kept - first;
@@ -720,13 +796,15 @@ void BackboneSearch::compact_lists(int chunks) {
 // The closure test and the build of one hit as the search would run them.
 // The verdict is set in the caller's record (v, as made): returned, its
 // parts set one by one would be read back as one before their stores land.
-inline void BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Verdict& v) const {
+// A hit without a memo is screened on q, its pair's closure base.
+inline void BackboneSearch::judge_hit(Probe& p, std::uint64_t h, HitMemo& m, Verdict& v,
+                                      const PairScreen& q) const {
     const int e = static_cast<int>(h >> 32);
     const int j = static_cast<int>(h & 0xffffffffu);
     if (m.kind == HitMemo::kNone) {
-        float x7[3];
+        float x7[4];
         m.kind = HitMemo::kUnscreened;
-        if (!screened_point(j, entry_row(e), x7)) return;
+        if (!screen_lanes(q, entry_row(e), x7)) return;
         m.kind = HitMemo::kWindow;
         if (!nucleotide::closure_score(x7, xc1_, glyc_, bb_.TOLBB(3), bb_.TOLBB(4), m.score))
             return;

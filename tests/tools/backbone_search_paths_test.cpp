@@ -57,14 +57,11 @@ struct ForcedPath {
 
 const std::vector<ForcedPath>& forced_paths() {
     static const std::vector<ForcedPath> paths = {
-        {"steps judged in slices of a pair or so",
-         [](BackboneSearchPaths& p) { p.slice_hits = 1; },
+        {"steps judged in slices of a pair or so", [](BackboneSearchPaths& p) { p.slice_hits = 1; },
          [](const BackboneSearchPaths::Counts& c) { return c.sliced_steps; }},
-        {"no hit lists kept between passes",
-         [](BackboneSearchPaths& p) { p.kept_bytes = 0; },
+        {"no hit lists kept between passes", [](BackboneSearchPaths& p) { p.kept_bytes = 0; },
          [](const BackboneSearchPaths::Counts& c) { return c.dropped_lists; }},
-        {"put-aside entries visited in full",
-         [](BackboneSearchPaths& p) { p.aside_kept = 1; },
+        {"put-aside entries visited in full", [](BackboneSearchPaths& p) { p.aside_kept = 1; },
          [](const BackboneSearchPaths::Counts& c) { return c.full_aside_visits; }},
         {"every pair scanning the whole library",
          [](BackboneSearchPaths& p) { p.index_pairs = false; },
@@ -93,6 +90,9 @@ const std::vector<ForcedPath>& forced_paths() {
         {"judged builds the pair's last clash decides built through their rows",
          [](BackboneSearchPaths& p) { p.kept_clash_ends = false; },
          [](const BackboneSearchPaths::Counts& c) { return c.kept_clash_builds; }},
+        {"passes on the memos of a judged pass through the judging's plain steps",
+         [](BackboneSearchPaths& p) { p.memo_loop = false; },
+         [](const BackboneSearchPaths::Counts& c) { return c.memo_plain_steps; }},
     };
     return paths;
 }
@@ -160,7 +160,7 @@ TEST(BackboneSearchPaths, FamilyLibraryJobWritesTheSameFilesOnEveryForcedPath) {
     ASSERT_FALSE(lib.text.empty());
     const std::string job = hexamer_job();
     ASSERT_FALSE(job.empty());
-    expect_forced_paths_agree(job, lib, {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11});
+    expect_forced_paths_agree(job, lib, {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12});
 }
 
 // The tests of a strand's first residues and the links' choice made with the
@@ -183,6 +183,8 @@ TEST(BackboneSearchPaths, FamilyLibraryJobJudgesTheLinkTestsWithTheBuilds) {
     EXPECT_EQ(c.second_links_in_loop, 0);
     EXPECT_GT(c.links_chosen_ahead, 0);
     EXPECT_GT(c.kept_clash_builds, 0);
+    EXPECT_GT(c.memo_loop_steps, 0);
+    EXPECT_EQ(c.memo_plain_steps, 0);
 }
 
 // A step judged in slices holds the hits of one slice at a time: a visit on

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -417,6 +419,109 @@ TEST(BackboneSearch, EmptySugarListWithoutMinimumKeepsNoCandidate) {
     EXPECT_EQ(s.run.NBBSOL, 0);
     EXPECT_EQ(s.sol.SOLCNT(1), 0);
     EXPECT_EQ(j.listed(), Lines{solutions_line(1, 0, 0.3f, 15.0f, 22.5f, 2.0f)});
+}
+
+// The screen of a pair's entries on vectors: the same point, bit for bit, as
+// each coordinate's float expression x6 + bl (-cbeta u2 + sbeta ct m + sbeta st n)
+// gives, and the same verdict, also where the squared distance is the window's
+// bound itself.
+TEST(BackboneSearchHits, PairScreenOnVectorsMatchesTheCoordinateExpressions) {
+    std::uint64_t state = 90210;
+    const auto uniform = [&state](float lo, float hi) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return lo + (hi - lo) * static_cast<float>(state >> 40) / static_cast<float>(1 << 24);
+    };
+    using modelling::backbone_search_parts::EntryRow;
+    using modelling::backbone_search_parts::lanes3;
+    using modelling::backbone_search_parts::PairScreen;
+    int inside = 0, outside = 0;
+    for (int i = 0; i < 20000; ++i) {
+        float x6[3], u2[3], m[3], n[3], c1[3];
+        for (int c = 0; c < 3; ++c) {
+            x6[c] = uniform(-40.0f, 40.0f);
+            u2[c] = uniform(-1.0f, 1.0f);
+            m[c] = uniform(-1.0f, 1.0f);
+            n[c] = uniform(-1.0f, 1.0f);
+            c1[c] = x6[c] + uniform(-3.0f, 3.0f);
+        }
+        const float beta = uniform(1.5f, 2.2f), tor = uniform(-3.2f, 3.2f);
+        EntryRow w;
+        w.bl = uniform(1.3f, 1.7f);
+        w.cbeta = std::cos(beta);
+        w.sbeta = std::sin(beta);
+        w.ct = std::cos(tor);
+        w.st = std::sin(tor);
+        const float cb = -w.cbeta, sc = w.sbeta * w.ct, ss = w.sbeta * w.st;
+        float x7[3];
+        for (int c = 0; c < 3; ++c) x7[c] = x6[c] + w.bl * (cb * u2[c] + sc * m[c] + ss * n[c]);
+        const float dx = x7[0] - c1[0], dy = x7[1] - c1[1], dz = x7[2] - c1[2];
+        const float d2 = dx * dx + dy * dy + dz * dz;
+        // Windows around the point, and ones whose bound is its distance.
+        float near2 = uniform(0.0f, 4.0f), far2 = near2 + uniform(0.0f, 6.0f);
+        if (i % 4 == 1) near2 = d2;
+        if (i % 4 == 2) far2 = d2;
+        if (i % 4 == 3) near2 = std::nextafter(d2, 100.0f);
+        const bool expected = !(d2 > far2 || d2 < near2);
+        const PairScreen q{lanes3(x6), lanes3(u2), lanes3(m), lanes3(n), lanes3(c1), far2, near2};
+        float got[4];
+        const bool passes = modelling::backbone_search_parts::screen_lanes(q, w, got);
+        ASSERT_EQ(passes, expected) << i;
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(got[c]), std::bit_cast<std::uint32_t>(x7[c]))
+                << i << " " << c;
+        (expected ? inside : outside) += 1;
+    }
+    EXPECT_GT(inside, 5000);
+    EXPECT_GT(outside, 5000);
+}
+
+// A memo keeps a clash's witness rounded up to 1/4096: the rounding of the
+// product as the double ceiling gives it, and no witness where that falls
+// outside 0..65535 (or the witness is NaN or infinite), over every float of
+// the range's edges and a sweep of values between.
+TEST(BackboneSearchHits, MemoWitnessRoundedUpAsTheCeilingRoundsIt) {
+    using modelling::backbone_search_parts::HitMemo;
+    using modelling::backbone_search_parts::kOrdinaryLimit;
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 1.0f,
+                                 2.0f,
+                                 16.0f,
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::denorm_min(),
+                                 -std::numeric_limits<float>::denorm_min(),
+                                 1e30f,
+                                 -1e30f};
+    const float edges[] = {-1.0f / 4096.0f, 0.0f, 65535.0f / 4096.0f, 16.0f, 1.0f, 1.5f, 2.3f};
+    for (const float e : edges) {
+        float up = e, down = e;
+        for (int i = 0; i < 2000; ++i) {
+            values.push_back(up);
+            values.push_back(down);
+            up = std::nextafter(up, 100.0f);
+            down = std::nextafter(down, -100.0f);
+        }
+    }
+    for (int i = -5000; i <= 70000; ++i)
+        values.push_back(static_cast<float>(i) / 4096.0f + 0.3e-4f);
+    int kept = 0, not_kept = 0;
+    for (const float w : values) {
+        const double q = std::ceil(static_cast<double>(w) * 4096.0);
+        const bool keeps = q >= 0.0 && q <= 65535.0;
+        HitMemo m{};
+        m.keep_witness(w, kOrdinaryLimit);
+        ASSERT_EQ(m.witness_limit != 0, keeps) << w;
+        if (keeps) {
+            ASSERT_EQ(m.witness, static_cast<std::uint16_t>(q)) << w;
+            ++kept;
+        } else {
+            ++not_kept;
+        }
+    }
+    EXPECT_GT(kept, 10000);
+    EXPECT_GT(not_kept, 5000);
 }
 
 }  // namespace
