@@ -101,10 +101,6 @@ using HitList = std::vector<std::uint64_t, Unfilled<std::uint64_t>>;
 template <class List>
 void sort_hits(List& hits);
 
-// Sorts the hit keys [first, last) of one pair ascending (by entry): long
-// runs by the entry's digits of 11 bits, each pass stable.
-void sort_pair_hits(std::uint64_t* first, std::uint64_t* last);
-
 // The hits of one pair gathered by entry: a pair's visit marks its entries
 // (each entry at most once) and takes them as hit keys in ascending order,
 // in place of sorting the keys it would push in cell order. A bit per entry,

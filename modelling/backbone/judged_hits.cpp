@@ -145,46 +145,6 @@ void sort_hits(List& hits) {
 template void sort_hits(std::vector<std::uint64_t>&);
 template void sort_hits(HitList&);
 
-void sort_pair_hits(std::uint64_t* first, std::uint64_t* last) {
-    const std::size_t n = static_cast<std::size_t>(last - first);
-    if (n < 256) {
-        std::sort(first, last);
-        return;
-    }
-    std::uint64_t high = 0;
-    const std::uint32_t pair = static_cast<std::uint32_t>(*first);
-    bool one_pair = true;
-    for (const std::uint64_t* h = first; h != last; ++h) {
-        high |= *h >> 32;
-        one_pair = one_pair && static_cast<std::uint32_t>(*h) == pair;
-    }
-    // Keys of several pairs (not a visit's) sort as a whole.
-    if (!one_pair) {
-        std::sort(first, last);
-        return;
-    }
-    constexpr int kBits = 11;
-    constexpr std::uint64_t kMask = (1u << kBits) - 1;
-    thread_local std::vector<std::uint64_t> spare;
-    if (spare.size() < n) spare.resize(n);
-    std::uint64_t* from = first;
-    std::uint64_t* to = spare.data();
-    std::uint32_t start[1u << kBits];
-    for (int sh = 32; sh < 64 && (high >> (sh - 32)) != 0; sh += kBits) {
-        std::fill(std::begin(start), std::end(start), 0u);
-        for (std::size_t i = 0; i < n; ++i) ++start[(from[i] >> sh) & kMask];
-        std::uint32_t at = 0;
-        for (auto& c : start) {
-            const std::uint32_t k = c;
-            c = at;
-            at += k;
-        }
-        for (std::size_t i = 0; i < n; ++i) to[start[(from[i] >> sh) & kMask]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != first) std::copy(from, from + n, first);
-}
-
 // The probes of the process's workers, made on first use.
 std::vector<std::unique_ptr<Probe>>& worker_probes(const geometry::KernelSettings& k) {
     static std::vector<std::unique_ptr<Probe>> probes;

@@ -571,50 +571,6 @@ TEST(BackboneSearchHits, SortedAsThePlainSortSortsThem) {
     }
 }
 
-// One pair's hit keys, as the index visit gives them (entries ascending only
-// within each cell's run), sorted as the plain sort sorts them: short and long
-// runs, entries within two digits and beyond, and keys of two pairs.
-TEST(BackboneSearchHits, OnePairSortedAsThePlainSortSortsThem) {
-    struct Case {
-        const char* what;
-        int entries;
-        std::size_t count;
-        bool two_pairs;
-    };
-    const Case cases[] = {
-        {"short run", 1889568, 200, false},
-        {"long run, 20-degree library", 1889568, 5000, false},
-        {"entries within two digits", 4000000, 3000, false},
-        {"entries past 2^22", 9000000, 3000, false},
-        {"entries past 2^31", 2100000000, 3000, false},
-        {"two pairs", 1889568, 3000, true},
-    };
-    std::uint64_t state = 977;
-    const auto next = [&state](std::uint64_t below) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return (state >> 33) % below;
-    };
-    for (const Case& c : cases) {
-        std::vector<int> entries;
-        for (std::size_t i = 0; i < c.count; ++i)
-            entries.push_back(1 + static_cast<int>(next(static_cast<std::uint64_t>(c.entries))));
-        std::sort(entries.begin(), entries.end());
-        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-        // Runs of ascending entries ("cells") in shuffled order.
-        std::vector<std::vector<std::uint64_t>> cells(40);
-        for (const int e : entries)
-            cells[next(cells.size())].push_back(
-                modelling::backbone_search_parts::hit_key(e, c.two_pairs ? e % 2 : 17));
-        std::vector<std::uint64_t> keys;
-        for (const auto& cell : cells) keys.insert(keys.end(), cell.begin(), cell.end());
-        std::vector<std::uint64_t> expected = keys;
-        std::sort(expected.begin(), expected.end());
-        ASSERT_NE(keys, expected) << c.what;
-        modelling::backbone_search_parts::sort_pair_hits(keys.data(), keys.data() + keys.size());
-        EXPECT_EQ(keys, expected) << c.what;
-    }
-}
-
 // A pair's entries marked in cell order are taken by entry: the keys the
 // sorted visit gives, for short and long runs over the library and entries far
 // apart; the marks are clear after each take (a second pair's take holds its
