@@ -730,6 +730,16 @@ Chunks on_probes(int n, int least, std::vector<Found>& found, Ready ready, Test 
     return ch;
 }
 
+// Readies a probe for the interior and 3'-end searches: the frame from the
+// search's start with nothing placed, the step's residues and the ring.
+auto ring_probe_ready(const ModellingState& cs, const StepResidues& main_res) {
+    return [&cs, &main_res](SugarProbe& p) {
+        copy_rows(cs.frame, p.frame, kInteriorRows);
+        p.res.emplace(main_res.q, main_res.r);
+        p.ring.reset(cs);
+    };
+}
+
 bool solutions_fit_workers(const ModellingState& s, int q, int tested, int count);
 
 // Whether the workers may test solutions 1 .. count - 1 of residue q: each
@@ -768,17 +778,10 @@ void interior_on_workers(ModellingState& s, StepResidues& main_res, int count,
     // Kept from search to search, as the workers' probes are.
     static std::vector<InteriorFound> found;
     const ModellingState& cs = s;
-    const Chunks ch = on_probes(
-        n, 8, found,
-        [&](SugarProbe& p) {
-            // The frame from the search's start and nothing placed.
-            copy_rows(cs.frame, p.frame, kInteriorRows);
-            p.res.emplace(main_res.q, main_res.r);
-            p.ring.reset(cs);
-        },
-        [&](SugarProbe& p, int i, InteriorFound& out) {
-            interior_on_frame(cs, p.frame, *p.res, i, p.ring, out);
-        });
+    const Chunks ch = on_probes(n, 8, found, ring_probe_ready(cs, main_res),
+                                [&](SugarProbe& p, int i, InteriorFound& out) {
+                                    interior_on_frame(cs, p.frame, *p.res, i, p.ring, out);
+                                });
     const int per = ch.per, chunks = ch.count;
     auto& run = s.run;
     const int n7 = s.bb.N7;
@@ -960,16 +963,10 @@ void three_end_on_workers(ModellingState& s, StepResidues& main_res, int count) 
     static std::vector<ThreeEndFound> found;
     const ModellingState& cs = s;
     const ClosingBond bond(s.bb.TOLSUG(3));
-    const Chunks ch = on_probes(
-        count, 8, found,
-        [&](SugarProbe& p) {
-            copy_rows(cs.frame, p.frame, kInteriorRows);
-            p.res.emplace(main_res.q, main_res.r);
-            p.ring.reset(cs);
-        },
-        [&](SugarProbe& p, int i, ThreeEndFound& out) {
-            three_end_rings(cs, p.frame, *p.res, i, p.ring, bond, out);
-        });
+    const Chunks ch = on_probes(count, 8, found, ring_probe_ready(cs, main_res),
+                                [&](SugarProbe& p, int i, ThreeEndFound& out) {
+                                    three_end_rings(cs, p.frame, *p.res, i, p.ring, bond, out);
+                                });
     const int per = ch.per, chunks = ch.count;
     const int n6 = s.bb.N6;
     for (int c = 0; c < chunks; ++c) {
